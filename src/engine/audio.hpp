@@ -1,0 +1,36 @@
+#pragma once
+// Sound playback on channels. A sound that ends by itself reports completion (delivered on
+// the main loop); a sound that is stopped does not report: a cut-off flow is abandoned.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct SoundData;
+using SoundHandle = std::shared_ptr<SoundData>;
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+  // Load a file relative to the assets folder. A missing file gives a silent sound that
+  // still reports completion (logged once).
+  virtual SoundHandle load(const std::string& path) = 0;
+  // Play once plus `loops` repeats (-1 = until stopped). Returns the channel.
+  virtual int play(const SoundHandle& s, int loops, std::function<void()> onComplete) = 0;
+  virtual void stop(int channel) = 0;
+  virtual void stopAll() = 0;
+  virtual bool isPlaying(int channel) const = 0;
+  virtual int playingCount() const = 0;
+  // Deliver completions that are due (called by the engine on the main loop).
+  virtual void pump(double nowMs) = 0;
+  // Duration of one play in ms (0 for a silent or unknown sound).
+  virtual double durationMs(const SoundHandle& s) const = 0;
+  virtual std::string pathOf(const SoundHandle& s) const = 0;
+  static constexpr int kChannels = 24;
+};
+
+std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL_mixer; silent fallback if no device
+std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
+
+}  // namespace eng

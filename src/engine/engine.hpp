@@ -1,0 +1,110 @@
+#pragma once
+// The platform the game runs on: one object owning every engine piece.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio.hpp"
+#include "display.hpp"
+#include "files.hpp"
+#include "input.hpp"
+#include "log.hpp"
+#include "native.hpp"
+#include "scenes.hpp"
+#include "scheduler.hpp"
+#include "system.hpp"
+
+namespace eng {
+
+class Renderer;
+
+struct Config {
+  bool headless = false;
+  std::string device = "iPad";
+  std::string dataDir;    // empty: the platform's per-user folder
+  std::string assetsDir;  // empty: found next to the executable / source tree / install prefix
+  std::optional<std::uint64_t> seed;
+  std::string exePath;    // argv[0], to find assets beside the binary
+  bool quiet = false;
+};
+
+struct FrameStats {
+  long frames = 0;
+  std::vector<double> updateMs, renderMs;
+  double startupMs = 0;
+};
+
+class Engine {
+ public:
+  static Engine& instance();
+
+  // Create the backends. Returns false (with *error) when it cannot start, e.g. no display.
+  bool init(const Config& cfg, std::string* error = nullptr);
+  // Fresh headless engine for tests: everything dropped, clock at 0.
+  static Engine& initForTests(const std::string& device = "iPad", const std::string& dataDir = "");
+  void shutdown();
+  bool initialized() const { return initialized_; }
+
+  Scheduler& scheduler() { return scheduler_; }
+  SceneManager& scenes() { return scenes_; }
+  Input& input() { return input_; }
+  Audio& audio() { return *audio_; }
+  Native& native() { return *native_; }
+  System& system() { return system_; }
+  Files& files() { return files_; }
+  const Config& config() const { return config_; }
+
+  GroupPtr stage() const { return stage_; }
+  const ContentArea& content() const { return content_; }
+  double contentWidth() const { return content_.width; }
+  double contentHeight() const { return content_.height; }
+  bool headless() const { return config_.headless; }
+  double now() const { return scheduler_.now(); }
+
+  // Save the whole frame at the device's pixel size.
+  bool capture(const std::string& pngPath);
+  // One fixed 1000/60 ms step (headless), or dtMs: input, timers, tweens, sprites, audio, draw.
+  void step(double dtMs = 1000.0 / 60.0, bool render = true);
+  // Advance the clock by ms in fixed steps without drawing (tests).
+  void advance(double ms);
+  // The main loop; returns the exit status. Stops after runMs of game time when >= 0.
+  int run(double runMs = -1);
+  void requestQuit(int status = 0);
+  bool quitRequested() const { return quit_; }
+  // Called before each step with the time the step starts (scripted input, bots).
+  void addPreStepHook(std::function<void(double nowMs)> fn) { preStep_.push_back(std::move(fn)); }
+  FrameStats& stats() { return stats_; }
+  Renderer* renderer() { return renderer_.get(); }
+  void setWindowTitle(const std::string& t);
+
+  ~Engine();
+
+ private:
+  Engine() = default;
+  void pumpSdlEvents();
+  std::string findAssets(const Config& cfg) const;
+  bool initialized_ = false;
+  Config config_;
+  Scheduler scheduler_;
+  SceneManager scenes_;
+  Input input_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Native> native_;
+  System system_;
+  Files files_;
+  GroupPtr stage_;
+  ContentArea content_;
+  std::unique_ptr<Renderer> renderer_;
+  bool quit_ = false;
+  int exitStatus_ = 0;
+  std::vector<std::function<void(double)>> preStep_;
+  FrameStats stats_;
+  bool mouseDown_ = false;
+};
+
+inline Engine& engine() { return Engine::instance(); }
+
+}  // namespace eng

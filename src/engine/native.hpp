@@ -1,0 +1,76 @@
+#pragma once
+// What the game asks of the phone's own UI: alerts, text fields, mail, store, links.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display.hpp"
+
+namespace eng {
+
+// A single-line text field drawn by the game and fed by the system's text input.
+class TextField {
+ public:
+  enum class Input { Plain, Number };
+  struct Notice {
+    std::string phase;  // "began", "editing", "submitted", "ended"
+    std::string text;
+  };
+  TextField(double x, double y, double w, double h, Input input);
+  ~TextField();
+  std::string text() const { return text_; }
+  void setText(const std::string& t);
+  Input input() const { return input_; }
+  void setListener(std::function<void(const Notice&)> fn) { listener_ = std::move(fn); }
+  // The field's picture (a plain box with the text); insert it where the field shows.
+  GroupPtr view() const { return view_; }
+  double fontSize = 36;
+  std::string font = "Gothm";
+  void refresh();
+  // Text input arriving from the system (already filtered by the service).
+  void typed(const std::string& utf8);
+  void backspace();
+  void submit();
+  void notify(const std::string& phase);
+
+ private:
+  std::string text_;
+  Input input_;
+  GroupPtr view_;
+  std::shared_ptr<Rect> box_;
+  std::shared_ptr<Text> label_;
+  std::function<void(const Notice&)> listener_;
+};
+
+struct MailRequest {
+  std::string to, subject, body;
+  bool isBodyHtml = true;
+  std::vector<std::string> attachments;  // absolute paths
+};
+
+class Native {
+ public:
+  virtual ~Native() = default;
+  virtual void alert(const std::string& title, const std::string& message,
+                     const std::vector<std::string>& buttons,
+                     std::function<void(int index)> onDone) = 0;
+  // Keyboard focus: the focused field receives text input; nullptr drops the focus.
+  virtual void setKeyboardFocus(const std::shared_ptr<TextField>& field) = 0;
+  virtual std::shared_ptr<TextField> keyboardFocus() const = 0;
+  virtual bool canShowMail() const = 0;
+  virtual bool showMail(const MailRequest& m) = 0;  // true if the form was shown
+  virtual bool showStoreRating(const std::string& appId) = 0;  // false if not available
+  virtual bool canOpenUrl(const std::string& url) const = 0;
+  virtual bool openUrl(const std::string& url) = 0;
+  virtual void requestExit() = 0;
+  virtual void hideStatusBar() {}
+
+  // Log of what was asked (headless runs and tests read it).
+  std::vector<std::string> journal;
+};
+
+std::unique_ptr<Native> makeDesktopNative();
+std::unique_ptr<Native> makeHeadlessNative();
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// Named scenes with create / show(will, did) / hide(will, did) / destroy, fades between
+// them, and one modal overlay at a time.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "display.hpp"
+
+namespace eng {
+
+enum class Phase { Will, Did };
+
+// A scene is a set of handlers around its own display group (`view`).
+struct Scene {
+  std::string name;
+  GroupPtr view;
+  nlohmann::json params;  // the params of the latest show
+  std::function<void(Scene&)> create;
+  std::function<void(Scene&, Phase)> show;
+  std::function<void(Scene&, Phase)> hide;
+  std::function<void(Scene&)> destroy;
+  bool created = false;
+};
+
+using SceneFactory = std::function<void(Scene&)>;  // fills in the handlers
+
+class SceneManager {
+ public:
+  void registerScene(const std::string& name, SceneFactory factory);
+  bool hasScene(const std::string& name) const;
+
+  // Hide phases of the old scene and show phases of the new one around a fade of fadeMs.
+  // Order: old hide(will), new create (first time), new show(will), fade, old hide(did),
+  // new show(did).
+  void gotoScene(const std::string& name, double fadeMs, const nlohmann::json& params = nullptr);
+  // A modal overlay fading in over fadeMs; touches do not reach the scene below.
+  void showOverlay(const std::string& name, double fadeMs, const nlohmann::json& params = nullptr);
+  // Close the overlay at once (hide will, hide did); no-op without one.
+  void hideOverlay();
+  void removeScene(const std::string& name);  // destroy
+
+  std::string currentSceneName() const { return current_; }
+  std::string overlayName() const { return overlay_; }
+  bool isTransitioning() const { return transitioning_; }
+  Scene* scene(const std::string& name);
+
+  // Layers of the stage: scenes, then the overlay, then a top layer that stays above both.
+  GroupPtr scenesLayer() const { return scenesLayer_; }
+  GroupPtr overlayLayer() const { return overlayLayer_; }
+  GroupPtr topLayer() const { return topLayer_; }
+  void attach(const GroupPtr& stage);
+
+ private:
+  Scene& ensure(const std::string& name);
+  std::map<std::string, SceneFactory> factories_;
+  std::map<std::string, std::unique_ptr<Scene>> scenes_;
+  std::string current_, overlay_;
+  bool transitioning_ = false;
+  GroupPtr scenesLayer_, overlayLayer_, topLayer_, overlayBlocker_;
+  unsigned transitionSerial_ = 0;
+};
+
+}  // namespace eng
