@@ -20,6 +20,9 @@
 namespace eng {
 
 class Renderer;
+}  // namespace eng
+struct SDL_Window;
+namespace eng {
 
 struct Config {
   bool headless = false;
@@ -103,6 +106,11 @@ class Engine {
   std::vector<std::function<void(double)>> preStep_;
   FrameStats stats_;
   bool mouseDown_ = false;
+  SDL_Window* window_ = nullptr;
+
+ public:
+  // Headless runs draw only for captures unless this is set (benchmarks, --stats).
+  bool renderEveryFrame = false;
 };
 
 inline Engine& engine() { return Engine::instance(); }

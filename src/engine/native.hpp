@@ -70,7 +70,35 @@ class Native {
   std::vector<std::string> journal;
 };
 
+// Headless services: everything asked is written to `journal`; alerts are answered with
+// `alertAnswer`. Tests set the flags to walk the failure paths.
+class HeadlessNative : public Native {
+ public:
+  void alert(const std::string& title, const std::string& message,
+             const std::vector<std::string>& buttons, std::function<void(int)> onDone) override;
+  void setKeyboardFocus(const std::shared_ptr<TextField>& field) override;
+  std::shared_ptr<TextField> keyboardFocus() const override { return focus_; }
+  bool canShowMail() const override { return mailAvailable; }
+  bool showMail(const MailRequest& m) override;
+  bool showStoreRating(const std::string& appId) override;
+  bool canOpenUrl(const std::string& url) const override;
+  bool openUrl(const std::string& url) override;
+  void requestExit() override;
+
+  bool mailAvailable = true;
+  bool mailShows = true;
+  bool storeRatingAvailable = false;
+  bool urlsOpen = true;
+  int alertAnswer = 0;
+  MailRequest lastMail;
+
+ protected:
+  std::shared_ptr<TextField> focus_;
+};
+
 std::unique_ptr<Native> makeDesktopNative();
 std::unique_ptr<Native> makeHeadlessNative();
+// Drop the focus and tell the field (shared by both backends).
+void changeFocus(std::shared_ptr<TextField>& current, const std::shared_ptr<TextField>& next);
 
 }  // namespace eng

@@ -53,6 +53,7 @@ class SceneManager {
   GroupPtr overlayLayer() const { return overlayLayer_; }
   GroupPtr topLayer() const { return topLayer_; }
   void attach(const GroupPtr& stage);
+  void reset();  // drop every scene and factory (tests)
 
  private:
   Scene& ensure(const std::string& name);
@@ -61,7 +62,7 @@ class SceneManager {
   std::string current_, overlay_;
   bool transitioning_ = false;
   GroupPtr scenesLayer_, overlayLayer_, topLayer_, overlayBlocker_;
-  unsigned transitionSerial_ = 0;
+  unsigned transitionSerial_ = 0, overlaySerial_ = 0;
 };
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ class System {
   int pixelHeight() const { return profile.pixelHeight; }
   LocalTime localTime() const;
   long long epochSeconds() const;  // for reseeding from the clock (fixed when --seed given)
+  // With a fixed clock (reproducible runs) the wall clock starts at fixedEpoch and follows
+  // the game clock.
   bool fixedClock = false;
   long long fixedEpoch = 0;
+  std::function<double()> gameMs;
 };
 
 }  // namespace eng

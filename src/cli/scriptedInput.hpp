@@ -1,0 +1,25 @@
+#pragma once
+// Plays a file of timed input lines into the engine: taps, drags, keys, text, submit,
+// suspend and resume.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tf {
+
+struct ScriptedInput {
+  struct Item {
+    double t = 0;
+    nlohmann::json line;
+  };
+  std::vector<Item> items;
+};
+
+// Reads the file; false with a message naming the line when a line is not valid.
+bool loadScriptedInput(const std::string& path, ScriptedInput& out, std::string* error);
+bool parseScriptedInput(const std::string& text, ScriptedInput& out, std::string* error);
+// Registers a pre-step hook on the engine that plays the items at their times.
+void playScriptedInput(const ScriptedInput& script);
+
+}  // namespace tf

@@ -1,0 +1,219 @@
+#include "native.hpp"
+
+#include <SDL.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine.hpp"
+#include "log.hpp"
+
+extern char** environ;
+
+namespace eng {
+
+// ---- TextField ----
+
+TextField::TextField(double x, double y, double w, double h, Input input) : input_(input) {
+  view_ = newGroup();
+  view_->x = x;
+  view_->y = y;
+  box_ = newRect(view_, 0, 0, w, h);
+  box_->setFillColor(1, 1, 1, 0.95f);
+  label_ = newText(view_, "", 10, 0, font, fontSize);
+  label_->setFillColor(0.2f, 0.2f, 0.2f);
+  refresh();
+}
+
+TextField::~TextField() = default;
+
+void TextField::refresh() {
+  label_->setFontSize(fontSize);
+  label_->setText(text_);
+  label_->y = (box_->height() - label_->height()) / 2;
+}
+
+void TextField::setText(const std::string& t) {
+  text_ = t;
+  refresh();
+}
+
+void TextField::typed(const std::string& utf8) {
+  std::string add;
+  for (char c : utf8) {
+    if (input_ == Input::Number && !((c >= '0' && c <= '9') || c == '-')) continue;
+    if (c == '\n' || c == '\r') continue;
+    add += c;
+  }
+  if (add.empty()) return;
+  text_ += add;
+  refresh();
+  notify("editing");
+}
+
+void TextField::backspace() {
+  if (text_.empty()) return;
+  size_t i = text_.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+  text_.erase(i);
+  refresh();
+  notify("editing");
+}
+
+void TextField::submit() { notify("submitted"); }
+
+void TextField::notify(const std::string& phase) {
+  if (listener_) {
+    auto fn = listener_;
+    fn(Notice{phase, text_});
+  }
+}
+
+void changeFocus(std::shared_ptr<TextField>& current, const std::shared_ptr<TextField>& next) {
+  if (current == next) return;
+  auto old = current;
+  current = next;
+  if (old) old->notify("ended");
+  if (next) next->notify("began");
+}
+
+// ---- headless ----
+
+void HeadlessNative::alert(const std::string& title, const std::string& message,
+                           const std::vector<std::string>& buttons, std::function<void(int)> onDone) {
+  journal.push_back("alert:" + title + ":" + message);
+  logInfo("native::alert " + title + ": " + message);
+  if (onDone) onDone(buttons.empty() ? 0 : alertAnswer);
+}
+
+void HeadlessNative::setKeyboardFocus(const std::shared_ptr<TextField>& field) {
+  journal.push_back(field ? "focus" : "unfocus");
+  changeFocus(focus_, field);
+}
+
+bool HeadlessNative::showMail(const MailRequest& m) {
+  journal.push_back("mail:" + m.subject);
+  lastMail = m;
+  return mailAvailable && mailShows;
+}
+
+bool HeadlessNative::showStoreRating(const std::string& appId) {
+  journal.push_back("storeRating:" + appId);
+  return storeRatingAvailable;
+}
+
+bool HeadlessNative::canOpenUrl(const std::string& url) const {
+  return urlsOpen && (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ||
+                      url.rfind("mailto:", 0) == 0 || url.rfind("itms-apps://", 0) == 0 ||
+                      url.rfind("market://", 0) == 0);
+}
+
+bool HeadlessNative::openUrl(const std::string& url) {
+  journal.push_back("openUrl:" + url);
+  logInfo("native::openUrl " + url);
+  return canOpenUrl(url);
+}
+
+void HeadlessNative::requestExit() {
+  journal.push_back("exit");
+  engine().requestQuit(0);
+}
+
+// ---- desktop ----
+
+namespace {
+
+std::string findInPath(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  if (!path) return "";
+  std::string p = path;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string cand = p.substr(start, end - start) + "/" + prog;
+    if (access(cand.c_str(), X_OK) == 0) return cand;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Start a program with an argument vector (never through a shell) and do not wait.
+bool spawnDetached(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return false;
+  // Reap it in the background so no zombie is left.
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
+  return true;
+}
+
+class DesktopNative : public HeadlessNative {
+ public:
+  void alert(const std::string& title, const std::string& message,
+             const std::vector<std::string>& buttons, std::function<void(int)> onDone) override {
+    journal.push_back("alert:" + title + ":" + message);
+    std::vector<SDL_MessageBoxButtonData> bd;
+    std::vector<std::string> labels = buttons.empty() ? std::vector<std::string>{"OK"} : buttons;
+    for (size_t i = 0; i < labels.size(); ++i)
+      bd.push_back({i == 0 ? static_cast<Uint32>(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u,
+                    static_cast<int>(i), labels[i].c_str()});
+    SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(),
+                            static_cast<int>(bd.size()), bd.data(), nullptr};
+    int hit = 0;
+    if (SDL_ShowMessageBox(&data, &hit) != 0) {
+      logError(std::string("native::alert ") + title + ": " + message);
+      hit = 0;
+    }
+    if (onDone) onDone(hit < 0 ? 0 : hit);
+  }
+  void setKeyboardFocus(const std::shared_ptr<TextField>& field) override {
+    if (field)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+    changeFocus(focus_, field);
+  }
+  bool canShowMail() const override { return !findInPath("xdg-email").empty(); }
+  bool showMail(const MailRequest& m) override {
+    journal.push_back("mail:" + m.subject);
+    std::string prog = findInPath("xdg-email");
+    if (prog.empty()) return false;
+    std::vector<std::string> args{prog, "--utf8", "--subject", m.subject, "--body", m.body};
+    for (auto& a : m.attachments) {
+      args.push_back("--attach");
+      args.push_back(a);
+    }
+    if (!m.to.empty()) args.push_back(m.to);
+    return spawnDetached(args);
+  }
+  bool showStoreRating(const std::string& appId) override {
+    journal.push_back("storeRating:" + appId);
+    return false;  // no store on the desktop
+  }
+  bool canOpenUrl(const std::string& url) const override {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ||
+           url.rfind("mailto:", 0) == 0;
+  }
+  bool openUrl(const std::string& url) override {
+    journal.push_back("openUrl:" + url);
+    if (!canOpenUrl(url)) return false;
+    return SDL_OpenURL(url.c_str()) == 0;
+  }
+  void requestExit() override { engine().requestQuit(0); }
+};
+
+}  // namespace
+
+std::unique_ptr<Native> makeDesktopNative() { return std::make_unique<DesktopNative>(); }
+std::unique_ptr<Native> makeHeadlessNative() { return std::make_unique<HeadlessNative>(); }
+
+}  // namespace eng

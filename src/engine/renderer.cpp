@@ -1,0 +1,372 @@
+#include "renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+#include "files.hpp"
+#include "log.hpp"
+
+namespace eng {
+
+namespace {
+std::atomic<long> g_textures{0};
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+
+bool fileExists(const std::string& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+std::string hiResName(const std::string& path) {
+  auto dot = path.rfind('.');
+  auto slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@2x";
+  // "appImage.jpg.txt" style names: the suffix goes before the first extension.
+  auto firstDot = path.find('.', slash == std::string::npos ? 0 : slash);
+  return path.substr(0, firstDot) + "@2x" + path.substr(firstDot);
+}
+
+Uint8 to8(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+}  // namespace
+
+TextureRef::~TextureRef() {
+  if (tex) {
+    SDL_DestroyTexture(tex);
+    --g_textures;
+  }
+}
+
+Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir)
+    : window_(window), pw_(pixelW), ph_(pixelH), area_(area), assets_(std::move(assetsDir)) {
+  ppu_ = area_.pixelsPerUnit;
+  if (window_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, pw_, ph_);
+  } else {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  }
+  if (!renderer_) {
+    logError(std::string("engine::renderer cannot create a renderer: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  Uint32 px = 0xFFFFFFFF;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&px, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+  white_ = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+  images_.clear();
+  placeholder_.reset();
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  if (white_) SDL_DestroyTexture(white_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+const char* Renderer::rendererName() const {
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
+  return "none";
+}
+
+long Renderer::liveTextures() const { return g_textures.load(); }
+
+std::shared_ptr<TextureRef> Renderer::placeholderTexture() {
+  if (placeholder_) return placeholder_;
+  // A pink and white checker: plainly not a finished picture.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto* p = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      p[y * (s->pitch / 4) + x] = ((x / 4 + y / 4) % 2) ? 0xFFFF4FB4u : 0xFFFFFFFFu;
+  placeholder_ = std::make_shared<TextureRef>();
+  placeholder_->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  placeholder_->w = 16;
+  placeholder_->h = 16;
+  placeholder_->placeholder = true;
+  SDL_SetTextureScaleMode(placeholder_->tex, SDL_ScaleModeNearest);
+  ++g_textures;
+  SDL_FreeSurface(s);
+  return placeholder_;
+}
+
+std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
+  auto it = images_.find(path);
+  if (it != images_.end())
+    if (auto t = it->second.lock()) return t;
+  std::string full = assets_ + "/" + path;
+  std::string chosen = full;
+  if (area_.useHiRes()) {
+    std::string hi = assets_ + "/" + hiResName(path);
+    if (fileExists(hi)) chosen = hi;
+  }
+  SDL_Surface* s = fileExists(chosen) ? IMG_Load(chosen.c_str()) : nullptr;
+  if (!s) {
+    if (!warned_[path]) {
+      logError("engine::image missing or unreadable: " + path);
+      warned_[path] = true;
+    }
+    return placeholderTexture();
+  }
+  auto t = std::make_shared<TextureRef>();
+  t->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  t->w = s->w;
+  t->h = s->h;
+  SDL_FreeSurface(s);
+  if (!t->tex) return placeholderTexture();
+  ++g_textures;
+  SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+  images_[path] = t;
+  return t;
+}
+
+std::string Renderer::fontFile(const std::string& name) {
+  if (!fontTableLoaded_) {
+    fontTableLoaded_ = true;
+    if (auto j = readJsonFile(assets_ + "/fonts/fonts.json"); j && j->is_object()) {
+      for (auto& [k, v] : j->items())
+        if (v.is_string()) fontTable_[k] = v.get<std::string>();
+    }
+  }
+  auto pick = [&](const std::string& key) -> std::string {
+    auto it = fontTable_.find(key);
+    if (it == fontTable_.end()) return "";
+    std::string p = assets_ + "/fonts/" + it->second;
+    return fileExists(p) ? p : "";
+  };
+  std::string f = pick(name);
+  if (f.empty()) f = pick("_fallback");
+  if (f.empty()) {
+    // Last resort: a font that every Debian desktop has.
+    for (const char* sys : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+      if (fileExists(sys)) return sys;
+  }
+  return f;
+}
+
+TTF_Font* Renderer::font(const std::string& name, int px) {
+  px = std::max(1, px);
+  auto key = std::make_pair(name, px);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  std::string file = fontFile(name);
+  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+  if (!f && !warned_["font:" + name]) {
+    logError("engine::font cannot open a font for " + name);
+    warned_["font:" + name] = true;
+  }
+  fonts_[key] = f;
+  return f;
+}
+
+std::pair<double, double> Renderer::measure(const std::string& text, const std::string& fontName,
+                                            double size) {
+  TTF_Font* f = font(fontName, static_cast<int>(std::lround(size)));
+  if (!f) return {0.5 * size * static_cast<double>(text.size()), 1.2 * size};
+  int w = 0, h = TTF_FontHeight(f);
+  if (!text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
+  int px = static_cast<int>(std::lround(t.fontSize() * ppu_));
+  std::string key = t.font() + "|" + std::to_string(px) + "|" + t.text();
+  auto& mt = const_cast<Text&>(t);
+  if (mt.texture && mt.textureKey == key) return mt.texture;
+  mt.texture.reset();
+  mt.textureKey = key;
+  if (t.text().empty()) return nullptr;
+  TTF_Font* f = font(t.font(), px);
+  if (!f) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  auto tr = std::make_shared<TextureRef>();
+  tr->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  tr->w = s->w;
+  tr->h = s->h;
+  SDL_FreeSurface(s);
+  if (!tr->tex) return nullptr;
+  ++g_textures;
+  SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
+  mt.texture = tr;
+  return tr;
+}
+
+void Renderer::applyClip(const Clip& c) {
+  if (c.on)
+    SDL_RenderSetClipRect(renderer_, &c.r);
+  else
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, double ly, double lw,
+                           double lh, const Affine& m, Color mod, double alpha) {
+  // m maps local content units to pixels. Split it into rotation and axis scales.
+  double sy = std::hypot(m.c, m.d);
+  if (sy < 1e-9) return;
+  double theta = std::atan2(-m.c, m.d);
+  double sx = m.a * std::cos(theta) + m.b * std::sin(theta);
+  if (std::fabs(sx) < 1e-9) return;
+  Point c = m.apply({lx + lw / 2, ly + lh / 2});
+  double w = std::fabs(sx) * lw, h = sy * lh;
+  // Cull what lies wholly off screen.
+  double r = 0.5 * std::hypot(w, h);
+  if (c.x + r < 0 || c.y + r < 0 || c.x - r > pw_ || c.y - r > ph_) return;
+  SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
+                static_cast<float>(w), static_cast<float>(h)};
+  SDL_SetTextureColorMod(tex, to8(mod.r), to8(mod.g), to8(mod.b));
+  SDL_SetTextureAlphaMod(tex, to8(alpha * mod.a));
+  double deg = theta * kRadToDeg;
+  bool flip = sx < 0;
+  if (!flip && std::fabs(deg) < 1e-6) {
+    SDL_RenderCopyF(renderer_, tex, src, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, tex, src, &dst, deg, nullptr,
+                      flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
+}
+
+void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip) {
+  if (!o.isVisible) return;
+  double alpha = parentAlpha * o.alpha;
+  if (alpha <= 0.001 && o.kind() != ObjectKind::Group) return;
+  Affine m = parentM * o.localTransform();
+  if (o.hasMask) {
+    Point pts[4] = {m.apply({o.maskX, o.maskY}), m.apply({o.maskX + o.maskWidth, o.maskY}),
+                    m.apply({o.maskX, o.maskY + o.maskHeight}),
+                    m.apply({o.maskX + o.maskWidth, o.maskY + o.maskHeight})};
+    double x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+    for (auto& p : pts) {
+      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+    SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+               static_cast<int>(std::ceil(x1) - std::floor(x0)),
+               static_cast<int>(std::ceil(y1) - std::floor(y0))};
+    if (clip.on) {
+      SDL_Rect out;
+      if (!SDL_IntersectRect(&clip.r, &r, &out)) return;
+      r = out;
+    }
+    if (r.w <= 0 || r.h <= 0) return;
+    clip.on = true;
+    clip.r = r;
+  }
+  applyClip(clip);
+  switch (o.kind()) {
+    case ObjectKind::Group: {
+      auto& g = static_cast<const Group&>(o);
+      for (auto& c : g.children()) drawObject(*c, m, alpha, clip);
+      applyClip(clip);
+      break;
+    }
+    case ObjectKind::Image: {
+      auto& img = const_cast<Image&>(static_cast<const Image&>(o));
+      if (!img.texture) img.texture = imageTexture(img.path());
+      if (img.texture) drawTexture(img.texture->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
+      break;
+    }
+    case ObjectKind::Rect: {
+      auto& rc = static_cast<const Rect&>(o);
+      if (rc.fill.a > 0) drawTexture(white_, nullptr, 0, 0, o.width(), o.height(), m, rc.fill, alpha);
+      break;
+    }
+    case ObjectKind::Text: {
+      auto& t = static_cast<const Text&>(o);
+      auto tr = textTexture(t);
+      if (!tr) break;
+      // The texture was made at pixel size; draw it over the measured box.
+      double lw = tr->w / ppu_, lh = tr->h / ppu_;
+      Color col{t.color.r * t.tint.r, t.color.g * t.tint.g, t.color.b * t.tint.b, t.color.a};
+      if (t.embossed) {
+        double d = t.embossOffset;
+        drawTexture(tr->tex, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha);
+      }
+      drawTexture(tr->tex, nullptr, 0, 0, lw, lh, m, col, alpha);
+      break;
+    }
+    case ObjectKind::Sprite: {
+      auto& sp = static_cast<const Sprite&>(o);
+      auto& sheet = sp.sheet();
+      if (!sheet) break;
+      if (!sheet->texture) sheet->texture = imageTexture(sheet->imagePath);
+      int f = sp.sheetFrame();
+      if (f < 1 || f > static_cast<int>(sheet->frames.size())) break;
+      const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];
+      auto& tex = sheet->texture;
+      if (tex->placeholder) {
+        drawTexture(tex->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
+        break;
+      }
+      double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : 1.0;
+      SDL_Rect src{static_cast<int>(std::lround(fr.x * k)), static_cast<int>(std::lround(fr.y * k)),
+                   static_cast<int>(std::lround(fr.width * k)),
+                   static_cast<int>(std::lround(fr.height * k))};
+      double lx = fr.trimmed ? fr.sourceX : 0, ly = fr.trimmed ? fr.sourceY : 0;
+      drawTexture(tex->tex, &src, lx, ly, fr.width, fr.height, m, o.tint, alpha);
+      break;
+    }
+  }
+}
+
+void Renderer::draw(const GroupPtr& stage) {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderClear(renderer_);
+  Affine px{ppu_, 0, 0, ppu_, 0, 0};
+  if (stage) drawObject(*stage, px, 1.0, Clip{});
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::present() {
+  if (renderer_ && window_) SDL_RenderPresent(renderer_);
+}
+
+bool Renderer::capture(const GroupPtr& stage, const std::string& pngPath) {
+  if (!renderer_) return false;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return false;
+  bool ok = false;
+  if (surface_) {
+    draw(stage);
+    ok = SDL_BlitSurface(surface_, nullptr, out, nullptr) == 0;
+  } else {
+    // Draw the frame into a texture of the device's pixel size and read that back, so the
+    // window's letterbox and logical size play no part.
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, pw_, ph_);
+    if (target) {
+      SDL_RenderSetLogicalSize(renderer_, 0, 0);
+      SDL_SetRenderTarget(renderer_, target);
+      SDL_RenderSetViewport(renderer_, nullptr);
+      draw(stage);
+      ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetLogicalSize(renderer_, pw_, ph_);
+      SDL_DestroyTexture(target);
+    }
+  }
+  if (ok) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(pngPath).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    ok = IMG_SavePNG(out, pngPath.c_str()) == 0;
+  }
+  if (!ok) logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
+  SDL_FreeSurface(out);
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,167 @@
+#include "scenes.hpp"
+
+#include "engine.hpp"
+#include "log.hpp"
+
+namespace eng {
+
+void SceneManager::attach(const GroupPtr& stage) {
+  scenesLayer_ = newGroup(stage);
+  scenesLayer_->name = "scenes";
+  overlayLayer_ = newGroup(stage);
+  overlayLayer_->name = "overlay";
+  topLayer_ = newGroup(stage);
+  topLayer_->name = "top";
+  current_.clear();
+  overlay_.clear();
+  transitioning_ = false;
+}
+
+void SceneManager::registerScene(const std::string& name, SceneFactory factory) {
+  factories_[name] = std::move(factory);
+}
+
+bool SceneManager::hasScene(const std::string& name) const { return factories_.count(name) > 0; }
+
+Scene* SceneManager::scene(const std::string& name) {
+  auto it = scenes_.find(name);
+  return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+Scene& SceneManager::ensure(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it != scenes_.end()) return *it->second;
+  auto s = std::make_unique<Scene>();
+  s->name = name;
+  s->view = newGroup();
+  s->view->name = name;
+  auto f = factories_.find(name);
+  if (f != factories_.end()) f->second(*s);
+  auto& ref = *s;
+  scenes_[name] = std::move(s);
+  return ref;
+}
+
+void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohmann::json& params) {
+  if (!hasScene(name)) {
+    logError("scenes::gotoScene unknown scene " + name);
+    return;
+  }
+  if (name == current_ && !transitioning_) return;
+  auto& sch = engine().scheduler();
+  unsigned serial = ++transitionSerial_;
+  Scene* old = current_.empty() ? nullptr : scene(current_);
+  if (old && old->name == name) old = nullptr;
+  if (old && old->hide) old->hide(*old, Phase::Will);
+  Scene& next = ensure(name);
+  next.params = params;
+  if (!next.created) {
+    next.created = true;
+    if (next.create) next.create(next);
+  }
+  current_ = name;
+  transitioning_ = true;
+  scenesLayer_->insert(next.view);
+  next.view->isVisible = true;
+  next.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
+  if (next.show) next.show(next, Phase::Will);
+  auto finish = [this, serial, oldName = old ? old->name : std::string(), name]() {
+    if (serial != transitionSerial_) return;  // a newer transition took over
+    transitioning_ = false;
+    if (!oldName.empty()) {
+      if (Scene* o = scene(oldName)) {
+        o->view->removeSelf();
+        if (o->hide) o->hide(*o, Phase::Did);
+      }
+    }
+    if (Scene* n = scene(name)) {
+      n->view->alpha = 1.0;
+      if (n->show) n->show(*n, Phase::Did);
+    }
+  };
+  if (fadeMs <= 0) {
+    finish();
+    return;
+  }
+  // Fade: the old scene fades out during the first half, the new one in during the second.
+  double half = fadeMs / 2;
+  if (old) sch.tweenTo(old->view, {{{Prop::Alpha, 0.0}}, half, 0, Easing::Linear, "", nullptr, nullptr});
+  sch.tweenTo(next.view, {{{Prop::Alpha, 1.0}}, half, half, Easing::Linear, "", nullptr, nullptr});
+  sch.timer(fadeMs, finish);
+}
+
+void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlohmann::json& params) {
+  if (!hasScene(name)) {
+    logError("scenes::showOverlay unknown overlay " + name);
+    return;
+  }
+  hideOverlay();
+  Scene& ov = ensure(name);
+  ov.params = params;
+  if (!ov.created) {
+    ov.created = true;
+    if (ov.create) ov.create(ov);
+  }
+  overlay_ = name;
+  // Modal: a screen-wide catcher under the overlay keeps touches from the scene below.
+  overlayBlocker_ = newGroup(overlayLayer_);
+  auto catcher = newRect(overlayBlocker_, -2000, -2000, 6000, 6000);
+  catcher->isVisible = false;
+  catcher->isHitTestable = true;
+  catcher->addTouchListener([](const TouchEvent&) { return true; });
+  overlayLayer_->insert(ov.view);
+  ov.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
+  if (ov.show) ov.show(ov, Phase::Will);
+  unsigned serial = ++overlaySerial_;
+  auto did = [this, name, serial]() {
+    if (overlay_ != name || serial != overlaySerial_) return;
+    if (Scene* o = scene(name)) {
+      o->view->alpha = 1.0;
+      if (o->show) o->show(*o, Phase::Did);
+    }
+  };
+  if (fadeMs <= 0) {
+    did();
+    return;
+  }
+  engine().scheduler().tweenTo(ov.view, {{{Prop::Alpha, 1.0}}, fadeMs, 0, Easing::Linear, "", nullptr, nullptr});
+  engine().scheduler().timer(fadeMs, did);
+}
+
+void SceneManager::hideOverlay() {
+  if (overlay_.empty()) return;
+  std::string name = overlay_;
+  overlay_.clear();
+  ++overlaySerial_;
+  Scene* ov = scene(name);
+  if (ov && ov->hide) ov->hide(*ov, Phase::Will);
+  if (ov) {
+    engine().scheduler().cancelObject(ov->view.get());
+    ov->view->removeSelf();
+  }
+  if (overlayBlocker_) {
+    overlayBlocker_->removeSelf();
+    overlayBlocker_.reset();
+  }
+  if (ov && ov->hide) ov->hide(*ov, Phase::Did);
+}
+
+void SceneManager::removeScene(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) return;
+  if (name == overlay_) hideOverlay();
+  if (it->second->destroy && it->second->created) it->second->destroy(*it->second);
+  it->second->view->removeSelf();
+  scenes_.erase(it);
+}
+
+void SceneManager::reset() {
+  scenes_.clear();
+  factories_.clear();
+  current_.clear();
+  overlay_.clear();
+  overlayBlocker_.reset();
+  transitioning_ = false;
+}
+
+}  // namespace eng
