@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Compare the candidate voices on the 199 spoken numbers with the
+pocketsphinx recogniser: the share of numbers it understands, once with its
+general English language model (open vocabulary) and once with a grammar that
+only allows the numbers 0 to 198 (which number did it hear?).
+
+    /usr/bin/python3 tools/assets/voice/evaluate.py [--out FILE] [--work DIR]
+
+Writes a small table to stdout (and FILE). Needs festival, festvox-us-slt-hts,
+flite, sox, pocketsphinx and pocketsphinx-en-us."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import voicelib as vl  # noqa: E402
+
+MODEL = "/usr/share/pocketsphinx/model/en-us"
+NUMBERS = range(0, 199)
+PACES = (1.0, 1.1, 1.2)
+
+
+def expected(n):
+    return vl.number_words(n).replace("-", " ")
+
+
+def recognise(wav_dir, names, grammar=None):
+    """Runs pocketsphinx_batch over 16 kHz files; returns {name: hypothesis}."""
+    vl.need("pocketsphinx_batch")
+    ctl = os.path.join(wav_dir, "files.ctl")
+    hyp = os.path.join(wav_dir, "hyp.txt")
+    with open(ctl, "w") as f:
+        f.write("\n".join(names) + "\n")
+    cmd = ["pocketsphinx_batch", "-hmm", os.path.join(MODEL, "en-us"),
+           "-dict", os.path.join(MODEL, "cmudict-en-us.dict"),
+           "-ctl", ctl, "-cepdir", wav_dir, "-cepext", ".wav",
+           "-adcin", "yes", "-adchdr", "44", "-hyp", hyp, "-logfn", "/dev/null"]
+    if grammar:
+        cmd += ["-jsgf", grammar]
+    else:
+        cmd += ["-lm", os.path.join(MODEL, "en-us.lm.bin")]
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    out = {}
+    with open(hyp) as f:
+        for line in f:
+            line = line.strip()
+            # "<words> (<name> <score>)"
+            if "(" not in line:
+                continue
+            words, rest = line.rsplit("(", 1)
+            out[rest.split()[0]] = " ".join(words.split())
+    return out
+
+
+def number_grammar(path):
+    alts = " | ".join(expected(n) for n in NUMBERS)
+    with open(path, "w") as f:
+        f.write("#JSGF V1.0;\ngrammar numbers;\npublic <number> = " + alts + ";\n")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out")
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--paces", default=",".join(str(p) for p in PACES))
+    ap.add_argument("--voices", default=",".join(vl.CANDIDATES))
+    args = ap.parse_args()
+    work = args.work or tempfile.mkdtemp(prefix="voice-eval-")
+    os.makedirs(work, exist_ok=True)
+    grammar = os.path.join(work, "numbers.gram")
+    number_grammar(grammar)
+    paces = [float(p) for p in args.paces.split(",")]
+    rows = []
+    for cname in args.voices.split(","):
+        voice = vl.CANDIDATES[cname]
+        for pace in paces:
+            d = os.path.join(work, f"{cname}-{pace}")
+            raw, ps = os.path.join(d, "raw"), os.path.join(d, "ps")
+            os.makedirs(raw, exist_ok=True)
+            os.makedirs(ps, exist_ok=True)
+            voice.synth([(vl.number_words(n), os.path.join(raw, f"{n}.wav")) for n in NUMBERS], slow=pace)
+            durs = []
+            for n in NUMBERS:
+                t = os.path.join(d, f"{n}.trim.wav")
+                vl.trim(os.path.join(raw, f"{n}.wav"), t)
+                durs.append(vl.duration(t))
+                vl.run(["sox", t, "-r", "16000", "-b", "16", "-c", "1", os.path.join(ps, f"{n}.wav")])
+            names = [str(n) for n in NUMBERS]
+            open_hyp = recognise(ps, names)
+            gram_hyp = recognise(ps, names, grammar)
+            ok_open = [n for n in NUMBERS if open_hyp.get(str(n)) == expected(n)]
+            ok_gram = [n for n in NUMBERS if gram_hyp.get(str(n)) == expected(n)]
+            missed = [n for n in NUMBERS if gram_hyp.get(str(n)) != expected(n)]
+            rows.append((cname, pace, len(ok_open), len(ok_gram), sum(durs) / len(durs), max(durs), missed))
+            print(f"{cname} pace {pace}: open {len(ok_open)}/199 grammar {len(ok_gram)}/199", file=sys.stderr)
+    lines = ["voice             pace  open-LM        number-grammar  mean s  max s",
+             "----------------  ----  -------------  --------------  ------  -----"]
+    for cname, pace, o, g, mean, mx, missed in rows:
+        lines.append(f"{cname:<16}  {pace:<4}  {o:3d}/199 {100*o/199:4.1f}%  {g:3d}/199 {100*g/199:4.1f}%  "
+                     f"{mean:6.3f}  {mx:5.3f}")
+    lines.append("")
+    for cname, pace, o, g, mean, mx, missed in rows:
+        lines.append(f"{cname} pace {pace}: not understood with the grammar: "
+                     + (", ".join(str(n) for n in missed) or "none"))
+    text = "\n".join(lines) + "\n"
+    print(text)
+    if args.out:
+        with open(args.out, "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,249 @@
+#!/usr/bin/python3
+"""Regenerates every sound of the game:
+
+    /usr/bin/python3 tools/assets/voice/make.py            # everything
+    /usr/bin/python3 tools/assets/voice/make.py --voice    # voice-overs and numbers only
+    /usr/bin/python3 tools/assets/voice/make.py --effects  # effects and music only
+
+Voice: the texts of the "voice" table in tools/assets/words.json and the
+numbers 0 to 198 are spoken by flite's "rms" voice. A recording in
+tools/assets/voice/recordings/<key>.wav (or .flac) replaces the synthesised
+voice of that key; both go through the same trim, loudness and encoding steps.
+
+Effects and music are synthesised by effects.py. Every file is written as
+MP3, mono, 44.1 kHz, and its duration goes into the "sounds" section of
+assets/manifest.json. Needs: flite, sox, lame (and python3-numpy)."""
+
+import argparse
+import fcntl
+import json
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import effects as fx  # noqa: E402
+import voicelib as vl  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+WORDS = os.path.join(ROOT, "tools", "assets", "words.json")
+RECORDINGS = os.path.join(HERE, "recordings")
+MANIFEST = os.path.join(ASSETS, "manifest.json")
+MANIFEST_LOCK = os.path.join(ASSETS, ".manifest.lock")
+
+VOICE = "flite-rms"     # chosen with evaluate.py: understood best by the recogniser
+PACE = 1.1              # 10 % slower than the voice's default, for small listeners
+SHORT_CAP = 1.1         # numbers, "plus" and "minus" must stay under 1.2 s
+TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every voice file
+VOICE_KBPS = 64
+EFFECT_KBPS = 96
+NUMBERS = range(0, 199)
+
+KEY_RE = re.compile(r"^[A-Za-z0-9_]+$")
+HUMAN_RE = re.compile(r"^voiceovers/human/[A-Za-z0-9_]+\.mp3$")
+
+# Expected duration range of each kind of file (seconds), checked by the test.
+RANGES = {
+    "number": (0.15, 1.2),
+    "word": (0.15, 1.2),
+    "instructions": (1.5, 6.0),
+    "question": (0.5, 3.5),
+    "praise": (0.4, 3.5),
+    "prompt": (1.0, 6.0),
+}
+
+EFFECTS = {
+    # file: (generator, (min, max) seconds)
+    "sounds/snd-button-click.mp3": (fx.button_click, (0.03, 0.3)),
+    "sounds/snd-jumpWalkingSqueak.mp3": (fx.squeak, (0.1, 0.5)),
+    "sounds/snd-gameAndStageStart.mp3": (fx.start_tune, (4.0, 30.0)),
+    "sounds/snd-correctAnswerPop.mp3": (fx.correct_pop, (0.1, 0.8)),
+    "sounds/snd-wrongAnswer.mp3": (fx.wrong_boing, (0.2, 1.0)),
+    "sounds/snd-giggling.mp3": (fx.giggle, (0.3, 0.85)),
+    "sounds/perfectScore.mp3": (fx.perfect_fanfare, (1.0, 3.0)),
+    "sounds/goodScore.mp3": (fx.good_fanfare, (1.0, 3.0)),
+    "sounds/needsWork.mp3": (fx.needs_work_tune, (1.0, 4.0)),
+    "sounds/improvedScore.mp3": (fx.improved_fanfare, (1.5, 6.0)),
+}
+EFFECT_PEAK_DB = {"sounds/snd-gameAndStageStart.mp3": -6.0}   # music sits under the voice
+
+
+def log(msg):
+    print(f"voice :: {msg}", file=sys.stderr)
+
+
+def kind_of(key):
+    if key in ("plus", "minus"):
+        return "word"
+    if key.endswith("_instructions"):
+        return "instructions"
+    if key.startswith("level1_"):
+        return "question"
+    if key in ("parental_gate", "start_will_reset_scores"):
+        return "prompt"
+    return "praise"
+
+
+def voice_jobs():
+    """(key, relative mp3 path, text, kind) for every voice file."""
+    with open(WORDS) as f:
+        table = json.load(f).get("voice", {})
+    jobs = []
+    for key, entry in table.items():
+        if key.startswith("_"):
+            continue
+        if not KEY_RE.match(key) or not isinstance(entry, dict):
+            log(f"skipping bad entry {key!r} in words.json")
+            continue
+        rel, text = entry.get("file"), entry.get("text")
+        if not isinstance(rel, str) or not HUMAN_RE.match(rel) or not isinstance(text, str) or not text.strip():
+            log(f"skipping {key}: needs a file voiceovers/human/<name>.mp3 and a text")
+            continue
+        jobs.append((key, rel, text.strip(), kind_of(key)))
+    for n in NUMBERS:
+        jobs.append((str(n), f"voiceovers/numbers/{n}.mp3", vl.number_words(n), "number"))
+    return jobs
+
+
+def recording_for(key):
+    for ext in (".wav", ".flac"):
+        p = os.path.join(RECORDINGS, key + ext)
+        if os.path.isfile(p):
+            return p
+    return None
+
+
+def wav_seconds(path):
+    return len(vl.read_wav(path)) / vl.RATE
+
+
+def make_voice(work, voice_name):
+    voice = vl.CANDIDATES[voice_name]
+    jobs = voice_jobs()
+    raw = {key: os.path.join(work, f"raw-{key}.wav") for key, *_ in jobs}
+    recorded = {key: recording_for(key) for key, *_ in jobs}
+    to_synth = [(text, raw[key]) for key, _, text, _ in jobs if not recorded[key]]
+    log(f"synthesising {len(to_synth)} files with {voice_name}, {len(jobs) - len(to_synth)} from recordings")
+    voice.synth(to_synth, slow=PACE)
+    results = {}
+    for key, rel, text, kind in jobs:
+        src = recorded[key] or raw[key]
+        trimmed = os.path.join(work, f"trim-{key}.wav")
+        vl.trim(src, trimmed)
+        dur = wav_seconds(trimmed)
+        if kind in ("number", "word"):
+            pace = PACE
+            for _ in range(4):
+                if dur <= SHORT_CAP:
+                    break
+                if recorded[key]:
+                    # A recording is sped up (pitch kept) to fit.
+                    fitted = os.path.join(work, f"fit-{key}.wav")
+                    vl.run(["sox", trimmed, fitted, "tempo", "-s", f"{dur / SHORT_CAP * 1.01:.4f}"])
+                    os.replace(fitted, trimmed)
+                else:
+                    # Say it a little quicker, rather than squeeze the audio.
+                    pace *= SHORT_CAP / dur * 0.98
+                    voice.synth([(text, raw[key])], slow=pace)
+                    vl.trim(raw[key], trimmed)
+                dur = wav_seconds(trimmed)
+            if dur > SHORT_CAP:
+                log(f"{key}: still {dur:.3f} s after fitting")
+        levelled = os.path.join(work, f"lvl-{key}.wav")
+        vl.normalise(trimmed, levelled, TARGET_DB)
+        vl.encode_mp3(levelled, os.path.join(ASSETS, rel), VOICE_KBPS)
+        lo, hi = RANGES[kind]
+        results[rel] = {"duration": round(wav_seconds(levelled), 3), "min": lo, "max": hi}
+    return results
+
+
+def make_effects(work):
+    results = {}
+    for rel, (gen, (lo, hi)) in EFFECTS.items():
+        samples = gen()
+        peak = 10 ** (EFFECT_PEAK_DB.get(rel, -3.0) / 20)
+        samples = fx.normalise(samples, peak)
+        wav = os.path.join(work, os.path.basename(rel) + ".wav")
+        vl.write_wav(wav, samples)
+        vl.encode_mp3(wav, os.path.join(ASSETS, rel), EFFECT_KBPS)
+        results[rel] = {"duration": round(len(samples) / vl.RATE, 3), "min": lo, "max": hi}
+        log(f"{rel}: {len(samples) / vl.RATE:.3f} s")
+    return results
+
+
+def write_manifest(entries, replace_all):
+    """Replaces the "sounds" section only; others own the rest of the file."""
+    os.makedirs(ASSETS, exist_ok=True)
+    with open(MANIFEST_LOCK, "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            data = {}
+            if os.path.exists(MANIFEST):
+                try:
+                    with open(MANIFEST) as f:
+                        data = json.load(f)
+                except (OSError, ValueError) as e:
+                    raise SystemExit(f"voice: {MANIFEST} is unreadable ({e}); not overwriting it")
+            if not isinstance(data, dict):
+                raise SystemExit(f"voice: {MANIFEST} is not a JSON object; not overwriting it")
+            section = {} if replace_all else dict(data.get("sounds", {}))
+            section.update(entries)
+            data["sounds"] = dict(sorted(section.items(), key=lambda kv: _natural(kv[0])))
+            fd, tmp = tempfile.mkstemp(dir=ASSETS, prefix=".manifest.", suffix=".tmp")
+            with os.fdopen(fd, "w") as f:
+                json.dump(data, f, indent=2)
+                f.write("\n")
+            os.replace(tmp, MANIFEST)
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def _natural(s):
+    return [int(p) if p.isdigit() else p for p in re.split(r"(\d+)", s)]
+
+
+def summary():
+    with open(MANIFEST) as f:
+        sounds = json.load(f)["sounds"]
+    total = sum(os.path.getsize(os.path.join(ASSETS, rel)) for rel in sounds)
+    seq = ["voiceovers/numbers/12.mp3", "voiceovers/human/plus.mp3", "voiceovers/numbers/3.mp3",
+           "voiceovers/human/minus.mp3", "voiceovers/numbers/4.mp3"]
+    if all(s in sounds for s in seq):
+        log("12+3-4 read as five files: %.3f s" % sum(sounds[s]["duration"] for s in seq))
+    nums = [v["duration"] for k, v in sounds.items() if k.startswith("voiceovers/numbers/")]
+    if nums:
+        log(f"numbers: {len(nums)} files, {min(nums):.3f} to {max(nums):.3f} s, mean {sum(nums) / len(nums):.3f} s")
+    log(f"{len(sounds)} files, {total / 1e6:.2f} MB in all")
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Regenerates the game's sounds.")
+    ap.add_argument("--voice", action="store_true", help="voice-overs and numbers only")
+    ap.add_argument("--effects", action="store_true", help="effects and music only")
+    ap.add_argument("--speaker", default=VOICE, choices=sorted(vl.CANDIDATES))
+    ap.add_argument("--keep", help="keep the intermediate WAV files in this folder")
+    args = ap.parse_args()
+    both = not args.voice and not args.effects
+    for tool in ("sox", "lame", "soxi"):
+        vl.need(tool)
+    work = args.keep or tempfile.mkdtemp(prefix="tallyfruit-voice-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        entries = {}
+        if both or args.effects:
+            entries.update(make_effects(work))
+        if both or args.voice:
+            entries.update(make_voice(work, args.speaker))
+        write_manifest(entries, replace_all=both)
+        summary()
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

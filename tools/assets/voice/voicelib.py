@@ -1,0 +1,197 @@
+"""Shared voice steps: number words, the text-to-speech backends, and the
+trim / loudness / encode chain that every voice file goes through (synthesised
+or recorded alike)."""
+
+import math
+import os
+import shutil
+import subprocess
+import tempfile
+import wave
+
+import numpy as np
+
+RATE = 44100
+
+ONES = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight",
+        "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
+        "sixteen", "seventeen", "eighteen", "nineteen"]
+TENS = ["", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+        "eighty", "ninety"]
+
+
+def number_words(n):
+    """198 -> "one hundred ninety-eight" (classroom American style, no "and")."""
+    if not isinstance(n, int) or n < 0 or n > 999:
+        raise ValueError(f"number out of range: {n!r}")
+    if n < 20:
+        return ONES[n]
+    if n < 100:
+        tens, ones = divmod(n, 10)
+        return TENS[tens] + ("-" + ONES[ones] if ones else "")
+    hundreds, rest = divmod(n, 100)
+    head = ONES[hundreds] + " hundred"
+    return head if rest == 0 else head + " " + number_words(rest)
+
+
+def run(cmd, **kw):
+    # Commands are always argument lists, never a shell line, so no text
+    # from the words table can change what is run.
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, **kw)
+
+
+def need(tool):
+    if shutil.which(tool) is None:
+        raise SystemExit(f"voice: missing tool '{tool}' (apt-get install it; see tools/assets/voice/README.md)")
+
+
+# --- text to speech -------------------------------------------------------
+
+def _scheme_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def synth_festival(jobs, rate=1.0):
+    """jobs: list of (text, out_wav). rate < 1 speaks slower. One festival
+    process for the whole batch: starting festival dominates the cost."""
+    need("festival")
+    if not jobs:
+        return
+    lines = ["(voice_cmu_us_slt_arctic_hts)",
+             f'(set! hts_engine_params (append hts_engine_params (list (list "-r" {rate:.4f}))))']
+    for text, out in jobs:
+        lines.append(f"(utt.save.wave (SynthText {_scheme_string(text)}) {_scheme_string(out)} 'riff)")
+    with tempfile.NamedTemporaryFile("w", suffix=".scm", delete=False) as f:
+        f.write("\n".join(lines) + "\n")
+        script = f.name
+    try:
+        run(["festival", "-b", script])
+    finally:
+        os.unlink(script)
+    for _, out in jobs:
+        if not os.path.exists(out):
+            raise RuntimeError(f"festival wrote no {out}")
+
+
+def synth_flite(jobs, voice, stretch=1.0):
+    """stretch > 1 speaks slower."""
+    need("flite")
+    for text, out in jobs:
+        run(["flite", "-voice", voice, "--setf", f"duration_stretch={stretch:.4f}",
+             "-t", text, "-o", out])
+
+
+class Voice:
+    def __init__(self, name, engine, voice=None, slow=1.0):
+        self.name, self.engine, self.voice, self.slow = name, engine, voice, slow
+
+    def synth(self, jobs, slow=None):
+        """slow: how much longer than the voice's default pace (1.1 = 10 % slower)."""
+        slow = self.slow if slow is None else slow
+        if self.engine == "festival":
+            synth_festival(jobs, rate=1.0 / slow)
+        else:
+            synth_flite(jobs, self.voice, stretch=slow)
+
+
+CANDIDATES = {
+    "festival-slt-hts": Voice("festival-slt-hts", "festival"),
+    "flite-rms": Voice("flite-rms", "flite", "rms"),
+    "flite-slt": Voice("flite-slt", "flite", "slt"),
+}
+
+
+# --- samples ------------------------------------------------------------
+
+def read_wav(path):
+    """Any sox-readable file -> float array, mono, 44.1 kHz."""
+    need("sox")
+    out = run(["sox", path, "-t", "raw", "-e", "signed-integer", "-b", "16",
+               "-c", "1", "-r", str(RATE), "-"]).stdout
+    return np.frombuffer(out, dtype="<i2").astype(np.float64) / 32768.0
+
+
+def write_wav(path, samples, rate=RATE):
+    a = np.clip(np.round(np.asarray(samples) * 32767), -32767, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(a.tobytes())
+
+
+def trim(path_in, path_out, keep_ms=20):
+    """Cut leading/trailing silence with sox, then leave keep_ms of quiet on
+    each side so the first consonant is not clipped."""
+    need("sox")
+    tmp = path_out + ".trim.wav"
+    run(["sox", path_in, "-r", str(RATE), "-c", "1", "-b", "16", tmp,
+         "silence", "1", "0.01", "-45d", "reverse", "silence", "1", "0.01", "-45d", "reverse"])
+    s = read_wav(tmp).copy()
+    os.unlink(tmp)
+    if len(s) < RATE // 20:
+        raise RuntimeError(f"{path_in}: almost nothing left after trimming silence")
+    # A short fade keeps the cut from clicking.
+    f = int(RATE * 0.004)
+    ramp = np.linspace(0.0, 1.0, f)
+    s[:f] *= ramp
+    s[-f:] *= ramp[::-1]
+    pad = np.zeros(int(RATE * keep_ms / 1000))
+    write_wav(path_out, np.concatenate([pad, s, pad]))
+
+
+def active_rms_db(samples, frame=1024, gate_db=-40.0):
+    """RMS of the speaking part only (frames above a gate relative to the
+    loudest frame), so pauses between words do not pull the level down."""
+    s = np.asarray(samples)
+    if len(s) < frame:
+        s = np.pad(s, (0, frame - len(s)))
+    hop = frame // 2
+    n = 1 + (len(s) - frame) // hop
+    idx = np.arange(frame)[None, :] + hop * np.arange(n)[:, None]
+    power = (s[idx] ** 2).mean(axis=1)
+    top = power.max()
+    if top <= 0:
+        return -120.0
+    loud = power[power >= top * 10 ** (gate_db / 10)]
+    return float(10 * np.log10(loud.mean()))
+
+
+def peak_db(samples):
+    p = float(np.max(np.abs(samples))) if len(samples) else 0.0
+    return 20 * math.log10(p) if p > 0 else -120.0
+
+
+def soft_limit(y, ceiling_db=-1.0):
+    """Peaks above 80 % of the ceiling bend smoothly towards it instead of clipping."""
+    ceil = 10 ** (ceiling_db / 20)
+    knee = ceil * 0.8
+    a = np.abs(y)
+    over = a > knee
+    out = y.copy()
+    out[over] = np.sign(y[over]) * (knee + (ceil - knee) * np.tanh((a[over] - knee) / (ceil - knee)))
+    return out
+
+
+def normalise(path_in, path_out, target_db, ceiling_db=-1.0):
+    """Gain the file to target_db speaking RMS."""
+    s = read_wav(path_in)
+    gain = 10 ** ((target_db - active_rms_db(s)) / 20)
+    write_wav(path_out, soft_limit(s * gain, ceiling_db))
+
+
+def encode_mp3(path_in, path_out, kbps=64):
+    """Mono, 44.1 kHz, constant bit rate, with the LAME header so decoders
+    that honour it (mpg123) give back the exact length."""
+    need("lame")
+    os.makedirs(os.path.dirname(path_out), exist_ok=True)
+    tmp = path_out + ".part"
+    run(["lame", "--quiet", "-m", "m", "--resample", "44.1", "-b", str(kbps),
+         "-q", "2", path_in, tmp])
+    os.replace(tmp, path_out)
+
+
+def duration(path):
+    need("soxi")
+    return float(run(["soxi", "-D", path]).stdout.decode().strip())
