@@ -1,0 +1,17 @@
+#pragma once
+// Console dumps for developer builds; silent in release builds.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tf {
+
+class Debugging {
+ public:
+  void printTable(const nlohmann::json& record) const;
+  void print(const std::string& line) const;
+};
+
+Debugging& debugging();
+
+}  // namespace tf

@@ -1,0 +1,34 @@
+#pragma once
+// Names of the events that travel on the bus. Compared as strings, exactly as written.
+namespace tf::events {
+
+inline constexpr char APPLICATION_RESUME[] = "application_resume";
+inline constexpr char APPLICATION_SUSPEND[] = "application_suspend";
+inline constexpr char SCENE_CHANGE[] = "scene_change";
+inline constexpr char QUESTION_SETVALUES[] = "question_setvalues";
+inline constexpr char RESET_GAME[] = "reset_game";
+inline constexpr char LEVEL_START[] = "level_start";
+inline constexpr char LEVEL_COMPLETED[] = "level_completed";
+inline constexpr char SHOW_FRUITS[] = "show_fruits";
+inline constexpr char LEVELENDANIMATION_COMPLETED[] = "levelendanimation_completed";
+inline constexpr char ANSWER_CORRECT[] = "answer_correct";
+inline constexpr char ANSWER_WRONG[] = "answer_wrong";
+inline constexpr char QUESTION_NEXT[] = "question_next";
+inline constexpr char ANIMATION_CORRECT_BEGIN[] = "animation_correct_begin";
+inline constexpr char ANIMATION_CORRECT_END[] = "animation_correct_end";
+inline constexpr char SCREEN_COMPLETED[] = "screen_completed";
+inline constexpr char SCORE_UPDATED[] = "score_updated";
+inline constexpr char SLIDEOUT_MENU_TOGGLE[] = "slideout menu toggle";
+inline constexpr char SLIDEOUT_MENU_SHOW_START[] = "slideout menu show start";
+inline constexpr char SLIDEOUT_MENU_SHOW_END[] = "slideout menu show end";
+inline constexpr char SLIDEOUT_MENU_HIDE_START[] = "slideout menu hide start";
+inline constexpr char SLIDEOUT_MENU_HIDE_END[] = "slideout menu hide end";
+inline constexpr char SOUND_OPTION_CHANGE[] = "sound_option_change";
+inline constexpr char SHOW_OVERLAY[] = "show_overlay";
+inline constexpr char SHARE_EMAIL_REQUEST[] = "share_email_request";
+inline constexpr char OPEN_URL[] = "open_url";
+inline constexpr char ON_PARENTAL_GATE_SOLVED[] = "on_parental_gate_solved";
+inline constexpr char RATING_ACTION[] = "rating_action";
+inline constexpr char OPEN_RATING_APPSTORE[] = "open_rating_appstore";
+
+}  // namespace tf::events
