@@ -121,7 +121,7 @@ def write_wav(path, samples, rate=RATE):
         w.writeframes(a.tobytes())
 
 
-def trim(path_in, path_out, keep_ms=20):
+def trim(path_in, path_out, keep_ms=10):
     """Cut leading/trailing silence with sox, then leave keep_ms of quiet on
     each side so the first consonant is not clipped."""
     need("sox")

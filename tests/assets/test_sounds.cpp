@@ -1,0 +1,286 @@
+// Checks the committed sound files: every file the game plays exists, is a
+// mono 44.1 kHz MP3 that SDL_mixer decodes, lasts as long as the manifest
+// says, and the voice files are trimmed and level with each other.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kAssets = TALLYFRUIT_SOURCE_ASSETS;
+
+// Every file the game asks for by key: the fixed entries and one per number 0..198.
+std::vector<std::string> catalogueFiles() {
+    std::vector<std::string> files = {
+        "sounds/snd-button-click.mp3",        "sounds/snd-jumpWalkingSqueak.mp3",
+        "sounds/snd-gameAndStageStart.mp3",   "sounds/snd-correctAnswerPop.mp3",
+        "sounds/snd-wrongAnswer.mp3",         "sounds/snd-giggling.mp3",
+        "sounds/perfectScore.mp3",            "sounds/needsWork.mp3",
+        "sounds/improvedScore.mp3",           "sounds/goodScore.mp3",
+        "voiceovers/human/level1_bees.mp3",   "voiceovers/human/level1_birds.mp3",
+        "voiceovers/human/level1_butterflies.mp3",
+        "voiceovers/human/level1_whatnumberbefore.mp3",
+        "voiceovers/human/level1_whatnumberafter.mp3",
+        "voiceovers/human/level1_fillin.mp3", "voiceovers/human/plus.mp3",
+        "voiceovers/human/minus.mp3",         "voiceovers/human/good_work.mp3",
+        "voiceovers/human/needs_work.mp3",    "voiceovers/human/perfect_score.mp3",
+        "voiceovers/human/score_improved_way_to_go.mp3",
+        "voiceovers/human/parental_gate.mp3",
+        "voiceovers/human/start_will_reset_scores.mp3",
+        "voiceovers/human/your_total_score.mp3",
+    };
+    for (int level = 1; level <= 8; ++level)
+        files.push_back("voiceovers/human/level_" + std::to_string(level) + ".mp3");
+    for (int n = 0; n <= 198; ++n) files.push_back("voiceovers/numbers/" + std::to_string(n) + ".mp3");
+    return files;
+}
+
+json loadSounds() {
+    std::ifstream in(kAssets / "manifest.json");
+    if (!in) return json::object();
+    json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) return json::object();
+    return doc["sounds"];
+}
+
+bool isVoice(const std::string& rel) { return rel.rfind("voiceovers/", 0) == 0; }
+
+bool isShortVoice(const std::string& rel) {
+    return rel.rfind("voiceovers/numbers/", 0) == 0 || rel == "voiceovers/human/plus.mp3" ||
+           rel == "voiceovers/human/minus.mp3";
+}
+
+// The first MPEG audio frame header after an optional ID3v2 tag.
+struct Mp3Header {
+    bool found = false;
+    bool mpeg1Layer3 = false;
+    int sampleRate = 0;
+    bool mono = false;
+};
+
+Mp3Header readMp3Header(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    size_t pos = 0;
+    if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3')
+        pos = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+    Mp3Header h;
+    for (; pos + 4 <= b.size(); ++pos) {
+        if (b[pos] != 0xff || (b[pos + 1] & 0xe0) != 0xe0) continue;
+        int version = (b[pos + 1] >> 3) & 3;  // 3 = MPEG-1
+        int layer = (b[pos + 1] >> 1) & 3;    // 1 = Layer III
+        int rateIndex = (b[pos + 2] >> 2) & 3;
+        if (rateIndex == 3) continue;
+        static const int rates[3] = {44100, 48000, 32000};
+        h.found = true;
+        h.mpeg1Layer3 = version == 3 && layer == 1;
+        h.sampleRate = version == 3 ? rates[rateIndex] : 0;
+        h.mono = ((b[pos + 3] >> 6) & 3) == 3;
+        break;
+    }
+    return h;
+}
+
+// Opens the mixer once for the whole suite (SDL_AUDIODRIVER=dummy in tests).
+class SoundFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+            skipReason_ = std::string("SDL audio unavailable: ") + SDL_GetError();
+            return;
+        }
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
+            skipReason_ = std::string("mixer cannot open: ") + Mix_GetError();
+            return;
+        }
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate_, &format, &channels_);
+        if (format != AUDIO_S16SYS) skipReason_ = "mixer opened with an unexpected sample format";
+        open_ = true;
+    }
+    static void TearDownTestSuite() {
+        if (open_) Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open_ = false;
+    }
+    void SetUp() override {
+        if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    }
+
+    // Decoded samples of one file, mixed down to mono floats; empty if it does not decode.
+    static std::vector<float> decode(const std::string& rel) {
+        std::vector<float> out;
+        Mix_Chunk* chunk = Mix_LoadWAV((kAssets / rel).string().c_str());
+        if (!chunk) return out;
+        const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
+        size_t frames = chunk->alen / sizeof(int16_t) / channels_;
+        out.resize(frames);
+        for (size_t i = 0; i < frames; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels_; ++c) sum += s[i * channels_ + c];
+            out[i] = sum / channels_ / 32768.0f;
+        }
+        Mix_FreeChunk(chunk);
+        return out;
+    }
+    static double seconds(const std::vector<float>& s) { return double(s.size()) / rate_; }
+
+    static inline std::string skipReason_;
+    static inline bool open_ = false;
+    static inline int rate_ = 44100;
+    static inline int channels_ = 1;
+};
+
+// Quiet at the start and end, in seconds (below -45 dBFS).
+std::pair<double, double> quietEdges(const std::vector<float>& s, int rate) {
+    const float gate = std::pow(10.0f, -45.0f / 20.0f);
+    size_t first = 0, last = s.size();
+    while (first < s.size() && std::fabs(s[first]) < gate) ++first;
+    while (last > first && std::fabs(s[last - 1]) < gate) --last;
+    return {double(first) / rate, double(s.size() - last) / rate};
+}
+
+// RMS of the voiced part: 1024-sample frames within 40 dB of the loudest frame.
+double activeRmsDb(const std::vector<float>& s) {
+    const size_t frame = 1024, hop = 512;
+    std::vector<double> power;
+    for (size_t i = 0; i + frame <= s.size(); i += hop) {
+        double p = 0;
+        for (size_t j = i; j < i + frame; ++j) p += double(s[j]) * s[j];
+        power.push_back(p / frame);
+    }
+    if (power.empty()) return -120;
+    double top = *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double p : power)
+        if (p >= top * 1e-4) sum += p, ++n;
+    return sum > 0 ? 10 * std::log10(sum / n) : -120;
+}
+
+}  // namespace
+
+TEST(SoundManifest, ListsEveryCatalogueFileAndItExists) {
+    json sounds = loadSounds();
+    ASSERT_FALSE(sounds.empty()) << "no \"sounds\" section in " << (kAssets / "manifest.json");
+    for (const auto& rel : catalogueFiles()) {
+        EXPECT_TRUE(sounds.contains(rel)) << rel << " missing from the manifest";
+        EXPECT_TRUE(fs::is_regular_file(kAssets / rel)) << rel << " missing";
+    }
+    for (auto& [rel, e] : sounds.items()) {
+        ASSERT_TRUE(e.is_object() && e["duration"].is_number() && e["min"].is_number() && e["max"].is_number())
+            << rel << ": needs duration, min and max";
+        EXPECT_LE(e["min"].get<double>(), e["max"].get<double>()) << rel;
+        // The read-aloud sums run these back to back; they must stay short.
+        if (isShortVoice(rel)) {
+            EXPECT_LE(e["max"].get<double>(), 1.2) << rel;
+        }
+    }
+}
+
+TEST(SoundManifest, AllSoundFitsTheBudget) {
+    std::uintmax_t total = 0;
+    for (const char* dir : {"sounds", "voiceovers"})
+        if (fs::is_directory(kAssets / dir))
+            for (const auto& f : fs::recursive_directory_iterator(kAssets / dir))
+                if (f.is_regular_file()) total += f.file_size();
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, 12u * 1000 * 1000) << "all sound together must stay under 12 MB";
+}
+
+TEST(SoundManifest, FilesAreMonoMp3At44100) {
+    json sounds = loadSounds();
+    for (auto& [rel, e] : sounds.items()) {
+        Mp3Header h = readMp3Header(kAssets / rel);
+        ASSERT_TRUE(h.found) << rel << ": no MPEG audio frame";
+        EXPECT_TRUE(h.mpeg1Layer3) << rel << ": not MPEG-1 Layer III";
+        EXPECT_EQ(h.sampleRate, 44100) << rel;
+        EXPECT_TRUE(h.mono) << rel;
+    }
+}
+
+TEST_F(SoundFiles, EveryFileDecodesWithinItsRange) {
+    json sounds = loadSounds();
+    ASSERT_FALSE(sounds.empty());
+    for (auto& [rel, e] : sounds.items()) {
+        std::vector<float> s = decode(rel);
+        ASSERT_FALSE(s.empty()) << rel << " does not decode: " << Mix_GetError();
+        double d = seconds(s);
+        EXPECT_GE(d, e["min"].get<double>()) << rel;
+        EXPECT_LE(d, e["max"].get<double>()) << rel;
+        // The manifest is written from the same files; a drift means it is stale.
+        EXPECT_NEAR(d, e["duration"].get<double>(), 0.02) << rel;
+    }
+}
+
+TEST_F(SoundFiles, VoiceIsTrimmedAndLevelled) {
+    std::map<std::string, double> level;
+    json sounds = loadSounds();
+    for (auto& [rel, e] : sounds.items()) {
+        if (!isVoice(rel)) continue;
+        std::vector<float> s = decode(rel);
+        ASSERT_FALSE(s.empty()) << rel;
+        auto [lead, tail] = quietEdges(s, rate_);
+        EXPECT_LE(lead, 0.030) << rel << ": leading silence";
+        EXPECT_LE(tail, 0.030) << rel << ": trailing silence";
+        level[rel] = activeRmsDb(s);
+    }
+    ASSERT_GT(level.size(), 200u);
+    std::vector<double> v;
+    for (auto& [rel, db] : level) v.push_back(db);
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    double median = v[v.size() / 2];
+    for (auto& [rel, db] : level) EXPECT_NEAR(db, median, 2.0) << rel << " is louder or softer than the rest";
+}
+
+TEST_F(SoundFiles, SumReadAloudSoundsLikeOneSentence) {
+    // 12+3-4 is read as five files in a row.
+    double total = 0;
+    for (const char* rel : {"voiceovers/numbers/12.mp3", "voiceovers/human/plus.mp3", "voiceovers/numbers/3.mp3",
+                            "voiceovers/human/minus.mp3", "voiceovers/numbers/4.mp3"}) {
+        std::vector<float> s = decode(rel);
+        ASSERT_FALSE(s.empty()) << rel;
+        total += seconds(s);
+    }
+    EXPECT_LT(total, 3.5);
+}
+
+TEST_F(SoundFiles, StartTuneLoopsWithoutAClick) {
+    std::vector<float> s = decode("sounds/snd-gameAndStageStart.mp3");
+    ASSERT_GT(s.size(), size_t(rate_));
+    // The jump from the last sample back to the first must look like any other
+    // step inside the tune, not like a cut.
+    std::vector<float> steps;
+    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::fabs(s[i] - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
+    float p999 = steps[steps.size() * 999 / 1000];
+    float seam = std::fabs(s.front() - s.back());
+    EXPECT_LE(seam, p999) << "seam step " << seam << " against 99.9th percentile " << p999;
+    // No gap either: the tune sounds right up to the end and from the very start.
+    auto rms = [&](size_t from, size_t n) {
+        double sum = 0;
+        for (size_t i = from; i < from + n; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / n);
+    };
+    size_t window = rate_ / 20;
+    double whole = rms(0, s.size());
+    EXPECT_GT(rms(0, window), 0.1 * whole);
+    EXPECT_GT(rms(s.size() - window, window), 0.1 * whole);
+}
