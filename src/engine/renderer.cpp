@@ -229,6 +229,12 @@ void Renderer::drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, dou
   SDL_SetTextureAlphaMod(tex, to8(alpha * mod.a));
   double deg = theta * kRadToDeg;
   bool flip = sx < 0;
+  if (tex == white_ && std::fabs(deg) < 1e-6) {
+    // Plain rectangles: a fill respects the clip exactly (a stretched 1x1 texture does not).
+    SDL_SetRenderDrawColor(renderer_, to8(mod.r), to8(mod.g), to8(mod.b), to8(alpha * mod.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
   if (!flip && std::fabs(deg) < 1e-6) {
     SDL_RenderCopyF(renderer_, tex, src, &dst);
   } else {

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.hpp"
+
+using namespace eng;
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Engine::initForTests(); }
+};
+
+TEST_F(InputTest, FrontObjectConsumesAndUnconsumedTouchesReachTheAppStream) {
+  auto& e = engine();
+  std::vector<std::string> log;
+  auto back = newRect(e.stage(), 0, 0, 200, 200);
+  back->addTouchListener([&](const TouchEvent& t) {
+    log.push_back(std::string("back:") + phaseName(t.phase));
+    return true;
+  });
+  auto front = newRect(e.stage(), 50, 50, 50, 50);
+  bool frontConsumes = true;
+  front->addTouchListener([&](const TouchEvent& t) {
+    log.push_back(std::string("front:") + phaseName(t.phase));
+    return frontConsumes;
+  });
+  e.input().addRuntimeTouchListener([&](const TouchEvent& t) {
+    log.push_back(std::string("app:") + phaseName(t.phase) + ":" + std::to_string(int(t.xStart)));
+  });
+  e.input().touch(TouchPhase::Began, 60, 60);
+  frontConsumes = false;
+  e.input().touch(TouchPhase::Ended, 60, 60);
+  e.input().touch(TouchPhase::Began, 500, 500);
+  e.input().touch(TouchPhase::Moved, 510, 500);
+  std::vector<std::string> want{"front:began", "front:ended", "back:ended", "app:began:500", "app:moved:500"};
+  EXPECT_EQ(log, want);
+}
+
+TEST_F(InputTest, InvisibleObjectsTakeTouchesOnlyWhenHitTestable) {
+  auto& e = engine();
+  int hits = 0;
+  auto r = newRect(e.stage(), 0, 0, 100, 100);
+  r->isVisible = false;
+  r->addTouchListener([&](const TouchEvent&) { ++hits; return true; });
+  e.input().touch(TouchPhase::Began, 10, 10);
+  r->isHitTestable = true;
+  e.input().touch(TouchPhase::Began, 10, 10);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(InputTest, HitTestFollowsRotationScaleAndAnchor) {
+  auto& e = engine();
+  auto r = newRect(e.stage(), 300, 300, 200, 20);
+  r->setAnchor(0.5, 0.5);
+  r->rotation = 90;  // now 20 wide, 200 tall around (300, 300)
+  r->addTouchListener([](const TouchEvent&) { return true; });
+  EXPECT_EQ(e.input().hitTest(300, 390).size(), 1u);
+  EXPECT_EQ(e.input().hitTest(390, 300).size(), 0u);
+  r->rotation = 0;
+  r->xScale = -1;  // mirrored: same box
+  EXPECT_EQ(e.input().hitTest(390, 300).size(), 1u);
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Engine::initForTests(); }
+  std::vector<std::string> log;
+  void add(const std::string& name) {
+    engine().scenes().registerScene(name, [this, name](Scene& s) {
+      s.create = [this, name](Scene&) { log.push_back(name + ":create"); };
+      s.show = [this, name](Scene& sc, Phase p) {
+        log.push_back(name + (p == Phase::Will ? ":show.will@" : ":show.did@") + std::to_string(int(engine().now())) +
+                      (sc.params.is_object() ? ":" + sc.params.dump() : ""));
+      };
+      s.hide = [this, name](Scene&, Phase p) {
+        log.push_back(name + (p == Phase::Will ? ":hide.will@" : ":hide.did@") + std::to_string(int(engine().now())));
+      };
+    });
+  }
+};
+
+TEST_F(SceneTest, PhasesRunInOrderAroundTheFade) {
+  add("a");
+  add("b");
+  auto& sm = engine().scenes();
+  sm.gotoScene("a", 0);
+  sm.gotoScene("b", 200, {{"level", 3}});
+  EXPECT_TRUE(sm.isTransitioning());
+  engine().advance(250);
+  std::vector<std::string> want{"a:create", "a:show.will@0", "a:show.did@0", "a:hide.will@0", "b:create",
+                                R"(b:show.will@0:{"level":3})", "a:hide.did@200", R"(b:show.did@200:{"level":3})"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(sm.currentSceneName(), "b");
+  EXPECT_FALSE(sm.isTransitioning());
+  EXPECT_EQ(sm.scenesLayer()->numChildren(), 1u);
+}
+
+TEST_F(SceneTest, OneOverlayAtATimeAndItBlocksTouchesBelow) {
+  add("scene");
+  add("o1");
+  add("o2");
+  auto& sm = engine().scenes();
+  sm.gotoScene("scene", 0);
+  int below = 0;
+  auto r = newRect(sm.scene("scene")->view, 0, 0, 768, 1024);
+  r->addTouchListener([&](const TouchEvent&) { ++below; return true; });
+  sm.showOverlay("o1", 400);
+  engine().advance(100);
+  sm.showOverlay("o2", 400);  // replaces o1 at once
+  EXPECT_EQ(sm.overlayName(), "o2");
+  engine().input().touch(TouchPhase::Began, 10, 10);
+  EXPECT_EQ(below, 0);
+  engine().advance(500);
+  sm.hideOverlay();
+  EXPECT_EQ(sm.overlayName(), "");
+  engine().input().touch(TouchPhase::Began, 10, 10);
+  EXPECT_EQ(below, 1);
+  // o1 hid before o2 showed; o1's show.did never came because it was replaced.
+  auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+  EXPECT_LT(pos("o1:hide.did@100"), pos("o2:show.will@100"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "o1:show.did@400"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "o2:show.did@500"), 1);
+}
