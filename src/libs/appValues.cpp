@@ -1,0 +1,10 @@
+#include "libs/appValues.hpp"
+
+namespace tf {
+
+AppValues& appValues() {
+  static AppValues v;
+  return v;
+}
+
+}  // namespace tf
