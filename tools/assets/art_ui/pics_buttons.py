@@ -1,0 +1,196 @@
+"""Buttons: rounded pills with a label, each as a pair plain + "Over" (pressed)."""
+import math
+
+import common as C
+from common import style
+
+GREEN = (96, 186, 56)
+BLUE = (0, 164, 230)
+ORANGE = (246, 146, 30)
+PINK = (214, 84, 160)
+PURPLE = (150, 104, 178)
+
+LIP = 5          # depth of the button's darker base: it looks like a key that can be pressed
+PRESS = 2        # the pressed picture sits this much lower
+
+
+def _body_geometry(w, h, pressed):
+    top = 1.5 + (PRESS if pressed else 0)
+    bottom = h - 1.5 - LIP + (PRESS if pressed else 0)
+    return top, bottom
+
+
+def arrow_icon(ctx, cx, cy, s, colour, rim):
+    pts = [(cx - s * 0.45, cy - s * 0.55), (cx + s * 0.6, cy), (cx - s * 0.45, cy + s * 0.55)]
+    ctx.new_path()
+    C.rounded_polygon(ctx, pts, s * 0.18)
+    ctx.set_line_width(OUTW)
+    C.rgb(ctx, rim)
+    ctx.stroke_preserve()
+    C.rgb(ctx, colour)
+    ctx.fill()
+
+
+def replay_icon(ctx, cx, cy, s, colour, rim):
+    r = s * 0.42
+    a0, a1 = math.radians(-60), math.radians(220)
+
+    def ring(c):
+        c.new_path()
+        c.arc(cx, cy, r, a0, a1)
+
+    ax, ay = cx + r * math.cos(a0), cy + r * math.sin(a0)
+    head = [(ax - s * 0.26, ay - s * 0.05), (ax + s * 0.2, ay - s * 0.2), (ax + s * 0.05, ay + s * 0.26)]
+    for width, col in ((s * 0.2 + OUTW * 2, rim), (s * 0.2, colour)):
+        ring(ctx)
+        ctx.set_line_width(width)
+        C.rgb(ctx, col)
+        ctx.stroke()
+    ctx.new_path()
+    C.rounded_polygon(ctx, head, s * 0.06)
+    ctx.set_line_width(OUTW * 2)
+    C.rgb(ctx, rim)
+    ctx.stroke_preserve()
+    C.rgb(ctx, colour)
+    ctx.fill()
+
+
+OUTW = 2.0
+
+
+def button(ctx, w, h, text, colour, pressed=False, icon=None):
+    top, bottom = _body_geometry(w, h, pressed)
+    body_h = bottom - top
+    r = body_h / 2
+    col = style.darker(colour, 0.86) if pressed else colour
+    rim = style.darker(col, 0.6)
+    base = style.darker(col, 0.72)
+
+    def body(c):
+        C.rounded_rect(c, 1.5, top, w - 3, body_h, r)
+
+    def lip(c):
+        C.rounded_rect(c, 1.5, top + (LIP - PRESS if pressed else LIP), w - 3, body_h, r)
+
+    # soft ground shadow, then the darker base, then the face
+    ctx.new_path()
+    lip(ctx)
+    C.rgb(ctx, base)
+    ctx.fill_preserve()
+    C.rgb(ctx, rim)
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+    ctx.new_path()
+    body(ctx)
+    pat = __import__("cairo").LinearGradient(0, top, 0, bottom)
+    pat.add_color_stop_rgb(0, *[v / 255 for v in style.lighter(col, 0.35)])
+    pat.add_color_stop_rgb(0.55, *[v / 255 for v in col])
+    pat.add_color_stop_rgb(1, *[v / 255 for v in style.darker(col, 0.9)])
+    ctx.set_source(pat)
+    ctx.fill_preserve()
+    C.rgb(ctx, rim)
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+    # glossy band on the upper half
+    ctx.new_path()
+    C.rounded_rect(ctx, r * 0.55, top + body_h * 0.1, w - r * 1.1, body_h * 0.36, body_h * 0.18)
+    C.rgb(ctx, (255, 255, 255), 0.28 if not pressed else 0.18)
+    ctx.fill()
+
+    # label (and its icon) centred on the face
+    icon_w = body_h * 0.62 if icon else 0
+    gap = body_h * 0.16 if icon else 0
+    max_size = max(C.MIN_TEXT, min(38, body_h * 0.62))
+    avail_w = w - 2 * r * 0.55 - icon_w - gap
+    size, dx, dy = C.fit_words(ctx, [text], 0, top, avail_w, body_h, max_size,
+                               sticker=False, what=text)
+    x0, y0, x1, y1 = C.ink_box(ctx, [text], size)
+    text_w = x1 - x0
+    group_w = text_w + gap + icon_w
+    left = w / 2 - group_w / 2
+    if icon == "replay":
+        text_left = left + icon_w + gap
+        icon_cx = left + icon_w / 2
+    else:
+        text_left = left
+        icon_cx = left + text_w + gap + icon_w / 2
+    tx = text_left - x0
+    ty = top + body_h / 2 - (y0 + y1) / 2 - 1
+    for dyy, alpha in ((2.0, 0.25),):
+        ctx.new_path()
+        C.lines_path(ctx, [text], size, ox=tx, oy=ty + dyy)
+        ctx.set_line_width(OUTW * 2)
+        C.rgb(ctx, style.darker(col, 0.45), alpha)
+        ctx.stroke_preserve()
+        ctx.fill()
+    ctx.new_path()
+    C.lines_path(ctx, [text], size, ox=tx, oy=ty)
+    ctx.set_line_width(OUTW * 2)
+    C.rgb(ctx, rim)
+    ctx.stroke_preserve()
+    C.rgb(ctx, (255, 255, 255))
+    ctx.fill()
+    cy = top + body_h / 2
+    if icon == "next":
+        arrow_icon(ctx, icon_cx, cy, icon_w, (255, 255, 255), rim)
+    elif icon == "replay":
+        replay_icon(ctx, icon_cx, cy, icon_w, (255, 255, 255), rim)
+
+
+def hamburger(ctx, w, h, pressed=False):
+    """The menu button: a rounded orange key with three white bars."""
+    top, bottom = _body_geometry(w, h, pressed)
+    col = style.darker(ORANGE, 0.86) if pressed else ORANGE
+    rim = style.darker(col, 0.6)
+    body_h = bottom - top
+    ctx.new_path()
+    C.rounded_rect(ctx, 1.5, top + (LIP - PRESS if pressed else LIP), w - 3, body_h, 14)
+    C.rgb(ctx, style.darker(col, 0.72))
+    ctx.fill_preserve()
+    C.rgb(ctx, rim)
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+    C.paint(ctx, lambda c: C.rounded_rect(c, 1.5, top, w - 3, body_h, 14), col, outline=rim,
+            shade=False, light_alpha=0.5)
+    for i in range(3):
+        y = top + body_h * (0.3 + 0.2 * i)
+        for width, c, a in ((9 + OUTW * 2, rim, 1), (9, (255, 255, 255), 1)):
+            ctx.new_path()
+            ctx.move_to(w * 0.27, y)
+            ctx.line_to(w * 0.73, y)
+            ctx.set_line_width(width)
+            C.rgb(ctx, c, a)
+            ctx.stroke()
+
+
+BUTTONS = [
+    # path without extension, size, label key, colour, icon
+    ("images/sceneStart/btnStart", 327, 73, "btnStart", GREEN, None),
+    ("images/sceneStart/btnHighScore", 327, 68, "btnHighScore", BLUE, None),
+    ("images/sceneStart/btnMoreGames", 327, 68, "btnMoreGames", PINK, None),
+    ("images/uiButtons/btnReplay", 273, 73, "btnReplay", BLUE, "replay"),
+    ("images/uiButtons/btnNextSmaller", 218, 73, "btnNext", GREEN, "next"),
+    ("images/uiButtons/btnNextInstructions", 137, 47, "btnNext", GREEN, "next"),
+    ("images/uiButtons/btnSubmit", 218, 73, "btnSubmit", GREEN, None),
+    ("images/sceneReset/resume", 243, 73, "resume", GREEN, None),
+    ("images/sceneReset/startNewGame", 383, 73, "startNewGame", ORANGE, None),
+    ("images/sceneRating/rateNow", 243, 73, "rateNow", GREEN, None),
+    ("images/sceneRating/later", 197, 73, "later", BLUE, None),
+    ("images/sceneRating/noThanks", 263, 73, "noThanks", PURPLE, None),
+]
+
+
+def _button(ctx, w, h, key, colour, icon, pressed):
+    button(ctx, w, h, C.label(key), colour, pressed, icon)
+
+
+def catalog():
+    out = []
+    for base, w, h, key, colour, icon in BUTTONS:
+        for suffix, pressed in (("", False), ("Over", True)):
+            out.append(dict(path=base + suffix + ".png", w=w, h=h, draw=_button,
+                            kw=dict(key=key, colour=colour, icon=icon, pressed=pressed)))
+    for suffix, pressed in (("", False), ("Over", True)):
+        out.append(dict(path="images/uiButtons/btnHamburger%s.png" % suffix, w=61, h=60,
+                        draw=hamburger, kw=dict(pressed=pressed)))
+    return out

@@ -1,0 +1,174 @@
+"""Overlay panels: high scores, parental gate, reset question and rating request.
+
+The game writes texts and places buttons on these panels at fixed spots; those spots stay
+calm here and the panel's own words stand elsewhere.
+"""
+import math
+
+import cairo
+
+import common as C
+from common import style
+
+CREAM = (255, 250, 236)
+CREAM_DARK = (246, 232, 200)
+FRAME = (246, 146, 30)          # warm orange frame, the colour of level 1 and the title
+INK = (96, 58, 32)              # brown words on cream
+RIBBON = (0, 164, 230)
+SLATE = (44, 98, 74)            # chalkboard behind the white sum of the parental gate
+
+
+def card(ctx, w, h, frame=FRAME, radius=44):
+    """The panel body: soft shadow, thick rounded frame, cream face with a gentle glow."""
+    def outer(c):
+        C.rounded_rect(c, 3, 3, w - 6, h - 10, radius)
+
+    def inner(c):
+        C.rounded_rect(c, 17, 17, w - 34, h - 38, radius - 14)
+
+    C.drop_shadow(ctx, outer, dy=5, alpha=0.25)
+    ctx.new_path()
+    outer(ctx)
+    pat = cairo.LinearGradient(0, 0, 0, h)
+    pat.add_color_stop_rgb(0, *[v / 255 for v in style.lighter(frame, 0.25)])
+    pat.add_color_stop_rgb(1, *[v / 255 for v in style.darker(frame, 0.88)])
+    ctx.set_source(pat)
+    ctx.fill_preserve()
+    C.rgb(ctx, style.darker(frame, 0.6))
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+    # a light line along the frame's top reads as a rounded edge
+    ctx.new_path()
+    C.rounded_rect(ctx, 8, 8, w - 16, h - 20, radius - 5)
+    C.rgb(ctx, style.lighter(frame, 0.55), 0.6)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    ctx.new_path()
+    inner(ctx)
+    pat = cairo.RadialGradient(w / 2, h * 0.3, 10, w / 2, h * 0.4, max(w, h) * 0.75)
+    pat.add_color_stop_rgb(0, *[v / 255 for v in (255, 254, 246)])
+    pat.add_color_stop_rgb(1, *[v / 255 for v in CREAM_DARK])
+    ctx.set_source(pat)
+    ctx.fill_preserve()
+    C.rgb(ctx, style.darker(frame, 0.7))
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+
+
+def ribbon(ctx, x0, x1, y, hgt, text, colour=RIBBON, what=""):
+    """A title banner with folded ends."""
+    rim = style.darker(colour, 0.6)
+    back = style.darker(colour, 0.75)
+    tail = hgt * 0.55
+    for side in (-1, 1):
+        ex = x0 if side < 0 else x1
+        pts = [(ex - side * 10, y + hgt * 0.25), (ex + side * tail, y + hgt * 0.25),
+               (ex + side * tail * 0.6, y + hgt * 0.62 + 4), (ex + side * tail, y + hgt + 8),
+               (ex - side * 10, y + hgt + 8)]
+        C.paint(ctx, lambda c, pts=pts: C.rounded_polygon(c, pts, 4), back, outline=rim,
+                shade=False, light=False)
+    C.paint(ctx, lambda c: C.rounded_rect(c, x0, y, x1 - x0, hgt, 14), colour, outline=rim,
+            light_alpha=0.35)
+    C.words_in_box(ctx, [text], x0 + 14, y + 2, x1 - x0 - 28, hgt - 4, 50,
+                   (255, 255, 255), rim=rim, border=rim, shadow=False, what=what)
+
+
+def star(ctx, cx, cy, r, colour=(255, 200, 40)):
+    C.paint(ctx, lambda c: C.star_path(c, cx, cy, r, r * 0.5, round_r=r * 0.14), colour,
+            outline=style.darker(colour, 0.62), light_alpha=0.7)
+
+
+def scores_panel(ctx, w, h):
+    card(ctx, w, h)
+    ribbon(ctx, 70, 395, 22, 66, C.label("scoresTitle"), colour=(214, 84, 160), what="scores")
+    # close "X" where the game's invisible close area is
+    cx, cy = 465, 55
+    C.paint(ctx, lambda c: C.ellipse(c, cx, cy, 32, 32), (232, 60, 50),
+            outline=(130, 28, 22), light_alpha=0.5)
+    for sign in (1, -1):
+        for width, col in ((14, (130, 28, 22)), (9, (255, 255, 255))):
+            ctx.new_path()
+            ctx.move_to(cx - 12, cy - 12 * sign)
+            ctx.line_to(cx + 12, cy + 12 * sign)
+            ctx.set_line_width(width)
+            C.rgb(ctx, col)
+            ctx.stroke()
+    # five calm row stripes; the game writes value and name on them
+    medals = [(255, 196, 30), (190, 200, 214), (222, 140, 70), (0, 174, 239), (96, 186, 56)]
+    for i in range(5):
+        y = 200 + i * 84
+        tone = (255, 244, 214) if i % 2 == 0 else (255, 236, 196)
+        C.paint(ctx, lambda c, y=y: C.rounded_rect(c, 28, y - 34, w - 56, 68, 26), tone,
+                outline=(226, 196, 150), shade=False, light=False)
+        m = medals[i]
+        C.paint(ctx, lambda c, y=y: C.ellipse(c, 52, y, 21, 21), m,
+                outline=style.darker(m, 0.6), light_alpha=0.6)
+        C.flat_words(ctx, [str(i + 1)], 31, y - 21, 42, 42, 30, (255, 255, 255),
+                     outline=style.darker(m, 0.55), outline_w=1.6, what="rank")
+    for x, y, r in ((120, 610, 16), (w / 2, 618, 20), (w - 120, 610, 16)):
+        star(ctx, x, y, r)
+
+
+def parental_panel(ctx, w, h):
+    card(ctx, w, h, frame=(0, 164, 230))
+    ribbon(ctx, 150, w - 150, 24, 70, C.label("parentalTitle"), colour=(150, 104, 178),
+           what="parental title")
+    # a grown-up's hand holding a small one, as a friendly lock
+    text = C.voice_text("parental_gate")
+    set_lines = C.wrap(ctx, text, 52, w - 160)
+    C.flat_words(ctx, set_lines, 60, 130, w - 120, 220, 54, INK, what="parental words")
+    # chalkboard for the sum the game writes in white at y 400
+    def slate(c):
+        C.rounded_rect(c, 56, 382, w - 112, 104, 22)
+    ctx.new_path()
+    C.rounded_rect(ctx, 46, 372, w - 92, 124, 28)
+    C.rgb(ctx, (176, 110, 58))
+    ctx.fill_preserve()
+    C.rgb(ctx, (110, 64, 30))
+    ctx.set_line_width(C.OUT)
+    ctx.stroke()
+    C.paint(ctx, slate, SLATE, outline=(26, 60, 44), light=False, shade=False)
+    # faint chalk smudges keep it a board without disturbing the sum
+    C.soft_spot(ctx, 150, 470, 60, 10, (255, 255, 255), 0.06)
+    C.soft_spot(ctx, w - 170, 398, 70, 8, (255, 255, 255), 0.05)
+    for x, col in ((100, (255, 255, 255)), (130, (255, 220, 90))):
+        ctx.new_path()
+        C.rounded_rect(ctx, x, 489, 22, 7, 3.5)
+        C.rgb(ctx, col)
+        ctx.fill()
+
+
+def reset_panel(ctx, w, h):
+    card(ctx, w, h, frame=(96, 186, 56))
+    ribbon(ctx, 140, w - 140, 24, 70, C.label("resetTitle"), colour=(246, 146, 30),
+           what="reset title")
+    text = C.voice_text("start_will_reset_scores")
+    lines = C.wrap(ctx, text, 44, w - 140)
+    C.flat_words(ctx, lines, 50, 116, w - 100, 224, 46, INK, leading=1.05,
+                 what="reset words")
+    for x, y, r in ((110, 600, 18), (w / 2, 606, 22), (w - 110, 600, 18)):
+        star(ctx, x, y, r)
+
+
+def rating_panel(ctx, w, h):
+    card(ctx, w, h, frame=(214, 84, 160))
+    ribbon(ctx, 80, w - 80, 24, 72, C.label("ratingTitle"), colour=(0, 164, 230),
+           what="rating title")
+    for i in range(5):
+        x = w / 2 + (i - 2) * 92
+        star(ctx, x, 196 - (8 if i == 2 else 0) + abs(i - 2) * 4, 38)
+    C.flat_words(ctx, [C.label("ratingAsk")], 60, 270, w - 120, 90, 46, INK,
+                 what="rating words")
+    for x, y, r in ((110, 612, 16), (w - 110, 612, 16)):
+        star(ctx, x, y, r)
+
+
+def catalog():
+    return [
+        dict(path="images/sceneScore/image.png", w=577, h=666, draw=scores_panel, optimise=True),
+        dict(path="images/sceneParental/image.png", w=684, h=697, draw=parental_panel,
+             optimise=True),
+        dict(path="images/sceneReset/image.png", w=684, h=661, draw=reset_panel, optimise=True),
+        dict(path="images/sceneRating/image.png", w=684, h=668, draw=rating_panel,
+             optimise=True),
+    ]

@@ -1,0 +1,61 @@
+"""Word pictures: question lines of the level screens and the result titles."""
+import math
+
+import common as C
+from common import style
+
+# Result titles share one warm sunshine fill so they read as praise on every level.
+SUN = [(0.0, (255, 228, 92)), (0.55, (255, 176, 32)), (1.0, (244, 120, 24))]
+SUN_RIM = (150, 62, 10)
+
+
+def question_line(ctx, w, h, key, level):
+    """One line of a question ("How many bees?") in the level's colour."""
+    text = C.voice_text(key)
+    colour = style.LEVEL_COLOUR[level]
+    C.words_in_box(ctx, [text], 0, 0, w, h, 60, colour, rim=style.darker(colour, 0.5),
+                   what=key)
+
+
+def result_title(ctx, w, h, key):
+    C.words_in_box(ctx, [C.voice_text(key)], 0, 0, w, h, 72, (255, 176, 32), rim=SUN_RIM,
+                   gradient=SUN, what=key)
+
+
+def improved_title(ctx, w, h, key):
+    """The improved-score title: two lines with a star burst on each side."""
+    text = C.voice_text(key)
+    parts = text.split("! ", 1)
+    lines = [parts[0] + "!", parts[1]] if len(parts) == 2 else [text]
+    # sparkles first, behind the words
+    for sx, sy, r, col in ((70, 62, 26, (255, 210, 60)), (700, 58, 24, (0, 174, 239)),
+                           (56, 160, 18, (205, 74, 151)), (714, 158, 20, (120, 196, 72)),
+                           (140, 28, 12, (255, 255, 255)), (628, 190, 12, (255, 255, 255))):
+        C.paint(ctx, lambda c, sx=sx, sy=sy, r=r: C.star_path(c, sx, sy, r, r * 0.5),
+                col, outline=style.darker(col, 0.6), shade=False)
+    C.words_in_box(ctx, lines, 90, 6, w - 180, h - 12, 90, (255, 176, 32), rim=SUN_RIM,
+                   gradient=SUN, leading=1.0, what=key)
+
+
+def catalog():
+    out = []
+    q = [("textScreenA", 626, 53, "level1_bees"),
+         ("textScreenAQ2", 637, 54, "level1_birds"),
+         ("textScreenAQ3", 731, 52, "level1_butterflies"),
+         ("textNumberBefore", 634, 45, "level1_whatnumberbefore"),
+         ("textNumberAfter", 606, 45, "level1_whatnumberafter")]
+    for name, w, h, key in q:
+        out.append(dict(path="images/levels/level1/%s.png" % name, w=w, h=h,
+                        draw=question_line, kw=dict(key=key, level=1)))
+    # Every fill-in screen asks the same thing; the sentence differs per level.
+    for level, h in ((1, 56), (3, 56), (5, 55), (7, 56), (8, 52)):
+        out.append(dict(path="images/levels/level%d/textFillIn.png" % level, w=596, h=h,
+                        draw=question_line, kw=dict(key="level1_fillin", level=level)))
+    for name, w, h, key in (("textPerfectScore", 511, 61, "perfect_score"),
+                            ("textGoodWork", 421, 65, "good_work"),
+                            ("textNeedsWork", 460, 65, "needs_work")):
+        out.append(dict(path="images/levels/common/%s.png" % name, w=w, h=h,
+                        draw=result_title, kw=dict(key=key)))
+    out.append(dict(path="images/levels/common/textImprovedScore.png", w=768, h=216,
+                    draw=improved_title, kw=dict(key="score_improved_way_to_go")))
+    return out
