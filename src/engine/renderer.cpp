@@ -118,6 +118,24 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
     }
     return placeholderTexture();
   }
+  // The renderer's own pixel format keeps blits on SDL's fast paths.
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_FreeSurface(s);
+      s = conv;
+    }
+  }
+  bool opaque = true;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < s->h && opaque; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   auto t = std::make_shared<TextureRef>();
   t->tex = SDL_CreateTextureFromSurface(renderer_, s);
   t->w = s->w;
@@ -125,7 +143,10 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
   SDL_FreeSurface(s);
   if (!t->tex) return placeholderTexture();
   ++g_textures;
-  SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+  // Wholly opaque pictures (backgrounds) are copied without blending: much cheaper in
+  // the software renderer.
+  SDL_SetTextureBlendMode(t->tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  t->opaque = opaque;
   images_[path] = t;
   return t;
 }
@@ -226,7 +247,9 @@ void Renderer::drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, dou
   SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
                 static_cast<float>(w), static_cast<float>(h)};
   SDL_SetTextureColorMod(tex, to8(mod.r), to8(mod.g), to8(mod.b));
-  SDL_SetTextureAlphaMod(tex, to8(alpha * mod.a));
+  Uint8 a8 = to8(alpha * mod.a);
+  SDL_SetTextureAlphaMod(tex, a8);
+  if (opaqueHint_) SDL_SetTextureBlendMode(tex, a8 < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   double deg = theta * kRadToDeg;
   bool flip = sx < 0;
   if (tex == white_ && std::fabs(deg) < 1e-6) {
@@ -280,7 +303,11 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
     case ObjectKind::Image: {
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));
       if (!img.texture) img.texture = imageTexture(img.path());
-      if (img.texture) drawTexture(img.texture->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
+      if (img.texture) {
+        opaqueHint_ = img.texture->opaque;
+        drawTexture(img.texture->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
+        opaqueHint_ = false;
+      }
       break;
     }
     case ObjectKind::Rect: {

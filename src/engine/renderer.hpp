@@ -16,6 +16,7 @@ struct TextureRef {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
   bool placeholder = false;
+  bool opaque = false;
   ~TextureRef();
 };
 
@@ -64,6 +65,7 @@ class Renderer {
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   std::map<std::string, bool> warned_;
   double ppu_;
+  bool opaqueHint_ = false;
 };
 
 }  // namespace eng

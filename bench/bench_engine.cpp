@@ -1,0 +1,54 @@
+// Engine benchmarks: scheduler load and drawing cost of many sprites.
+#include <benchmark/benchmark.h>
+
+#include "engine/engine.hpp"
+#include "engine/renderer.hpp"
+
+using namespace eng;
+
+static void BM_SchedulerFrame10kTweens(benchmark::State& state) {
+  auto& e = Engine::initForTests("iPad");
+  std::vector<ObjectPtr> objs;
+  for (int i = 0; i < 10000; ++i) {
+    auto r = newRect(e.stage(), 0, 0, 2, 2);
+    e.scheduler().tweenTo(r, {{{Prop::X, 500}, {Prop::Alpha, 0.5}}, 1e9, 0, Easing::OutExpo, "bench", nullptr, nullptr});
+    objs.push_back(r);
+  }
+  for (auto _ : state) e.scheduler().advance(1000.0 / 60.0);
+  state.counters["tweens"] = static_cast<double>(e.scheduler().liveTweens());
+}
+BENCHMARK(BM_SchedulerFrame10kTweens)->Unit(benchmark::kMillisecond);
+
+// One headless frame of N sprites from a real sheet (or the placeholder when none exists).
+static void spriteFrame(benchmark::State& state, const char* device, bool rotated) {
+  auto& e = Engine::initForTests(device);
+  auto sheet = loadSpriteSheet("images/levels/spriteStar/sprite.json");
+  auto g = newGroup(e.stage());
+  for (int i = 0; i < state.range(0); ++i) {
+    auto s = newSprite(g, sheet, {{"blink", 1, 2, 500, 0, "forward"}});
+    s->setAnchor(0.5, 0.5);
+    s->x = (i * 37) % 768;
+    s->y = (i * 53) % 1024;
+    s->xScale = s->yScale = 0.3;
+    if (rotated) s->rotation = (i * 7) % 360;
+  }
+  for (auto _ : state) e.step(1000.0 / 60.0, true);
+}
+static void BM_Sprites768(benchmark::State& s) { spriteFrame(s, "KFTT", false); }
+static void BM_Sprites768Rotated(benchmark::State& s) { spriteFrame(s, "KFTT", true); }
+static void BM_Sprites1536(benchmark::State& s) { spriteFrame(s, "iPad", false); }
+static void BM_Sprites1536Rotated(benchmark::State& s) { spriteFrame(s, "iPad", true); }
+BENCHMARK(BM_Sprites768)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites768Rotated)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites1536)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites1536Rotated)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A full-screen opaque layer: the floor of every frame's cost.
+static void BM_FullScreenLayer(benchmark::State& state) {
+  auto& e = Engine::initForTests(state.range(0) == 1 ? "KFTT" : "iPad");
+  newImage(e.stage(), "images/sceneStart/backgroundGradient.png", e.contentWidth(), e.contentHeight());
+  for (auto _ : state) e.step(1000.0 / 60.0, true);
+}
+BENCHMARK(BM_FullScreenLayer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
