@@ -206,14 +206,15 @@ def draw_butterfly(ctx, w, h, key=("yellow", 0), open_k=None):
 
 def draw_icon(ctx, w, h, what):
     if what == "bee":
+        # wings level so the whole bee fits the small box
         ctx.save()
-        ctx.translate(0, 2)
-        draw_bee(ctx, w, w, 0, small=True)
+        ctx.translate(-3, -8)
+        draw_bee(ctx, w + 8, w + 8, 1, small=True)
         ctx.restore()
     elif what == "bird":
         ctx.save()
-        ctx.translate(-3, -1)
-        draw_bird(ctx, w + 6, w + 6, 1, small=True)
+        ctx.translate(-12, -14)
+        draw_bird(ctx, 64, 64, 2, small=True)
         ctx.restore()
     else:
         draw_butterfly(ctx, w, h, ("yellow", 0), open_k=0.95)
@@ -228,8 +229,9 @@ BALLOON = {"blue": (60, 150, 235), "green": (90, 196, 80), "purple": (160, 100, 
 def balloon(ctx, cx, top, bw, bh, colour, sway=0.0, string=1.0):
     """A toy balloon: round body, knot and a wavy string below."""
     bot = top + bh
-    pts = [(cx, top), (cx + bw * 0.5, top + bh * 0.36), (cx + bw * 0.3, top + bh * 0.82),
-           (cx, bot), (cx - bw * 0.3, top + bh * 0.82), (cx - bw * 0.5, top + bh * 0.36)]
+    pts = [(cx, top), (cx + bw * 0.34, top + bh * 0.06), (cx + bw * 0.5, top + bh * 0.38),
+           (cx + bw * 0.32, top + bh * 0.8), (cx, bot), (cx - bw * 0.32, top + bh * 0.8),
+           (cx - bw * 0.5, top + bh * 0.38), (cx - bw * 0.34, top + bh * 0.06)]
     sl = bh * 0.75 * string
     stroke_line(ctx, [(cx, bot + 4), (cx + 6 + sway * 8, bot + sl * 0.35), (cx - 5 + sway * 4, bot + sl * 0.7),
                       (cx + 2 + sway * 10, bot + sl)], (120, 110, 110), 1.8)

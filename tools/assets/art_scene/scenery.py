@@ -62,14 +62,6 @@ def draw_sky(ctx, w, h, level, ground=1010):
         ctx.close_path()
         rgb(ctx, col)
         ctx.fill()
-        # round little trees on the far hills
-        if col == far:
-            for i in range(7):
-                tx = 40 + (w - 80) * (i + rnd.random() * 0.6) / 7
-                ty = base - 20 + rnd.random() * 30
-                ellipse(ctx, tx, ty, 14, 16)
-                rgb(ctx, style.mix(far, GRASS_D, 0.25))
-                ctx.fill()
     rgb(ctx, near)
     ctx.rectangle(0, ground + 20, w, h - ground)
     ctx.fill()
@@ -90,6 +82,12 @@ def canopy_path(cx, cy, rx, ry, bumps, jit, phase=0.3):
 def draw_canopy(ctx, cx, cy, rx, ry, colour, seed, glow=False, blossom=None, bumps=13, calm=False):
     rnd = random.Random(seed)
     jit = [rnd.uniform(-0.05, 0.04) for _ in range(bumps)]
+    # the bumps reach past the ellipse: shrink it until the whole outline fits the box
+    ctx.new_path()
+    canopy_path(cx, cy, rx, ry, bumps, jit)(ctx)
+    x0, y0, x1, y1 = ctx.path_extents()
+    ctx.new_path()
+    rx, ry = rx * rx / max(cx - x0, x1 - cx), ry * ry / max(cy - y0, y1 - cy)
     path = canopy_path(cx, cy, rx, ry, bumps, jit)
     fill = style.mix(colour, (250, 246, 150), 0.45) if glow else colour
     if glow:
@@ -106,9 +104,9 @@ def draw_canopy(ctx, cx, cy, rx, ry, colour, seed, glow=False, blossom=None, bum
         a = rnd.uniform(0, 2 * math.pi)
         d = rnd.uniform(0.25, 0.78)
         bx, by = cx + math.cos(a) * rx * d, cy + math.sin(a) * ry * d
-        br = min(rx, ry) * rnd.uniform(0.2, 0.3)
-        up = (by < cy) * 0.25 + (bx < cx) * 0.15
-        tone = style.lighter(fill, 0.1 + up) if not glow else style.lighter(fill, 0.2 + up)
+        br = min(rx, ry) * rnd.uniform(0.17, 0.26)
+        up = (by < cy) * 0.08 + (bx < cx) * 0.05
+        tone = style.lighter(fill, 0.07 + up) if not glow else style.lighter(fill, 0.12 + up)
         sub = [rnd.uniform(-0.06, 0.06) for _ in range(7)]
         paint_shape(ctx, lambda c: scallop(c, bx, by, br * 1.1, br * 0.9, 7, depth=0.12, jitter=sub),
                     tone, outline=False, shade=0.0, light=0.0)
@@ -155,16 +153,16 @@ def draw_treetop(ctx, w, h, level, glow):
     blossom = L[level] if level not in (3, 8) else style.mix(L[level], (255, 255, 255), 0.35)
     if level in (4,):
         blossom = (255, 255, 255)
-    draw_canopy(ctx, w / 2.0, h / 2.0, w / 2.0 - m - 10, h / 2.0 - m - 10, CANOPY[level],
+    draw_canopy(ctx, w / 2.0, h / 2.0, w / 2.0 - m, h / 2.0 - m, CANOPY[level],
                 seed=level * 31, glow=glow, blossom=blossom)
 
 
 # ---------------------------------------------------------------- trunks
 
-def trunk_shape(ctx, w, h, top_y, bark, branches=True, seed=0):
+def trunk_shape(ctx, w, h, top_y, bark, branches=True, seed=0, tw=None):
     """A trunk rising from a root flare at the bottom, forking into branches at top_y."""
     cx = w / 2.0
-    tw = min(w * 0.34, 44.0 + w * 0.08)     # trunk width
+    tw = tw or min(w * 0.34, 44.0 + w * 0.08)     # trunk width
     bot = h - OUT
     rw = min(w / 2.0 - OUT - 1, tw * 1.25)  # root flare half width
     fork = top_y + (bot - top_y) * 0.25
@@ -246,6 +244,30 @@ def tuft(ctx, x, y, size, colour):
         ctx.fill()
 
 
+def outlined_tuft(ctx, x, y, size, colour, outline):
+    ctx.save()
+    ctx.push_group()
+    tuft(ctx, x, y, size, outline)
+    ctx.translate(0, 0)
+    ctx.pop_group_to_source()
+    ctx.paint()
+    ctx.restore()
+    # the fill, a little smaller, on top of its dark copy
+    for dx, hh, lean in ((-size * 0.5, 0.7, -0.6), (0, 1.0, 0.1), (size * 0.45, 0.8, 0.6)):
+        bh = size * hh - 2.2
+        ctx.new_path()
+        ctx.move_to(x + dx - 1.6, y + 1)
+        ctx.curve_to(x + dx - 1, y - bh * 0.6, x + dx + lean * bh * 0.4, y - bh * 0.9,
+                     x + dx + lean * bh * 0.5, y - bh)
+        ctx.curve_to(x + dx + 1, y - bh * 0.5, x + dx + 1.6, y - bh * 0.3, x + dx + 1.6, y + 1)
+        ctx.close_path()
+        rgb(ctx, colour)
+        ctx.fill()
+    ellipse(ctx, x, y + 2, size * 0.75, 3.2)
+    rgb(ctx, colour)
+    ctx.fill()
+
+
 def meadow(ctx, w, h, top, colour, seed, flowers=None, wave=10, tufts=10, blades=True, edge_pad=0):
     """A band of meadow: wavy top edge with grass blades, shaded body, tufts and flowers."""
     rnd = random.Random(seed)
@@ -273,8 +295,13 @@ def meadow(ctx, w, h, top, colour, seed, flowers=None, wave=10, tufts=10, blades
     # soft mown stripes
     for i in range(3):
         y = top + (h - top) * (0.3 + 0.25 * i)
+        ctx.save()
+        ctx.push_group()
         stroke_line(ctx, [(-20, y), (w * 0.3, y + 8), (w * 0.7, y - 6), (w + 20, y + 4)],
-                    style.lighter(colour, 0.1), 10)
+                    style.lighter(colour, 0.1), 22)
+        ctx.pop_group_to_source()
+        ctx.paint_with_alpha(0.45)
+        ctx.restore()
     for i in range(tufts):
         x = rnd.uniform(20, w - 20)
         y = rnd.uniform(top + 28, h - 8) if h - top > 50 else top + (h - top) * 0.7
@@ -292,20 +319,16 @@ def meadow(ctx, w, h, top, colour, seed, flowers=None, wave=10, tufts=10, blades
     ctx.set_line_width(OUT)
     ctx.stroke()
     if blades:
-        ctx.save()
-        for i in range(len(pts) - 1):
-            pass
-        # blades along the edge
-        x = 0
-        while x < w:
+        # grass along the edge, drawn over the outline so the edge reads as grass
+        x = rnd.uniform(0, 10)
+        top_col = style.lighter(colour, 0.12)
+        while x < w + 10:
             t = min(max((x + 20) / (w + 40) * n, 0), n - 0.001)
             i = int(t)
             f = t - i
             y = pts[i][1] * (1 - f) + pts[i + 1][1] * f
-            y = top + wave * (0.5 + 0.5 * math.sin(t * 1.7 + seed)) + edge_pad if False else y
-            tuft(ctx, x, y + 3, rnd.uniform(8, 13), style.lighter(colour, 0.08))
-            x += rnd.uniform(26, 44)
-        ctx.restore()
+            outlined_tuft(ctx, x, y + 5, rnd.uniform(11, 17), top_col, style.darker(colour, 0.7))
+            x += rnd.uniform(14, 26)
 
 
 def draw_base(ctx, w, h, level):
@@ -379,7 +402,7 @@ def draw_flower(ctx, w, h, level, name):
         outlined_stroke(ctx, [foot, (w / 2.0 + 1, h * 0.55), (w / 2.0, r * 1.9)], stem, 3.2)
         from fruits import leaf
         leaf(ctx, w / 2.0, h * 0.78, h * 0.26, -1.1)
-        tulip(ctx, w / 2.0, r * 1.25, r, petal)
+        tulip(ctx, w / 2.0, r * 1.25, r, petal if level != 3 else (246, 110, 60))
         return
     r = min(w / 2.0 - OUT - 1, h * 0.27)
     hx, hy = w / 2.0, r + OUT + 1
@@ -652,9 +675,9 @@ def draw_start_tree(ctx, w, h):
     trunk_w = 150
     ctx.save()
     ctx.translate(cx - trunk_w / 2.0, 330)
-    trunk_shape(ctx, trunk_w, h - 330, 0, BARK, branches=True, seed=9)
+    trunk_shape(ctx, trunk_w, h - 330, 0, BARK, branches=True, seed=9, tw=62)
     ctx.restore()
-    draw_canopy(ctx, cx, 238, w / 2.0 - 12, 226, (84, 172, 70), seed=5, bumps=15, calm=True)
+    draw_canopy(ctx, cx, 240, w / 2.0 - 6, 234, (84, 172, 70), seed=5, bumps=15, calm=True)
     fruits_on(ctx, [(1, 70, 200, 70), (2, 150, 90, 62), (3, 470, 84, 66), (4, 548, 220, 62),
                     (5, 104, 330, 62), (6, 508, 336, 56), (7, 300, 44, 56), (8, 420, 410, 54)])
 
@@ -666,9 +689,9 @@ def draw_chooser_tree(ctx, w, h):
            wave=20, tufts=10)
     ctx.save()
     ctx.translate(cx - 110, 520)
-    trunk_shape(ctx, 220, 430, 0, BARK, branches=True, seed=3)
+    trunk_shape(ctx, 220, 430, 0, BARK, branches=True, seed=3, tw=92)
     ctx.restore()
-    draw_canopy(ctx, cx, 318, w / 2.0 - 14, 312, (88, 174, 72), seed=8, bumps=17, calm=True)
+    draw_canopy(ctx, cx, 322, w / 2.0 - 6, 316, (88, 174, 72), seed=8, bumps=17, calm=True)
     # grass in front of the roots
     rnd = random.Random(2)
     for i in range(18):
