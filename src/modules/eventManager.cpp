@@ -22,8 +22,11 @@ void EventManager::removeEventListener(const std::string& name, ListenerId id) {
 
 void EventManager::dispatchEvent(const Event& e) {
   if (trace_) {
-    nlohmann::json line = {{"t", eng::engine().now()}, {"name", e.name}, {"data", e.data}};
-    *trace_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // Written by hand to keep the keys in the order t, name, data.
+    constexpr auto lenient = nlohmann::json::error_handler_t::replace;
+    *trace_ << "{\"t\":" << nlohmann::json(eng::engine().now()).dump()
+            << ",\"name\":" << nlohmann::json(e.name).dump(-1, ' ', false, lenient)
+            << ",\"data\":" << e.data.dump(-1, ' ', false, lenient) << "}\n";
     trace_->flush();
   }
   auto it = listeners_.find(e.name);

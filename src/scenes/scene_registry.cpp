@@ -1,0 +1,57 @@
+#include "scenes/scene_registry.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/colorUtils.hpp"
+#include "modules/app.hpp"
+#include "modules/scenes.hpp"
+#include "scenes/scene_proxy.hpp"
+#if __has_include("modules/score.hpp")
+#include "modules/score.hpp"
+#define TF_HAS_SCORE 1
+#endif
+
+namespace tf {
+
+void makeNamedScene(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) {
+    auto& e = eng::engine();
+    auto bg = eng::newRect(s.view, 0, 0, e.contentWidth(), e.contentHeight());
+    colorUtils().setRgbColor(bg, Rgb{120, 190, 230});
+    auto label = eng::newText(s.view, s.name, 0, 0, "Gothm", 40);
+    label->x = e.contentWidth() / 2 - label->width() / 2;
+    label->y = e.contentHeight() / 2 - label->height() / 2;
+  };
+}
+
+const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
+  // Replace makeNamedScene with the scene's own factory as each scene is built.
+  static const std::vector<std::pair<std::string, eng::SceneFactory>> table = {
+      {scenes::SCENE_START, makeNamedScene},
+      {scenes::SCENE_CHOOSE_LEVEL, makeNamedScene},
+      {scenes::SCENE_INSTRUCTIONS, makeNamedScene},
+      {scenes::SCENE_LEVEL, makeNamedScene},
+      {scenes::SCENE_PROXY, makeSceneProxy},
+      {scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES, makeNamedScene},
+      {scenes::SCENE_OVERLAY_PARENTAL, makeNamedScene},
+      {scenes::SCENE_OVERLAY_RESET, makeNamedScene},
+      {scenes::SCENE_OVERLAY_RATE, makeNamedScene},
+  };
+  return table;
+}
+
+void registerScenes() {
+  auto& sm = eng::engine().scenes();
+  for (const auto& [name, factory] : sceneTable()) sm.registerScene(name, factory);
+}
+
+void installHooks() {
+  Hooks& h = hooks();
+#ifdef TF_HAS_SCORE
+  h.scoreInit = [] { score().init(); };
+#endif
+  // Fill in as the modules arrive: h.sharingInit, h.menuInitialize, h.menuIsShown,
+  // h.menuHide, h.onShareEmail, h.ratingInit, h.loadParticles.
+  (void)h;
+}
+
+}  // namespace tf
