@@ -264,60 +264,6 @@ def text_path_left(ctx, text, x, baseline, size, face=FACE):
     ctx.text_path(text)
 
 
-def sticker_text(ctx, lines, cx, cy, size, fill, rim=None, border=(255, 255, 255),
-                 border_w=None, leading=1.0, shadow=True, gradient=None, face=FACE, align="center",
-                 x_left=None):
-    """Words in the game's look: a fill, a white border and a darker rim around it, so
-    they read on sky, leaves or ground. cy is the vertical centre of the block."""
-    rim = rim or style.darker(fill, 0.55)
-    border_w = border_w if border_w is not None else max(4.0, size * 0.16)
-    set_face(ctx, size, face)
-    fe = ctx.font_extents()
-    line_h = (fe[0] + fe[1]) * 0.86 * leading
-    cap = fe[0] * 0.72            # visual height of capitals and digits
-    first_base = cy - (line_h * (len(lines) - 1)) / 2 + cap / 2
-
-    def path(c):
-        for i, t in enumerate(lines):
-            if align == "center":
-                text_path_centered(c, t, cx, first_base + i * line_h, size, face)
-            else:
-                text_path_left(c, t, x_left, first_base + i * line_h, size, face)
-
-    if shadow:
-        ctx.save()
-        ctx.translate(0, max(2.0, size * 0.06))
-        ctx.new_path()
-        path(ctx)
-        ctx.set_line_width(border_w * 2 + OUT * 2)
-        rgb(ctx, (40, 30, 20), 0.25)
-        ctx.stroke_preserve()
-        ctx.fill()
-        ctx.restore()
-    ctx.new_path()
-    path(ctx)
-    ctx.set_line_width(border_w * 2 + OUT * 2)
-    rgb(ctx, rim)
-    ctx.stroke_preserve()
-    ctx.set_line_width(border_w * 2)
-    rgb(ctx, border)
-    ctx.stroke_preserve()
-    if gradient:
-        x0, y0, x1, y1 = ctx.path_extents()
-        pat = cairo.LinearGradient(0, y0, 0, y1)
-        for off, col in gradient:
-            pat.add_color_stop_rgb(off, *[v / 255.0 for v in col])
-        ctx.set_source(pat)
-    else:
-        rgb(ctx, fill)
-    ctx.fill_preserve()
-    # thin inner rim keeps letter shapes crisp against the white border
-    ctx.set_line_width(1.2)
-    rgb(ctx, style.darker(fill, 0.75), 0.7)
-    ctx.stroke()
-    return line_h
-
-
 def plain_text(ctx, lines, cx, cy, size, colour, leading=1.0, face=FACE):
     set_face(ctx, size, face)
     fe = ctx.font_extents()
@@ -443,6 +389,29 @@ def fit_words(ctx, lines, x, y, w, h, max_size, leading=1.0, face=FACE, what="",
                      % (lines, w, h, minimum, what))
 
 
+def dilate(ctx, path, radius, colour, alpha=1.0):
+    """Fill the shape grown by radius. Cairo's stroker leaves small holes in very wide
+    strokes round tight letter corners, so the border is the union of shifted copies."""
+    ctx.save()
+    ctx.push_group()
+    rgb(ctx, colour)
+    offsets = [(0.0, 0.0)]
+    for frac, n in ((1.0, 36), (0.7, 24), (0.4, 14), (0.15, 6)):
+        r = radius * frac
+        offsets += [(r * math.cos(2 * math.pi * k / n), r * math.sin(2 * math.pi * k / n))
+                    for k in range(n)]
+    for dx, dy in offsets:
+        ctx.save()
+        ctx.translate(dx, dy)
+        ctx.new_path()
+        path(ctx)
+        ctx.restore()
+        ctx.fill()
+    ctx.pop_group_to_source()
+    ctx.paint_with_alpha(alpha)
+    ctx.restore()
+
+
 def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 255, 255),
                  leading=1.0, gradient=None, face=FACE, what="", shadow=True):
     """Sticker words (fill, white border, darker rim, soft shadow) fitted into a box."""
@@ -456,21 +425,12 @@ def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 
     if shadow:
         ctx.save()
         ctx.translate(0, sh)
-        ctx.new_path()
-        path(ctx)
-        ctx.set_line_width(border_w * 2 + OUT * 2)
-        rgb(ctx, (40, 30, 20), 0.22)
-        ctx.stroke_preserve()
-        ctx.fill()
+        dilate(ctx, path, border_w + OUT, (40, 30, 20), 0.22)
         ctx.restore()
+    dilate(ctx, path, border_w + OUT, rim)
+    dilate(ctx, path, border_w, border)
     ctx.new_path()
     path(ctx)
-    ctx.set_line_width(border_w * 2 + OUT * 2)
-    rgb(ctx, rim)
-    ctx.stroke_preserve()
-    ctx.set_line_width(border_w * 2)
-    rgb(ctx, border)
-    ctx.stroke_preserve()
     if gradient:
         x0, y0, x1, y1 = ctx.path_extents()
         pat = cairo.LinearGradient(0, y0, 0, y1)
@@ -488,12 +448,12 @@ def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=FACE,
     """Words without the white border (on a calm plate), optionally with a thin outline."""
     size, dx, dy = fit_words(ctx, lines, x, y, w, h, max_size, leading, face, what,
                              sticker=False)
-    ctx.new_path()
-    lines_path(ctx, lines, size, leading, face, dx, dy)
+    def path(c):
+        lines_path(c, lines, size, leading, face, dx, dy)
     if outline:
-        ctx.set_line_width(outline_w * 2)
-        rgb(ctx, outline)
-        ctx.stroke_preserve()
+        dilate(ctx, path, outline_w, outline)
+    ctx.new_path()
+    path(ctx)
     rgb(ctx, colour)
     ctx.fill()
     return size

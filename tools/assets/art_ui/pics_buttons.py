@@ -116,18 +116,12 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
         icon_cx = left + text_w + gap + icon_w / 2
     tx = text_left - x0
     ty = top + body_h / 2 - (y0 + y1) / 2 - 1
-    for dyy, alpha in ((2.0, 0.25),):
-        ctx.new_path()
-        C.lines_path(ctx, [text], size, ox=tx, oy=ty + dyy)
-        ctx.set_line_width(OUTW * 2)
-        C.rgb(ctx, style.darker(col, 0.45), alpha)
-        ctx.stroke_preserve()
-        ctx.fill()
+    def label_path(c, dyy=0.0):
+        C.lines_path(c, [text], size, ox=tx, oy=ty + dyy)
+    C.dilate(ctx, lambda c: label_path(c, 2.0), OUTW, style.darker(col, 0.45), 0.25)
+    C.dilate(ctx, label_path, OUTW, rim)
     ctx.new_path()
-    C.lines_path(ctx, [text], size, ox=tx, oy=ty)
-    ctx.set_line_width(OUTW * 2)
-    C.rgb(ctx, rim)
-    ctx.stroke_preserve()
+    label_path(ctx)
     C.rgb(ctx, (255, 255, 255))
     ctx.fill()
     cy = top + body_h / 2

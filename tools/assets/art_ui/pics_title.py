@@ -46,18 +46,15 @@ def title_word(ctx, cx, baseline, size, text, colours=TITLE_COLOURS, tilt=5.0, b
 
     border = size * 0.11
     # shadow, rim, white border: drawn for all letters before any fill, so they merge
-    for dy, width, col, alpha in ((size * 0.05, 2 * (border + C.OUT * 1.6), (60, 30, 10), 0.3),
-                                  (0, 2 * (border + C.OUT * 1.6), TITLE_RIM, 1.0),
-                                  (0, 2 * border, (255, 255, 255), 1.0)):
+    def word_path(c):
+        for p in placed:
+            letter_path(c, p)
+    for dy, radius, col, alpha in ((size * 0.05, border + C.OUT * 1.6, (60, 30, 10), 0.3),
+                                   (0, border + C.OUT * 1.6, TITLE_RIM, 1.0),
+                                   (0, border, (255, 255, 255), 1.0)):
         ctx.save()
         ctx.translate(0, dy)
-        ctx.new_path()
-        for p in placed:
-            letter_path(ctx, p)
-        ctx.set_line_width(width)
-        C.rgb(ctx, col, alpha)
-        ctx.stroke_preserve()
-        ctx.fill()
+        C.dilate(ctx, word_path, radius, col, alpha)
         ctx.restore()
     for i, p in enumerate(placed):
         col = colours[i % len(colours)]
