@@ -1,0 +1,366 @@
+#include "levelScreens/questionScreen.hpp"
+
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "libs/colorUtils.hpp"
+#include "libs/device.hpp"
+#include "libs/gameUtils.hpp"
+#include "libs/databox.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/sound.hpp"
+
+namespace tf {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kPictureSize = 45, kPictureHeight = 48, kPictureGap = 16;
+
+double contentWidth() { return eng::engine().contentWidth(); }
+
+// Horizontally centred, rounded to whole units.
+double centredX(double width) { return std::round(contentWidth() / 2 - width / 2); }
+
+std::shared_ptr<eng::Image> addImage(QuestionScreen& screen, const std::string& path, double w,
+                                     double h, double x, double y) {
+  auto img = std::make_shared<eng::Image>(path, w, h);
+  img->setAnchor(0, 0);
+  img->x = x;
+  img->y = y;
+  screen.insert(img);
+  return img;
+}
+
+void removeImage(std::shared_ptr<eng::Image>& img) {
+  if (!img) return;
+  eng::engine().scheduler().cancelObject(img.get());
+  img->removeSelf();
+  img.reset();
+}
+
+void cleanClouds(std::vector<QuestionCloudPtr>& clouds) {
+  for (auto& c : clouds)
+    if (c) c->clean();
+  clouds.clear();
+}
+
+// The screen's subrecord in the saved record, created when `create` is set.
+json* screenRecord(int level, int screen, bool create) {
+  json& levels = databox().get("levels");
+  if (!levels.is_object()) return nullptr;
+  auto lv = levels.find(std::to_string(level));
+  if (lv == levels.end() || !lv->is_object()) return nullptr;
+  json& screens = (*lv)["screens"];
+  if (!screens.is_object()) {
+    if (!create) return nullptr;
+    screens = json::object();
+  }
+  auto it = screens.find(std::to_string(screen));
+  if (it == screens.end() || !it->is_object()) {
+    if (!create) return nullptr;
+    screens[std::to_string(screen)] = json::object();
+    it = screens.find(std::to_string(screen));
+  }
+  return &*it;
+}
+
+CloudStyle styleOf(const rules::CloudStyleRow& row) {
+  return CloudStyle{row.path, row.width, row.height, row.textColor, row.fontSize};
+}
+
+}  // namespace
+
+// ---- layout ----
+
+double ScreenLayout::instructionTop() { return gameUtils().getY(260) + (device().isTall ? 30 : 0); }
+
+double ScreenLayout::pictureRowsTop(double instructionTop) { return instructionTop + 70; }
+
+CloudPosition ScreenLayout::cloudPosition(int index, double cloudWidth) {
+  // Left, middle and right; the middle cloud lowest. The cloud centre lands 100 above
+  // the y given (20 on tall screens, which have room for the clouds lower down).
+  const double margin = 40;
+  double designCentre = index == 1 ? 410 : 330;
+  double x = index == 0 ? margin : index == 1 ? centredX(cloudWidth) : contentWidth() - margin - cloudWidth;
+  return CloudPosition{x, gameUtils().getY(designCentre) + 100};
+}
+
+// ---- the contract ----
+
+QuestionScreen::QuestionScreen(std::string screenName, int level, int screenNumber)
+    : level_(level), screen_(screenNumber) {
+  name = std::move(screenName);
+}
+
+int QuestionScreen::currentQuestionId() const {
+  json* rec = screenRecord(level_, screen_, false);
+  if (!rec || !rec->contains("currentQuestionId") || !(*rec)["currentQuestionId"].is_number_integer())
+    return 1;
+  return (*rec)["currentQuestionId"].get<int>();
+}
+
+void QuestionScreen::setCurrentQuestionId(int id) {
+  json* rec = screenRecord(level_, screen_, true);
+  if (!rec) {
+    eng::logError(name + "::setCurrentQuestionId the level has no saved record");
+    return;
+  }
+  (*rec)["currentQuestionId"] = id;
+}
+
+size_t QuestionScreen::currentIndex() const {
+  int id = currentQuestionId();
+  size_t count = questionCount();
+  if (count == 0) return 0;
+  if (id < 1 || static_cast<size_t>(id) > count) {
+    eng::logError(name + "::showQuestion question " + std::to_string(id) +
+                  " does not exist; asking question 1");
+    return 0;
+  }
+  return static_cast<size_t>(id - 1);
+}
+
+void QuestionScreen::dispatchValues() {
+  // The screen travels by name: that is all any listener needs of it.
+  eventManager().dispatchEvent(
+      "question_setvalues",
+      json{{"target", name}, {"answers", question_.answers}, {"correctValue", question_.correctValue}});
+}
+
+void QuestionScreen::nextQuestion() {
+  int id = currentQuestionId();
+  if (id >= 1 && static_cast<size_t>(id) + 1 <= questionCount()) {
+    setCurrentQuestionId(id + 1);
+    hideQuestion(static_cast<size_t>(id - 1));
+    showQuestion();
+    return;
+  }
+  setCurrentQuestionId(1);
+  eventManager().dispatchEvent("screen_completed");
+}
+
+// ---- level 1 screen A ----
+
+CountingScreen::CountingScreen() : QuestionScreen("level1ScreenA", 1, 1) {}
+
+void CountingScreen::create() {
+  clean();
+  struct Row { const char* image; double w, h; const char* picture; };
+  const Row rows[] = {
+      {"images/levels/level1/textScreenA.png", 626, 53, "images/levels/level1/bee.png"},
+      {"images/levels/level1/textScreenAQ2.png", 637, 54, "images/levels/level1/bird.png"},
+      {"images/levels/level1/textScreenAQ3.png", 731, 52, "images/levels/level1/butterfly.png"},
+  };
+  double top = ScreenLayout::instructionTop();
+  for (const Row& r : rows) {
+    PictureQuestion q;
+    q.group = std::make_shared<eng::Group>();
+    q.group->isVisible = false;
+    q.instruction = std::make_shared<eng::Image>(r.image, r.w, r.h);
+    q.instruction->setAnchor(0, 0);
+    q.instruction->x = centredX(r.w);
+    q.instruction->y = top;
+    q.group->insert(q.instruction);
+    q.picture = r.picture;
+    insert(q.group);
+    questions_.push_back(std::move(q));
+  }
+}
+
+void CountingScreen::PictureQuestion::setValue(int n) {
+  for (auto& item : items) item->removeSelf();
+  items.clear();
+  const double rowStart = (contentWidth() - (10 * kPictureSize + 9 * kPictureGap)) / 2;
+  const double firstRowTop = ScreenLayout::pictureRowsTop(instruction ? instruction->y : 0);
+  for (int i = 0; i < n; ++i) {
+    auto img = std::make_shared<eng::Image>(picture, kPictureSize, kPictureHeight);
+    img->setAnchor(0, 0);
+    img->x = rowStart + (i % 10) * (kPictureSize + kPictureGap);
+    img->y = firstRowTop + (i / 10) * 65;
+    group->insert(img);
+    items.push_back(img);
+  }
+  group->isVisible = true;
+}
+
+void CountingScreen::PictureQuestion::hide() {
+  if (group) group->isVisible = false;
+}
+
+void CountingScreen::PictureQuestion::clean() {
+  for (auto& item : items) item->removeSelf();
+  items.clear();
+  if (instruction) instruction->removeSelf();
+  instruction.reset();
+  if (group) group->removeSelf();
+  group.reset();
+}
+
+void CountingScreen::hideQuestion(size_t index) {
+  if (index < questions_.size()) questions_[index].hide();
+}
+
+void CountingScreen::showQuestion() {
+  if (questions_.empty()) create();
+  size_t index = currentIndex();
+  question_ = rules::drawCounting();
+  questions_[index].setValue(question_.correctValue);
+  static const char* const voices[] = {"level1_bees", "level1_birds", "level1_butterflies"};
+  sound().voiceOver(voices[index % 3]);
+  dispatchValues();
+}
+
+void CountingScreen::clean() {
+  for (auto& q : questions_) q.clean();
+  questions_.clear();
+}
+
+// ---- level 1 screen B ----
+
+BeforeAfterScreen::BeforeAfterScreen() : QuestionScreen("level1ScreenB", 1, 2) {}
+
+void BeforeAfterScreen::create() {
+  clean();
+  CloudStyle style{"images/levels/level1/screenBCloud.png", 200, 113, {246, 146, 30}, 65};
+  const double rows[] = {395, 470, 395};
+  for (int i = 0; i < 3; ++i) {
+    CloudPosition pos = ScreenLayout::cloudPosition(i, style.width);
+    pos.y = gameUtils().getY(rows[i]) + 100;
+    clouds_.push_back(createCloudQuestion(std::static_pointer_cast<eng::Group>(shared_from_this()),
+                                          style, pos, false));
+  }
+  double top = ScreenLayout::instructionTop();
+  imageQuestionBefore = addImage(*this, "images/levels/level1/textNumberBefore.png", 634, 45,
+                                 centredX(634), top);
+  imageQuestionAfter = addImage(*this, "images/levels/level1/textNumberAfter.png", 606, 45,
+                                centredX(606), top);
+  imageQuestionBefore->isVisible = false;
+  imageQuestionAfter->isVisible = false;
+}
+
+void BeforeAfterScreen::hideQuestion(size_t index) {
+  if (index < clouds_.size()) clouds_[index]->hide();
+}
+
+void BeforeAfterScreen::showQuestion() {
+  if (clouds_.empty()) create();
+  size_t index = currentIndex();
+  question_ = rules::drawBeforeAfter(static_cast<int>(index) + 1);
+  bool after = index == 1;
+  imageQuestionBefore->isVisible = !after;
+  imageQuestionAfter->isVisible = after;
+  QuestionCloudPtr cloud = clouds_[index];
+  cloud->setValue(question_.text);
+  std::string shown = question_.text;
+  sound().voiceOver(after ? "level1_whatnumberafter" : "level1_whatnumberbefore",
+                    [shown] { sound().voiceOverCloudContent(shown); });
+  dispatchValues();
+}
+
+void BeforeAfterScreen::clean() {
+  removeImage(imageQuestionBefore);
+  removeImage(imageQuestionAfter);
+  cleanClouds(clouds_);
+}
+
+// ---- cloud screens of levels 2 to 8 ----
+
+CloudScreen::CloudScreen(const rules::CloudRule& rule)
+    : QuestionScreen(rule.name, rule.level, rule.screen), rule_(rule) {}
+
+void CloudScreen::create() {
+  clean();
+  CloudStyle style = styleOf(rule_.style);
+  for (int i = 0; i < 3; ++i)
+    clouds_.push_back(createCloudQuestion(std::static_pointer_cast<eng::Group>(shared_from_this()),
+                                          style, ScreenLayout::cloudPosition(i, style.width)));
+}
+
+void CloudScreen::hideQuestion(size_t index) {
+  if (index < clouds_.size()) clouds_[index]->hide();
+}
+
+void CloudScreen::showQuestion() {
+  if (clouds_.empty()) create();
+  size_t index = currentIndex();
+  question_ = rules::drawCloud(rule_, memory_);
+  clouds_[index]->setValue(question_.text);
+  dispatchValues();
+}
+
+void CloudScreen::clean() { cleanClouds(clouds_); }
+
+// ---- fill-in screens ----
+
+FillInScreen::FillInScreen(const rules::FillInRule& rule)
+    : QuestionScreen(rule.name, rule.level, rule.screen), rule_(rule) {}
+
+void FillInScreen::create() {
+  clean();
+  double top = ScreenLayout::instructionTop();
+  instruction = addImage(*this, rule_.instructionPath, rule_.instructionWidth,
+                         rule_.instructionHeight, centredX(rule_.instructionWidth), top);
+  bigCloud = addImage(*this, rule_.cloudPath, rule_.cloudWidth, rule_.cloudHeight,
+                      centredX(rule_.cloudWidth), top + rule_.instructionHeight + 12);
+}
+
+void FillInScreen::Display::clean() {
+  if (sentence) sentence->removeSelf();
+  if (placeholder) placeholder->removeSelf();
+  sentence.reset();
+  placeholder.reset();
+  if (group) group->removeSelf();
+  group.reset();
+}
+
+FillInScreen::Display FillInScreen::getQuestion() {
+  question_ = rule_.draw(memory_);
+  Display d;
+  d.group = std::make_shared<eng::Group>();
+  const double size = 72;
+  const double lineTop = (bigCloud ? bigCloud->y : ScreenLayout::instructionTop()) + 35;
+
+  d.sentence = std::make_shared<eng::Text>(question_.text, "Chalkboard", size);
+  d.sentence->setAnchor(0, 0);
+  colorUtils().setRgbColor(*d.sentence, rule_.textColor);
+  double width = eng::measureTextWidth(question_.text, "Chalkboard", size);
+  d.sentence->x = centredX(width);
+  d.sentence->y = lineTop;
+  d.group->insert(d.sentence);
+
+  d.placeholder = std::make_shared<eng::Text>("?", "Chalkboard", size);
+  d.placeholder->setAnchor(0, 0);
+  d.placeholder->setFillColor(0.83f, 0.83f, 0.83f);
+  d.placeholder->x = d.sentence->x +
+                     eng::measureTextWidth(question_.placeholderPrefix, "Chalkboard", size) +
+                     question_.placeholderShift;
+  d.placeholder->y = lineTop;
+  d.group->insert(d.placeholder);
+
+  dispatchValues();
+  return d;
+}
+
+void FillInScreen::showQuestion() {
+  if (!instruction) create();
+  if (current_) current_->clean();
+  current_ = getQuestion();
+  insert(current_->group);
+  if (!rule_.voiceOver.empty()) sound().voiceOver(rule_.voiceOver);
+}
+
+void FillInScreen::nextQuestion() {
+  setCurrentQuestionId(1);
+  eventManager().dispatchEvent("screen_completed");
+}
+
+void FillInScreen::clean() {
+  if (current_) current_->clean();
+  current_.reset();
+  removeImage(instruction);
+  removeImage(bigCloud);
+}
+
+}  // namespace tf

@@ -1,0 +1,157 @@
+#pragma once
+// The question screens: each is one display group, made once per run, that draws a level's
+// questions, shows them and hands the candidate answers to the fruits.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.hpp"
+#include "levelScreens/questionRules.hpp"
+#include "modules/uiLevels.hpp"
+
+namespace tf {
+
+class QuestionScreen : public eng::Group {
+ public:
+  QuestionScreen(std::string screenName, int level, int screenNumber);
+
+  // Builds the screen's displays; called each time the screen becomes the current one.
+  virtual void create() = 0;
+  // Draws and shows a question for the current question number and dispatches
+  // "question_setvalues".
+  virtual void showQuestion() = 0;
+  // Moves on after a right answer, or dispatches "screen_completed" after the last one.
+  virtual void nextQuestion();
+  // Removes everything create and showQuestion built; harmless when already clean.
+  virtual void clean() = 0;
+
+  const std::string& screenName() const { return name; }
+  int levelNumber() const { return level_; }
+  int screenNumber() const { return screen_; }
+  const std::vector<int>& answers() const { return question_.answers; }
+  int correctValue() const { return question_.correctValue; }
+  const rules::DrawnQuestion& question() const { return question_; }
+  // The last correct value drawn (level 1 screen C: the last sequence's first number).
+  std::optional<int>& previousAnswer() { return memory_; }
+
+  // `currentQuestionId` of this screen in the saved record.
+  int currentQuestionId() const;
+  void setCurrentQuestionId(int id);
+
+ protected:
+  // Number of question displays, 1 on fill-in screens.
+  virtual size_t questionCount() const = 0;
+  virtual void hideQuestion(size_t index) = 0;
+  // The current question number limited to the displays that exist.
+  size_t currentIndex() const;
+  void dispatchValues();
+
+  int level_, screen_;
+  rules::DrawnQuestion question_;
+  std::optional<int> memory_;
+};
+
+using QuestionScreenPtr = std::shared_ptr<QuestionScreen>;
+
+// Level 1 screen A: count the pictures.
+class CountingScreen : public QuestionScreen {
+ public:
+  CountingScreen();
+  void create() override;
+  void showQuestion() override;
+  void clean() override;
+
+  // One picture question: an instruction image and up to 30 pictures in rows of ten.
+  struct PictureQuestion {
+    eng::GroupPtr group;
+    std::shared_ptr<eng::Image> instruction;
+    std::string picture;
+    std::vector<std::shared_ptr<eng::Image>> items;
+    void setValue(int n);
+    void hide();
+    void clean();
+  };
+  const std::vector<PictureQuestion>& pictureQuestions() const { return questions_; }
+
+ protected:
+  size_t questionCount() const override { return questions_.size(); }
+  void hideQuestion(size_t index) override;
+
+ private:
+  std::vector<PictureQuestion> questions_;
+};
+
+// Level 1 screen B: the number before or after the one in the cloud.
+class BeforeAfterScreen : public QuestionScreen {
+ public:
+  BeforeAfterScreen();
+  void create() override;
+  void showQuestion() override;
+  void clean() override;
+  const std::vector<QuestionCloudPtr>& clouds() const { return clouds_; }
+  std::shared_ptr<eng::Image> imageQuestionBefore, imageQuestionAfter;
+
+ protected:
+  size_t questionCount() const override { return clouds_.size(); }
+  void hideQuestion(size_t index) override;
+
+ private:
+  std::vector<QuestionCloudPtr> clouds_;
+};
+
+// Screens that write a sum or a difference into three clouds, driven by their rule row.
+class CloudScreen : public QuestionScreen {
+ public:
+  explicit CloudScreen(const rules::CloudRule& rule);
+  void create() override;
+  void showQuestion() override;
+  void clean() override;
+  const std::vector<QuestionCloudPtr>& clouds() const { return clouds_; }
+  const rules::CloudRule& rule() const { return rule_; }
+
+ protected:
+  size_t questionCount() const override { return clouds_.size(); }
+  void hideQuestion(size_t index) override;
+
+ private:
+  const rules::CloudRule& rule_;
+  std::vector<QuestionCloudPtr> clouds_;
+};
+
+// Screens with one fill-in sentence under an instruction, driven by their rule row.
+class FillInScreen : public QuestionScreen {
+ public:
+  explicit FillInScreen(const rules::FillInRule& rule);
+  void create() override;
+  void showQuestion() override;
+  void nextQuestion() override;
+  void clean() override;
+
+  struct Display {
+    eng::GroupPtr group;
+    std::shared_ptr<eng::Text> sentence, placeholder;
+    void clean();
+  };
+  const Display* display() const { return current_ ? &*current_ : nullptr; }
+  std::shared_ptr<eng::Image> instruction, bigCloud;
+
+ protected:
+  size_t questionCount() const override { return 1; }
+  void hideQuestion(size_t) override {}
+
+ private:
+  // Draws the question, lays out its sentence and dispatches "question_setvalues".
+  Display getQuestion();
+  const rules::FillInRule& rule_;
+  std::optional<Display> current_;
+};
+
+// Where the screens stand: design y of the instruction images, the cloud positions.
+struct ScreenLayout {
+  static double instructionTop();           // content y
+  static double pictureRowsTop(double instructionTop);
+  static CloudPosition cloudPosition(int index, double cloudWidth);  // index 0..2
+};
+
+}  // namespace tf

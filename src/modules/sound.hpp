@@ -1,0 +1,76 @@
+#pragma once
+// The one place where sound files are named and played: a catalogue from short keys to
+// files, effects and recorded voices by key, spoken numbers, read-aloud question texts.
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+
+namespace tf {
+
+// A key missing from the catalogue is a programming error.
+class SoundError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct SoundEntry {
+  SoundEntry() = default;
+  SoundEntry(std::string path) : src(std::move(path)) {}
+  std::string src;
+  eng::SoundHandle handle;    // loaded on first use, kept for the run
+  std::optional<int> channel; // channel of the latest play
+  std::optional<int> loops;   // overrides the caller's repeat count when set
+};
+
+class Sound {
+ public:
+  using Callback = std::function<void()>;
+
+  Sound();
+
+  // Play `key` once plus `loops` repeats (-1 = until stopped). With sound switched off,
+  // nothing plays and onComplete runs at once, inside the call.
+  void playSound(const std::string& key, Callback onComplete = nullptr, int loops = 0);
+  void voiceOver(const std::string& key, Callback onComplete = nullptr);
+  // Stops everything, then speaks the number from its own file.
+  void voiceOverNumber(long number, Callback onComplete = nullptr);
+  // Reads "12+3-4" as 12, plus, 3, minus, 4, each item after the previous one ended.
+  void voiceOverCloudContent(const std::string& content);
+  // With a played catalogue key: that key's latest play only; otherwise everything.
+  void stopSound(const std::optional<std::string>& key = std::nullopt);
+  void initSound(const std::string& key);
+  // Preloads the effects that answer a touch, so their first play has no load delay.
+  void initialize();
+
+  // Whether the latest play of `key` is still sounding.
+  bool isPlaying(const std::string& key) const;
+  bool hasEntry(const std::string& key) const { return catalogue_.count(key) != 0; }
+  const SoundEntry* entry(const std::string& key) const;
+  size_t catalogueSize() const { return catalogue_.size(); }
+  bool isSoundOn() const;
+
+  // Splits a question text on "+" and "-" into numbers and the words "plus" / "minus".
+  static std::vector<std::string> readAloudItems(const std::string& content);
+
+  // Observer of every play that reaches the audio service (key, game time); diagnostics.
+  void setPlayObserver(std::function<void(const std::string&, double)> fn) {
+    observer_ = std::move(fn);
+  }
+
+ private:
+  void syncAudioBackend();
+  void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index);
+  std::map<std::string, SoundEntry> catalogue_;
+  const eng::Audio* backend_ = nullptr;  // the audio service the handles were loaded by
+  std::function<void(const std::string&, double)> observer_;
+};
+
+// The module, made (and its effects preloaded) on first use.
+Sound& sound();
+
+}  // namespace tf
