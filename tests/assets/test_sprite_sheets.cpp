@@ -80,7 +80,8 @@ std::vector<Sheet> expectedSheets() {
                     fixed("white_0000_2", 57, 57), fixed("white_0001_1", 57, 57), fixed("yellow_0000_2", 57, 57),
                     fixed("yellow_0001_1", 57, 57)},
                    {}});
-    Sheet conf{"spriteConfetti", 32, 64, {}, {}};
+    // two pictures of one scrap, shown at different offsets
+    Sheet conf{"spriteConfetti", 32, 64, {}, {{3, 1}, {5, 1}, {4, 2}}};
     for (int i = 0; i < 5; ++i) conf.frames.push_back(fixed(fmt("confetti_%04d_%d", i, 5 - i), 52, 58));
     out.push_back(conf);
     for (int lv = 1; lv <= 8; ++lv) out.push_back(character(lv));

@@ -229,9 +229,11 @@ BALLOON = {"blue": (60, 150, 235), "green": (90, 196, 80), "purple": (160, 100, 
 def balloon(ctx, cx, top, bw, bh, colour, sway=0.0, string=1.0):
     """A toy balloon: round body, knot and a wavy string below."""
     bot = top + bh
-    pts = [(cx, top), (cx + bw * 0.34, top + bh * 0.06), (cx + bw * 0.5, top + bh * 0.38),
-           (cx + bw * 0.32, top + bh * 0.8), (cx, bot), (cx - bw * 0.32, top + bh * 0.8),
-           (cx - bw * 0.5, top + bh * 0.38), (cx - bw * 0.34, top + bh * 0.06)]
+    pts = []
+    for i in range(40):
+        t = 2 * math.pi * i / 40
+        taper = 1 - 0.3 * ((1 - math.cos(t)) / 2) ** 2   # narrower towards the knot
+        pts.append((cx + math.sin(t) * bw / 2 * taper, top + bh / 2 - math.cos(t) * bh / 2))
     sl = bh * 0.75 * string
     stroke_line(ctx, [(cx, bot + 4), (cx + 6 + sway * 8, bot + sl * 0.35), (cx - 5 + sway * 4, bot + sl * 0.7),
                       (cx + 2 + sway * 10, bot + sl)], (120, 110, 110), 1.8)
@@ -322,7 +324,7 @@ def streamer(ctx, w, h, col, frame):
 def draw_confetti(ctx, w, h, key):
     pic, i = key
     # five places of the scrap within the frame, as it tumbles
-    offs = [(10, 6), (24, 18), (12, 30), (26, 34), (14, 12)][i]
+    offs = [(10, 6), (24, 18), (12, 30), (30, 24), (14, 12)][i]
     ctx.save()
     ctx.translate(*offs)
     if pic == 0:

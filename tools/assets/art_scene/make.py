@@ -3,9 +3,9 @@
 
     /usr/bin/python3 tools/assets/art_scene/make.py [--only SUBSTRING] [--no-optipng]
 
-Writes under assets/images/, updates the "images_scene" and "sheets" sections of
-assets/manifest.json and renders tools/assets/art_scene/preview.png for checking by eye.
-Needs python3-cairo, python3-pil and (for smaller files) optipng.
+Writes under assets/images/ and updates the "images_scene" and "sheets" sections of
+assets/manifest.json. preview.py lays the results out as the scenes do, for checking by
+eye. Needs python3-cairo, python3-pil and (for smaller files) optipng.
 """
 import argparse
 import fcntl
@@ -53,7 +53,7 @@ DRAW = {
     "choosertree": lambda ctx, w, h, p: scenery.draw_chooser_tree(ctx, w, h),
 }
 
-BIG = 200 * 1024  # files above this get optipng
+BIG = 30 * 1024  # files above this get optipng
 
 
 def at2x(path):

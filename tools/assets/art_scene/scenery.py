@@ -488,7 +488,7 @@ def draw_question_cloud(ctx, w, h, level):
         for sx in (0, 1):
             r = ch * 0.3
             ellipse(c, x0 + r if sx == 0 else x1 - r, (y0 + y1) / 2 + ch * 0.04, r, r)
-    rim = style.mix((150, 190, 230), L[level], 0.25)
+    rim = style.mix((136, 176, 214), L[level], 0.1)
     # outline first (all parts), then the white fill on top, so inner edges vanish
     ctx.new_path()
     path(ctx)
