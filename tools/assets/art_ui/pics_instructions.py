@@ -90,7 +90,29 @@ def group_layout(n, cols):
     return width, rows
 
 
-def sum_row(ctx, level, tokens, x, y, w, h, what):
+def crate_of_ten(ctx, level, cx, bottom, height):
+    """A crate holding ten of the level's fruit, marked 10: tens drawn as things to count."""
+    wood, rim = (196, 132, 70), (120, 74, 34)
+    cw = height * 1.1
+    top = bottom - height * 0.62
+    for i, dx in enumerate((-0.3, 0.3, 0.0)):
+        fruit(ctx, level, cx + dx * cw, top + height * (0.18 if i < 2 else 0.12),
+              height * 0.5)
+    C.paint(ctx, lambda c: C.rounded_rect(c, cx - cw / 2, top, cw, bottom - top - 1,
+                                          height * 0.08), wood, outline=rim, light_alpha=0.3)
+    for k in (1, 2):
+        yy = top + (bottom - top) * k / 3
+        ctx.new_path()
+        ctx.move_to(cx - cw / 2 + 3, yy)
+        ctx.line_to(cx + cw / 2 - 3, yy)
+        ctx.set_line_width(1.2)
+        C.rgb(ctx, rim, 0.6)
+        ctx.stroke()
+    C.flat_words(ctx, ["10"], cx - cw / 2 + 4, top + 1, cw - 8, bottom - top - 3, 34,
+                 (255, 255, 255), outline=rim, outline_w=1.8, what="crate")
+
+
+def sum_row(ctx, level, tokens, x, y, w, h, what, tens=False):
     """One worked sum: each number as a group of fruits with the number below it, the
     signs between. Fruits of a number that is taken away are crossed out."""
     groups = []
@@ -102,13 +124,15 @@ def sum_row(ctx, level, tokens, x, y, w, h, what):
         else:
             groups.append(("n", int(t), sign == "-"))
     colour = style.LEVEL_COLOUR[level]
-    number_h = 54
+    number_h = min(54, h * 0.3)
     op_w_units = 1.0
     numbers = [g[1] for g in groups if g[0] == "n"]
     ops = sum(1 for g in groups if g[0] == "op")
     gaps = len(groups) - 1
     fw, fh = FRUIT_SIZE[level]
-    aspect = fw / fh
+    aspect = 1.1 if tens else fw / fh
+    if tens:
+        numbers = [n // 10 for n in numbers]
 
     def cell_for(cols):
         cols_total = sum(group_layout(n, cols)[0] for n in numbers)
@@ -128,7 +152,7 @@ def sum_row(ctx, level, tokens, x, y, w, h, what):
         if g[0] == "op":
             widths.append(cell * op_w_units)
         else:
-            cw, _ = group_layout(g[1], cols)
+            cw, _ = group_layout(g[1] // 10 if tens else g[1], cols)
             widths.append(step_x * (cw - 1) + fruit_w)
     total = sum(widths) + cell * 0.3 * gaps
     gx = x + (w - total) / 2
@@ -137,15 +161,18 @@ def sum_row(ctx, level, tokens, x, y, w, h, what):
     label_y = top + area_h + number_h / 2 + 4
     for g, gw in zip(groups, widths):
         if g[0] == "op":
-            C.flat_words(ctx, [g[1]], gx - 6, top + area_h / 2 - 34, gw + 12, 68, 64, INK,
-                         outline=INK, outline_w=1.2, what=what)
+            box_h = max(40, min(68, cell * 1.4))
+            C.flat_words(ctx, [g[1]], gx - 6, top + area_h / 2 - box_h / 2, gw + 12, box_h,
+                         max(C.MIN_TEXT, min(64, cell * 1.2)), INK, outline=INK,
+                         outline_w=1.2, what=what)
         else:
             n, taken = g[1], g[2]
-            cw, rows = group_layout(n, cols)
+            shown = n // 10 if tens else n
+            cw, rows = group_layout(shown, cols)
             gtop = top + (area_h - rows * cell * 1.02) / 2
-            for i in range(n):
+            for i in range(shown):
                 r, c = divmod(i, cols)
-                in_row = min(cols, n - r * cols)
+                in_row = min(cols, shown - r * cols)
                 # centre a short last row under the full ones
                 off = (cw - in_row) * step_x / 2
                 fx = gx + off + c * step_x + fruit_w / 2
@@ -156,10 +183,13 @@ def sum_row(ctx, level, tokens, x, y, w, h, what):
                     ctx.pop_group_to_source()
                     ctx.paint_with_alpha(0.6)
                     crossed(ctx, fx, fb - fruit_h * 0.42, min(fruit_w, fruit_h) * 0.8)
+                elif tens:
+                    crate_of_ten(ctx, level, fx, fb, fruit_h)
                 else:
                     fruit(ctx, level, fx, fb, fruit_h)
             C.words_in_box(ctx, [str(n)], gx - 20, label_y - number_h / 2, gw + 40, number_h,
-                           46, colour, rim=style.darker(colour, 0.5), what=what)
+                           min(46, number_h * 0.9), colour, rim=style.darker(colour, 0.5),
+                           what=what)
         gx += gw + cell * 0.3
 
 
@@ -268,7 +298,9 @@ def instructions(ctx, w, h, level):
     C.flat_words(ctx, lines, 44, 104, w - 88, 112, 46, INK, leading=1.05,
                  what="level %d task" % level)
     # worked example on a white plate
-    plate_top, plate_bottom = 226, h - 300
+    two_rows = "  " in example.strip()
+    view_h = 225 if two_rows else 250
+    plate_top, plate_bottom = 226, h - view_h - 50
     ctx.new_path()
     C.rounded_rect(ctx, 40, plate_top, w - 80, plate_bottom - plate_top, 30)
     C.rgb(ctx, (255, 255, 255), 0.85)
@@ -283,18 +315,17 @@ def instructions(ctx, w, h, level):
         counting_row(ctx, level, int(m.group(1)), *inner, what=what)
     else:
         sums = [s for s in re.split(r"\s{2,}", example.strip()) if s]
-        if level == 8:
-            # tens of fruit are too many to draw: show the sum in big numbers instead
-            C.words_in_box(ctx, [example], *inner, 96, colour,
-                           rim=style.darker(colour, 0.5), what=what)
-        else:
-            each = inner[3] / len(sums)
-            for i, s in enumerate(sums):
-                sum_row(ctx, level, parse_example(s), inner[0], inner[1] + i * each, inner[2],
-                        each, what)
+        each = inner[3] / len(sums)
+        for i, s in enumerate(sums):
+            tokens = parse_example(s)
+            # tens and tens: crates of ten fruit are counted instead of single fruit
+            tens = all(int(t) % 10 == 0 for t in tokens if t.isdigit())
+            sum_row(ctx, level, tokens, inner[0], inner[1] + i * each, inner[2], each, what,
+                    tens=tens)
     # the same kind of question as the game asks it
     q, answers, right = GAME_VIEW[level]
-    game_view(ctx, level, q, answers, right, 60, h - 290, w - 120, 250, what="level %d view" % level)
+    game_view(ctx, level, q, answers, right, 60, h - view_h - 40, w - 120, view_h,
+              what="level %d view" % level)
 
 
 def catalog():

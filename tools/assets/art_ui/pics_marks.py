@@ -22,9 +22,10 @@ def cross_path(ctx, cx, cy, w, h, t):
         ctx.restore()
 
 
-def cross(ctx, w, h, thick, border, rim_w):
+def cross(ctx, w, h, thick, border, rim_w, pad=None):
     cx, cy = w / 2, h / 2
-    inner_w, inner_h = w - 2 * (border + rim_w) - thick * 0.3, h - 2 * (border + rim_w) - thick * 0.3
+    pad = thick * 0.3 if pad is None else pad
+    inner_w, inner_h = w - 2 * (border + rim_w) - pad, h - 2 * (border + rim_w) - pad
 
     def path(c):
         cross_path(c, cx, cy, inner_w, inner_h, thick)
@@ -41,20 +42,21 @@ def cross(ctx, w, h, thick, border, rim_w):
     ctx.set_fill_rule(__import__("cairo").FILL_RULE_WINDING)
     C.rgb(ctx, RED)
     ctx.fill()
-    # highlight along the upper side of each bar
+    # highlight along the upper edge: the cross minus itself moved down a little
     ctx.save()
     ctx.new_path()
     path(ctx)
     ctx.clip()
+    ctx.push_group()
+    C.rgb(ctx, style.lighter(RED, 0.4), 0.9)
+    ctx.paint()
+    ctx.set_operator(__import__("cairo").OPERATOR_CLEAR)
+    ctx.translate(0, thick * 0.22)
     ctx.new_path()
     path(ctx)
-    ctx.translate(0, thick * 0.28)
-    ctx.new_path()
-    ctx.rectangle(-w, -h, 3 * w, 3 * h)
-    cross_path(ctx, cx, cy, inner_w, inner_h, thick)
-    ctx.set_fill_rule(__import__("cairo").FILL_RULE_EVEN_ODD)
-    C.rgb(ctx, style.lighter(RED, 0.4), 0.9)
     ctx.fill()
+    ctx.pop_group_to_source()
+    ctx.paint()
     ctx.restore()
 
 
@@ -63,11 +65,11 @@ def wrong_hit(ctx, w, h):
 
 
 def counter_wrong(ctx, w, h):
-    cross(ctx, w, h, thick=7.5, border=2.0, rim_w=1.6)
+    cross(ctx, w, h, thick=8.0, border=1.8, rim_w=1.5, pad=0.6)
 
 
 def counter_correct(ctx, w, h):
-    pts = [(w * 0.14, h * 0.55), (w * 0.40, h * 0.80), (w * 0.86, h * 0.18)]
+    pts = [(w * 0.18, h * 0.54), (w * 0.41, h * 0.77), (w * 0.81, h * 0.22)]
 
     def line(c, width):
         c.new_path()
