@@ -613,8 +613,9 @@ def basket(ctx, cx, top, bw, bh):
 
 
 def draw_big_balloon(ctx, w, h):
-    """The story balloon: the character stands in the basket (below y 401) behind its front."""
-    hot_air_balloon(ctx, w / 2.0, OUT + 1, w - 2 * OUT - 10, 380, 512, 156, h - 512 - OUT - 2)
+    """The story balloon: the character (top at y 401) stands in the basket, its legs hidden
+    behind the basket front whose rim is level with the bottom of its body."""
+    hot_air_balloon(ctx, w / 2.0, OUT + 1, w - 2 * OUT - 10, 372, 546, 150, h - 546 - OUT - 2)
 
 
 def draw_top_balloon(ctx, w, h):
