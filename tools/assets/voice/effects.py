@@ -107,8 +107,8 @@ def shaker(seconds=0.07, vel=1.0, seed=0):
     rng = np.random.default_rng(seed)
     n = int(seconds * RATE)
     noise = rng.standard_normal(n)
-    # High, airy band: difference of two low-passes.
-    band = noise - lowpass(noise, 5000)
+    # Airy band of 3 to 9 kHz: difference of two low-passes (nothing hissy above).
+    band = lowpass(noise, 9000) - lowpass(noise, 3000)
     return vel * band * env_ad(n, 0.004, 0.018)
 
 

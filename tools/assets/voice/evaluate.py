@@ -51,7 +51,8 @@ def recognise(wav_dir, names, grammar=None):
             if "(" not in line:
                 continue
             words, rest = line.rsplit("(", 1)
-            out[rest.split()[0]] = " ".join(words.split())
+            # The dictionary spells some numbers with a hyphen ("twenty-one").
+            out[rest.split()[0]] = " ".join(words.replace("-", " ").split())
     return out
 
 
@@ -61,17 +62,53 @@ def number_grammar(path):
         f.write("#JSGF V1.0;\ngrammar numbers;\npublic <number> = " + alts + ";\n")
 
 
+def check_final(work, grammar):
+    assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets")
+    ps = os.path.join(work, "final")
+    os.makedirs(ps, exist_ok=True)
+    for n in NUMBERS:
+        vl.run(["sox", os.path.join(assets, "voiceovers", "numbers", f"{n}.mp3"),
+                "-r", "16000", "-b", "16", "-c", "1", os.path.join(ps, f"{n}.wav")])
+    names = [str(n) for n in NUMBERS]
+    open_hyp = recognise(ps, names)
+    gram_hyp = recognise(ps, names, grammar)
+    o = sum(open_hyp.get(str(n)) == expected(n) for n in NUMBERS)
+    g = sum(gram_hyp.get(str(n)) == expected(n) for n in NUMBERS)
+    print(f"committed numbers: open LM {o}/199 ({100*o/199:.1f}%), number grammar {g}/199 ({100*g/199:.1f}%)")
+    # The phrases: print what the recogniser heard next to the script.
+    import json
+    with open(os.path.join(assets, "..", "tools", "assets", "words.json")) as f:
+        table = {k: v for k, v in json.load(f)["voice"].items() if not k.startswith("_")}
+    ph = os.path.join(work, "phrases")
+    os.makedirs(ph, exist_ok=True)
+    for key, entry in table.items():
+        vl.run(["sox", os.path.join(assets, entry["file"]), "-r", "16000", "-b", "16", "-c", "1",
+                os.path.join(ph, f"{key}.wav")])
+    heard = recognise(ph, list(table))
+    for key, entry in table.items():
+        print(f"  {key}: {entry['text']!r} -> heard {heard.get(key)!r}")
+    for n in NUMBERS:
+        if open_hyp.get(str(n)) != expected(n):
+            print(f"  {n}: open LM heard {open_hyp.get(str(n))!r}")
+        if gram_hyp.get(str(n)) != expected(n):
+            print(f"  {n}: number grammar heard {gram_hyp.get(str(n))!r}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out")
     ap.add_argument("--work", default=None)
     ap.add_argument("--paces", default=",".join(str(p) for p in PACES))
     ap.add_argument("--voices", default=",".join(vl.CANDIDATES))
+    ap.add_argument("--final", action="store_true",
+                    help="check the committed assets/voiceovers/numbers files instead of candidates")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="voice-eval-")
     os.makedirs(work, exist_ok=True)
     grammar = os.path.join(work, "numbers.gram")
     number_grammar(grammar)
+    if args.final:
+        return check_final(work, grammar)
     paces = [float(p) for p in args.paces.split(",")]
     rows = []
     for cname in args.voices.split(","):

@@ -37,7 +37,7 @@ MANIFEST_LOCK = os.path.join(ASSETS, ".manifest.lock")
 
 VOICE = "flite-rms"     # chosen with evaluate.py: understood best by the recogniser
 PACE = 1.1              # 10 % slower than the voice's default, for small listeners
-SHORT_CAP = 1.1         # numbers, "plus" and "minus" must stay under 1.2 s
+SHORT_CAP = 1.15        # numbers, "plus" and "minus" must stay under 1.2 s
 TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every voice file
 VOICE_KBPS = 64
 EFFECT_KBPS = 96
@@ -69,7 +69,7 @@ EFFECTS = {
     "sounds/needsWork.mp3": (fx.needs_work_tune, (1.0, 4.0)),
     "sounds/improvedScore.mp3": (fx.improved_fanfare, (1.5, 6.0)),
 }
-EFFECT_PEAK_DB = {"sounds/snd-gameAndStageStart.mp3": -6.0}   # music sits under the voice
+EFFECT_PEAK_DB = {"sounds/snd-gameAndStageStart.mp3": -9.0}   # music sits under the voice
 
 
 def log(msg):

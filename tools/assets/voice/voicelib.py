@@ -121,24 +121,36 @@ def write_wav(path, samples, rate=RATE):
         w.writeframes(a.tobytes())
 
 
-def trim(path_in, path_out, keep_ms=10):
-    """Cut leading/trailing silence with sox, then leave keep_ms of quiet on
-    each side so the first consonant is not clipped."""
-    need("sox")
-    tmp = path_out + ".trim.wav"
-    run(["sox", path_in, "-r", str(RATE), "-c", "1", "-b", "16", tmp,
-         "silence", "1", "0.01", "-45d", "reverse", "silence", "1", "0.01", "-45d", "reverse"])
-    s = read_wav(tmp).copy()
-    os.unlink(tmp)
-    if len(s) < RATE // 20:
+def trim(path_in, path_out, keep_ms=10, gate_db=-24.0):
+    """Cut leading and trailing silence, keeping keep_ms of the original
+    audio around the speech (faded) so plosives like the "p" of "plus" keep
+    their burst. The gate is relative to the speaking level (gate_db below
+    it), so quiet and loud recordings are cut alike and, once levelled, what
+    is left outside the speech is below -45 dBFS; a lone click in the silence does not count as
+    speech because the level is measured over 5 ms windows."""
+    s = read_wav(path_in)
+    if len(s) == 0 or float(np.max(np.abs(s))) <= 0:
+        raise RuntimeError(f"{path_in}: silent")
+    gate = 10 ** ((active_rms_db(s) + gate_db) / 20)
+    win = int(RATE * 0.005)
+    loud = np.convolve(s * s, np.ones(win) / win, mode="same") > gate * gate
+    idx = np.flatnonzero(loud)
+    if len(idx) == 0 or (idx[-1] - idx[0]) < RATE // 20:
         raise RuntimeError(f"{path_in}: almost nothing left after trimming silence")
-    # A short fade keeps the cut from clicking.
-    f = int(RATE * 0.004)
-    ramp = np.linspace(0.0, 1.0, f)
-    s[:f] *= ramp
-    s[-f:] *= ramp[::-1]
-    pad = np.zeros(int(RATE * keep_ms / 1000))
-    write_wav(path_out, np.concatenate([pad, s, pad]))
+    above = np.flatnonzero(np.abs(s) > gate)
+    first = max(int(above[above >= idx[0] - win][0]), 0)
+    last = int(above[above <= idx[-1] + win][-1])
+    keep = int(RATE * keep_ms / 1000)
+    start, end = max(0, first - keep), min(len(s), last + 1 + keep)
+    out = s[start:end].copy()
+    # Raised-cosine fades over the kept quiet only, never into the speech.
+    lead, tail = first - start, end - (last + 1)
+    if lead > 0:
+        out[:lead] *= 0.5 - 0.5 * np.cos(np.linspace(0, np.pi, lead))
+    if tail > 0:
+        out[-tail:] *= 0.5 + 0.5 * np.cos(np.linspace(0, np.pi, tail))
+    out = np.concatenate([np.zeros(keep - lead), out, np.zeros(keep - tail)])
+    write_wav(path_out, out)
 
 
 def active_rms_db(samples, frame=1024, gate_db=-40.0):
