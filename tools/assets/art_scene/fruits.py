@@ -321,7 +321,7 @@ def draw_character(ctx, fw, fh, level, strip, pose):
             mouth = "open"
     elif strip == "walk":
         facing = -1
-        cx = fw / 2.0 + 2
+        cx = fw / 2.0
         lift = 3 if pose == 1 else 0
     elif strip == "wave":
         cx = fw / 2.0 - 3
@@ -354,15 +354,21 @@ def draw_character(ctx, fw, fh, level, strip, pose):
             arms.append([(cx + s * bw * 0.8, sh_y - 4), (cx + s * (bw + 10), sh_y - 30),
                          (cx + s * (bw + 16), sh_y - 62)])
     elif strip == "walk":
-        # two steps facing left: the legs apart, the arms swinging against them
-        st = 1 if pose == 0 else -1
-        for s, fwd in ((-1, st), (1, -st)):
-            fx = cx + s * hx * 0.5 - fwd * 24
-            knee = (cx + s * hx * 0.5 - fwd * 15, hip_y + leg * 0.45)
-            legs.append(([(cx + s * hx * 0.6, hip_y - 6), knee, (fx, foot - 6)], (fx, foot), -1.0))
-        for s, fwd in ((-1, -st), (1, st)):
-            ax = cx + s * bw * 0.55
-            arms.append([(ax, sh_y), (ax - fwd * 14, sh_y + 16), (ax - fwd * 24, sh_y + 28)])
+        # two steps facing left: legs wide apart (contact), then passing with one foot up;
+        # the arms swing out from the sides against the legs
+        if pose == 0:
+            feet = [(cx - 27, foot, -1.0), (cx + 22, foot, -0.6)]
+            arm_tips = [(cx - bw - 12, sh_y + 22), (cx + bw + 9, sh_y + 20)]
+        else:
+            feet = [(cx - 8, foot - 7, -1.0), (cx + 9, foot, -1.0)]
+            arm_tips = [(cx - bw - 5, sh_y + 32), (cx + bw + 5, sh_y + 30)]
+        for s, (fx, fy, toe) in zip((-1, 1), feet):
+            hip = (cx + s * hx * 0.5, hip_y - 6)
+            knee = ((hip[0] + fx) / 2 - 3, (hip[1] + fy) / 2)
+            legs.append(([hip, knee, (fx, fy - 6)], (fx, fy), toe))
+        for s, tip in zip((-1, 1), arm_tips):
+            ax = cx + s * bw * 0.82
+            arms.append([(ax, sh_y), ((ax + tip[0]) / 2 + s * 2, (sh_y + tip[1]) / 2), tip])
     elif strip == "wave":
         for s in (-1, 1):
             legs.append(([(cx + s * hx, hip_y - 6), (cx + s * (hx + 2), foot - 6)],
