@@ -29,7 +29,8 @@ Device makeDevice(const eng::DeviceProfile& p, bool isSimulator) {
   d.isGoogle = d.isAndroid && !d.isKindleFire && !d.isNook;
   eng::ContentArea c = eng::contentAreaFor(p.pixelWidth, p.pixelHeight);
   d.tallHeight = c.pixelsPerUnit > 0 ? p.pixelHeight / c.pixelsPerUnit : c.height;
-  d.tallOffset = static_cast<int>(std::floor((d.tallHeight - c.height) / 2));
+  // The small epsilon keeps a rounding error of the division from giving -1.
+  d.tallOffset = static_cast<int>(std::floor((d.tallHeight - c.height) / 2 + 1e-6));
   return d;
 }
 
