@@ -271,7 +271,7 @@ def game_view(ctx, level, question, answers, right, x, y, w, h, what):
 
 # The game's question for the lower half: (cloud text, answers, right answer).
 GAME_VIEW = {
-    1: ("How many?", (2, 3, 4), 3),
+    1: (None, (2, 3, 4), 3),       # counting has no sum: the cloud asks "how many"
     2: ("2 + 3 =", (4, 5, 6), 5),
     3: ("10 + 4 =", (13, 14, 16), 14),
     4: ("5 - 2 =", (2, 3, 4), 3),
@@ -324,6 +324,7 @@ def instructions(ctx, w, h, level):
                     tens=tens)
     # the same kind of question as the game asks it
     q, answers, right = GAME_VIEW[level]
+    q = q or C.label("howMany")
     game_view(ctx, level, q, answers, right, 60, h - view_h - 40, w - 120, view_h,
               what="level %d view" % level)
 

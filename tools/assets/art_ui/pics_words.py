@@ -5,7 +5,7 @@ import common as C
 from common import style
 
 # Result titles share one warm sunshine fill so they read as praise on every level.
-SUN = [(0.0, (255, 228, 92)), (0.55, (255, 176, 32)), (1.0, (244, 120, 24))]
+SUN = [(0.0, (255, 204, 40)), (0.5, (252, 160, 24)), (1.0, (236, 104, 18))]
 SUN_RIM = (150, 62, 10)
 
 
