@@ -62,6 +62,7 @@ void Sound::syncAudioBackend() {
     e.handle.reset();
     e.channel.reset();
   }
+  channelKey_.clear();
   for (const char* key : kPreloaded) {
     SoundEntry& e = catalogue_.at(key);
     e.handle = eng::engine().audio().load(e.src);
@@ -104,6 +105,7 @@ void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
   int repeat = e.loops ? *e.loops : loops;
   if (observer_) observer_(key, eng::engine().now());
   e.channel = eng::engine().audio().play(e.handle, repeat, std::move(onComplete));
+  channelKey_[*e.channel] = key;
 }
 
 void Sound::voiceOver(const std::string& key, Callback onComplete) {
@@ -179,7 +181,11 @@ bool Sound::isPlaying(const std::string& key) const {
   auto it = catalogue_.find(key);
   if (it == catalogue_.end() || !it->second.channel || !backend_) return false;
   if (backend_ != &eng::engine().audio()) return false;
-  return eng::engine().audio().isPlaying(*it->second.channel);
+  int ch = *it->second.channel;
+  // Channels are reused: only a channel whose latest play was this key counts.
+  auto owner = channelKey_.find(ch);
+  if (owner == channelKey_.end() || owner->second != key) return false;
+  return eng::engine().audio().isPlaying(ch);
 }
 
 const SoundEntry* Sound::entry(const std::string& key) const {

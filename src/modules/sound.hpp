@@ -66,6 +66,7 @@ class Sound {
   void syncAudioBackend();
   void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index);
   std::map<std::string, SoundEntry> catalogue_;
+  std::map<int, std::string> channelKey_;  // which key a channel played last
   const eng::Audio* backend_ = nullptr;  // the audio service the handles were loaded by
   std::function<void(const std::string&, double)> observer_;
 };
