@@ -13,8 +13,11 @@
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
 #if __has_include("modules/app.hpp") && !defined(TALLYFRUIT_ENGINE_ONLY)
+#include "cli/autoplay.hpp"
 #include "modules/app.hpp"
 #include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/scenes.hpp"
 #define TALLYFRUIT_HAS_GAME 1
 #endif
 
@@ -126,6 +129,8 @@ int main(int argc, char** argv) {
     e.scenes().gotoScene(tf::kDemoScene, 0);
   } else {
     tf::startup();
+    if (!opt.autoplay.empty())
+      tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
   }
 #else
   tf::registerDemoScene();

@@ -4,6 +4,7 @@
 #include "libs/colorUtils.hpp"
 #include "modules/app.hpp"
 #include "modules/scenes.hpp"
+#include "scenes/scene_level.hpp"
 #include "scenes/scene_proxy.hpp"
 #if __has_include("modules/score.hpp")
 #include "modules/score.hpp"
@@ -29,7 +30,7 @@ const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
       {scenes::SCENE_START, makeNamedScene},
       {scenes::SCENE_CHOOSE_LEVEL, makeNamedScene},
       {scenes::SCENE_INSTRUCTIONS, makeNamedScene},
-      {scenes::SCENE_LEVEL, makeNamedScene},
+      {scenes::SCENE_LEVEL, makeSceneLevel},
       {scenes::SCENE_PROXY, makeSceneProxy},
       {scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES, makeNamedScene},
       {scenes::SCENE_OVERLAY_PARENTAL, makeNamedScene},

@@ -1,0 +1,123 @@
+#include "cli/autoplay.hpp"
+
+#include <memory>
+#include <random>
+
+#include "engine/engine.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/replayNextScore.hpp"
+#include "modules/scenes.hpp"
+#include "scenes/scene_level.hpp"
+
+namespace tf {
+
+namespace {
+
+struct Bot {
+  AutoplayOptions opt;
+  std::mt19937_64 rng;
+  long long correctValue = -1;
+  double questionAt = -1;
+  bool tapped = true;
+  double barAt = -1;      // when the end-of-level bar was asked to show
+  bool barHandled = true;
+  double sceneAt = 0;
+  std::string lastScene;
+  bool instructionsTapped = false;
+  double nameAt = -1;
+};
+
+void tapAt(double x, double y) {
+  auto& in = eng::engine().input();
+  in.touch(eng::TouchPhase::Began, x, y, 7);
+  in.touch(eng::TouchPhase::Ended, x, y, 7);
+}
+
+void tapObject(const eng::ObjectPtr& o) {
+  if (!o) return;
+  auto b = o->contentBounds();
+  tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+}
+
+bool fruitReady(const AnswerObject& a) {
+  return a.touchEnabled && !a.answerInFlight() && a.isVisible && a.alpha >= 0.99 && a.xScale >= 0.99 &&
+         !a.isRemoved();
+}
+
+void tick(Bot& bot, double now) {
+  auto& e = eng::engine();
+  std::string scene = e.scenes().currentSceneName();
+  if (scene != bot.lastScene) {
+    bot.lastScene = scene;
+    bot.sceneAt = now;
+    bot.instructionsTapped = false;
+  }
+  if (e.scenes().isTransitioning()) return;
+  // The high-score table with its name field: type the bot's name and submit.
+  if (auto field = e.native().keyboardFocus()) {
+    if (bot.nameAt < 0) bot.nameAt = now;
+    if (now - bot.nameAt > 800) {
+      field->typed(bot.opt.name);
+      field->submit();
+      bot.nameAt = -1;
+    }
+    return;
+  }
+  if (!e.scenes().overlayName().empty()) return;
+  if (scene == scenes::SCENE_INSTRUCTIONS && !bot.instructionsTapped && now - bot.sceneAt > 1500) {
+    bot.instructionsTapped = true;
+    tapAt(e.contentWidth() / 2, e.contentHeight() / 2);
+    return;
+  }
+  if (scene != scenes::SCENE_LEVEL) return;
+  if (!bot.tapped && now - bot.questionAt > 900) {
+    auto& fruits = sceneLevel().answerObjects;
+    std::vector<std::shared_ptr<AnswerObject>> ready, right, wrong;
+    for (auto& f : fruits)
+      if (fruitReady(*f)) {
+        ready.push_back(f);
+        (f->value == bot.correctValue ? right : wrong).push_back(f);
+      }
+    if (ready.size() == fruits.size() && !ready.empty()) {
+      std::shared_ptr<AnswerObject> pick;
+      if (bot.opt.policy == "correct" && !right.empty()) pick = right.front();
+      else if (bot.opt.policy == "wrong" && !wrong.empty()) pick = wrong[bot.rng() % wrong.size()];
+      else pick = ready[bot.rng() % ready.size()];
+      bot.tapped = true;
+      if (pick->image) tapObject(pick->image); else tapObject(pick);
+    }
+  }
+  if (!bot.barHandled && now - bot.barAt > 2500) {
+    bot.barHandled = true;
+    if (bot.opt.end == "quit") {
+      e.requestQuit(0);
+    } else if (bot.opt.end == "replay") {
+      tapObject(replayNextScore().replayButton);
+    } else {
+      tapObject(replayNextScore().nextButton);
+    }
+  }
+}
+
+}  // namespace
+
+void startAutoplay(const AutoplayOptions& options) {
+  auto bot = std::make_shared<Bot>();
+  bot->opt = options;
+  bot->rng.seed(options.seed);
+  eventManager().addEventListener(events::QUESTION_SETVALUES, [bot](const Event& ev) {
+    bot->correctValue = ev.data.value("correctValue", -1LL);
+    bot->questionAt = eng::engine().now();
+    bot->tapped = false;
+  });
+  eventManager().addEventListener(events::LEVELENDANIMATION_COMPLETED, [bot](const Event&) {
+    bot->barAt = eng::engine().now();
+    bot->barHandled = false;
+  });
+  // A new level run drops any pending tap of the one before.
+  eventManager().addEventListener(events::LEVEL_COMPLETED, [bot](const Event&) { bot->tapped = true; });
+  eng::engine().addPreStepHook([bot](double now) { tick(*bot, now); });
+}
+
+}  // namespace tf

@@ -1,0 +1,154 @@
+#include "scenes/scene_level.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "data/levelsData.hpp"
+#include "modules/events.hpp"
+#include "modules/replayNextScore.hpp"
+#include "modules/resultScreen.hpp"
+#include "modules/screenGoodWork.hpp"
+#if __has_include("modules/screenImprovedScore.hpp")
+#include "modules/screenImprovedScore.hpp"
+#define TF_HAS_IMPROVED 1
+#endif
+#include "modules/screenNeedsWork.hpp"
+#include "modules/screenPerfectScore.hpp"
+#include "modules/scenes.hpp"
+#include "modules/sound.hpp"
+#include "modules/uiLevels.hpp"
+#include "modules/uiLevelsHeader.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+SceneLevel& sceneLevel() {
+  static SceneLevel s;
+  return s;
+}
+
+namespace {
+long long num(const json& j, const char* k) {
+  return j.is_object() && j.contains(k) && j[k].is_number() ? j[k].get<long long>() : 0;
+}
+}  // namespace
+
+std::string SceneLevel::chooseResult(const json& scores) {
+  long long totalPrev = num(scores, "scoreTotalPrevious"), total = num(scores, "scoreTotal");
+  long long prev = num(scores, "scorePrevious"), wrong = num(scores, "countWrong");
+  if (totalPrev != 0 && total > totalPrev && prev != 0) return "improved";
+  if (wrong == 0) return "perfect";
+  if (wrong <= 3) return "good";
+  return "needsWork";
+}
+
+void SceneLevel::create(eng::Scene& s) {
+  backgroundLayer = eng::newGroup(s.view);
+  playLayer = eng::newGroup(s.view);
+  resultLayer = eng::newGroup(s.view);
+  headerLayer = eng::newGroup(s.view);
+  header = uiLevelsHeader().getHeader();
+  headerLayer->insert(header);
+  headerLayer->insert(replayNextScore().group());
+}
+
+void SceneLevel::showWill(eng::Scene&) {
+  json& cur = databox().get("currentLevelId");
+  levelId = cur.is_number_integer() ? cur.get<int>() : 1;
+  if (levelId < 1 || levelId > 8) levelId = 1;
+  background = uiBackground().getSceneLevelBackground(scenes::SCENE_LEVEL,
+                                                      CloudOptions(levelsData().level(levelId).cloudsOptions));
+  backgroundLayer->insert(background);
+  answerObjects = addAnswerObjects(levelId, playLayer);
+  level = levelGenerator().newLevel(levelId, playLayer);
+  replayNextScore().hide();
+  eventManager().dispatchEvent(events::LEVEL_START, json{{"levelId", levelId}});
+}
+
+void SceneLevel::showDid(eng::Scene&) {
+  if (completedListener) eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
+  completedListener =
+      eventManager().addEventListener(events::LEVEL_COMPLETED, [this](const Event& e) { onLevelCompleted(e); });
+}
+
+void SceneLevel::onLevelCompleted(const Event& e) {
+  json scores = e.data.is_object() && e.data.contains("scores") ? e.data["scores"] : json::object();
+  std::string which = chooseResult(scores);
+  if (resultScreen) {
+    resultScreen->clean();
+    resultScreen->removeSelf();
+  }
+  if (which == "improved") {
+#ifdef TF_HAS_IMPROVED
+    resultScreen = screenImprovedScore().getScreen(levelId);
+#else
+    resultScreen = screenPerfectScore().getScreen();
+#endif
+  } else {
+    if (background) background->animateTreeTop();
+    if (which == "perfect")
+      resultScreen = screenPerfectScore().getScreen();
+    else if (which == "good")
+      resultScreen = screenGoodWork().getScreen();
+    else
+      resultScreen = screenNeedsWork().getScreen();
+  }
+  if (!resultScreen) return;
+  resultLayer->insert(resultScreen);
+  if (which == "improved") {
+    resultScreen->play();
+  } else {
+    std::weak_ptr<ResultScreen> weak = resultScreen;
+    resultTimer = eng::engine().scheduler().timer(1200, [this, weak] {
+      resultTimer = 0;
+      if (auto r = weak.lock()) r->play();
+    });
+  }
+}
+
+void SceneLevel::hideWill(eng::Scene&) {
+  if (completedListener) {
+    eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
+    completedListener = 0;
+  }
+  sound().stopSound();
+  replayNextScore().hide();
+}
+
+void SceneLevel::hideDid(eng::Scene&) {
+  if (background) {
+    background->clean();
+    background->removeSelf();
+    background.reset();
+  }
+  if (level) {
+    level->clean();
+    level.reset();
+  }
+  if (resultScreen) {
+    resultScreen->clean();
+    resultScreen->removeSelf();
+    resultScreen.reset();
+  }
+  for (auto& a : answerObjects) {
+    a->clean();
+    a->removeSelf();
+  }
+  answerObjects.clear();
+  if (resultTimer) {
+    eng::engine().scheduler().cancelTimer(resultTimer);
+    resultTimer = 0;
+  }
+}
+
+void makeSceneLevel(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneLevel().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneLevel().showWill(s); else sceneLevel().showDid(s);
+  };
+  scene.hide = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneLevel().hideWill(s); else sceneLevel().hideDid(s);
+  };
+}
+
+}  // namespace tf

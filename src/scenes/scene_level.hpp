@@ -1,0 +1,43 @@
+#pragma once
+// The scene where a level is played: background, fruits, the level's screens and
+// character, the result screen, the header and the end-of-level bar.
+#include <memory>
+#include <vector>
+
+#include "engine/scenes.hpp"
+#include "engine/scheduler.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/levelGenerator.hpp"
+#include "modules/uiAnswerObject.hpp"
+#include "modules/uiBackground.hpp"
+
+namespace tf {
+
+class ResultScreen;
+
+struct SceneLevel {
+  eng::GroupPtr backgroundLayer, playLayer, resultLayer, headerLayer;
+  eng::GroupPtr header;
+  SceneBackgroundPtr background;
+  std::vector<std::shared_ptr<AnswerObject>> answerObjects;
+  LevelPtr level;
+  std::shared_ptr<ResultScreen> resultScreen;
+  eng::TimerId resultTimer = 0;
+  ListenerId completedListener = 0;
+  int levelId = 1;
+
+  void create(eng::Scene& s);
+  void showWill(eng::Scene& s);
+  void showDid(eng::Scene& s);
+  void hideWill(eng::Scene& s);
+  void hideDid(eng::Scene& s);
+  // Picks the result screen from the completed level's scores and starts it.
+  void onLevelCompleted(const Event& e);
+  // Which result screen the scores ask for: "improved", "perfect", "good" or "needsWork".
+  static std::string chooseResult(const nlohmann::json& scores);
+};
+
+SceneLevel& sceneLevel();
+void makeSceneLevel(eng::Scene& scene);
+
+}  // namespace tf

@@ -1,0 +1,96 @@
+// The real program, run headless from the command line as a player's session would be.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+int runProgram(std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(TALLYFRUIT_TEST_BINARY_DIR) + "/tallyfruit");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<nlohmann::json> readTrace(const std::string& path) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = (std::filesystem::temp_directory_path() / ("tf-run-" + std::string(info->name()))).string();
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(ProgramRun, BotPlaysLevelThreeToTheEndAndQuits) {
+  TempDir d;
+  std::string trace = d.path + "/trace.jsonl";
+  int rc = runProgram({"--headless", "--data-dir", d.path + "/data", "--seed", "11", "--level", "3", "--autoplay",
+                       "correct", "--autoplay-end", "quit", "--run-ms", "200000", "--trace", trace});
+  EXPECT_EQ(rc, 0);
+  int correct = 0, completed = 0, ended = 0;
+  bool targetsNamed = true;
+  for (auto& e : readTrace(trace)) {
+    std::string name = e["name"];
+    correct += name == "answer_correct";
+    completed += name == "level_completed";
+    ended += name == "levelendanimation_completed";
+    if (name == "question_setvalues")
+      targetsNamed = targetsNamed && e["data"]["target"].get<std::string>().rfind("level3Screen", 0) == 0;
+  }
+  EXPECT_EQ(correct, 7);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(targetsNamed);
+  auto saved = nlohmann::json::parse(std::ifstream(d.path + "/data/databox_custom.json"));
+  EXPECT_EQ(saved["currentLevelId"], 3);
+  EXPECT_EQ(saved["levels"]["3"]["scorePrevious"].get<int>() > 0, true);
+}
+
+TEST(ProgramRun, BadOptionsExitWithStatusTwo) {
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--run-ms", "soon"},
+                                       {"--screenshot", "nope"}, {"--level", "9"}, {"--device", "Toaster"},
+                                       {"--autoplay", "cheat"}, {"--input", "/nonexistent/file"}})
+    EXPECT_EQ(runProgram(bad), 2) << bad[0];
+}
+
+TEST(ProgramRun, ScreenshotAtTheDevicePixelSize) {
+  TempDir d;
+  std::string png = d.path + "/shot.png";
+  ASSERT_EQ(runProgram({"--headless", "--device", "KFTT", "--data-dir", d.path, "--run-ms", "600", "--screenshot",
+                        "500:" + png}),
+            0);
+  std::ifstream f(png, std::ios::binary);
+  unsigned char h[24] = {};
+  f.read(reinterpret_cast<char*>(h), 24);
+  auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
+  EXPECT_EQ(be(16), 800);
+  EXPECT_EQ(be(20), 1280);
+}
