@@ -69,8 +69,7 @@ def write_image(rel, w, h, kind, params):
         surf = common.render(lambda ctx, ww, hh: DRAW[kind](ctx, ww, hh, params), w, h, scale)
         assert (surf.get_width(), surf.get_height()) == (w * scale, h * scale)
         if target.endswith(".jpg"):
-            sheets.to_pil(surf).convert("RGB").save(target, "JPEG", quality=88, optimize=True,
-                                                     progressive=True)
+            sheets.to_pil(surf).convert("RGB").save(target, "JPEG", quality=88, optimize=True)
         else:
             surf.write_to_png(target)
         written.append(target)
