@@ -80,7 +80,7 @@ def star(ctx, cx, cy, r, colour=(255, 200, 40)):
 
 def scores_panel(ctx, w, h):
     card(ctx, w, h)
-    ribbon(ctx, 70, 395, 22, 66, C.label("scoresTitle"), colour=(214, 84, 160), what="scores")
+    ribbon(ctx, 64, 372, 22, 66, C.label("scoresTitle"), colour=(214, 84, 160), what="scores")
     # close "X" where the game's invisible close area is
     cx, cy = 465, 55
     C.paint(ctx, lambda c: C.ellipse(c, cx, cy, 32, 32), (232, 60, 50),
@@ -109,14 +109,64 @@ def scores_panel(ctx, w, h):
         star(ctx, x, y, r)
 
 
+def padlock(ctx, cx, cy, s):
+    gold = (255, 196, 30)
+    for width, col in ((s * 0.22 + C.OUT * 2, (110, 110, 124)), (s * 0.22, (196, 200, 212))):
+        ctx.new_path()
+        ctx.arc(cx, cy - s * 0.2, s * 0.36, math.pi, 2 * math.pi)
+        ctx.line_to(cx + s * 0.36, cy + s * 0.1)
+        ctx.move_to(cx - s * 0.36, cy - s * 0.2)
+        ctx.line_to(cx - s * 0.36, cy + s * 0.1)
+        ctx.set_line_width(width)
+        C.rgb(ctx, col)
+        ctx.stroke()
+    C.paint(ctx, lambda c: C.rounded_rect(c, cx - s * 0.6, cy, s * 1.2, s * 0.95, s * 0.2), gold,
+            light_alpha=0.7)
+    C.paint(ctx, lambda c: C.ellipse(c, cx, cy + s * 0.38, s * 0.12, s * 0.12), (120, 70, 20),
+            outline=False, shade=False, light=False)
+    ctx.new_path()
+    C.rounded_rect(ctx, cx - s * 0.05, cy + s * 0.4, s * 0.1, s * 0.3, s * 0.05)
+    C.rgb(ctx, (120, 70, 20))
+    ctx.fill()
+
+
+def key(ctx, cx, cy, s, angle=-0.6):
+    gold = (255, 196, 30)
+    rim = style.darker(gold, 0.55)
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(angle)
+
+    def shape(c):
+        c.new_sub_path()
+        c.arc(-s * 0.45, 0, s * 0.3, 0, 2 * math.pi)
+        C.rounded_rect(c, -s * 0.2, -s * 0.09, s * 0.95, s * 0.18, s * 0.06)
+        C.rounded_rect(c, s * 0.5, 0, s * 0.12, s * 0.28, s * 0.04)
+        C.rounded_rect(c, s * 0.28, 0, s * 0.12, s * 0.22, s * 0.04)
+    ctx.new_path()
+    shape(ctx)
+    ctx.set_line_width(C.OUT * 2)
+    C.rgb(ctx, rim)
+    ctx.stroke_preserve()
+    C.rgb(ctx, gold)
+    ctx.fill()
+    C.ellipse(ctx, -s * 0.45, 0, s * 0.12, s * 0.12)
+    C.rgb(ctx, (255, 250, 236))
+    ctx.fill()
+    C.soft_spot(ctx, -s * 0.52, -s * 0.12, s * 0.12, s * 0.07, (255, 255, 255), 0.6)
+    ctx.restore()
+
+
 def parental_panel(ctx, w, h):
     card(ctx, w, h, frame=(0, 164, 230))
     ribbon(ctx, 150, w - 150, 24, 70, C.label("parentalTitle"), colour=(150, 104, 178),
            what="parental title")
     # a grown-up's hand holding a small one, as a friendly lock
     text = C.voice_text("parental_gate")
-    set_lines = C.wrap(ctx, text, 52, w - 160)
-    C.flat_words(ctx, set_lines, 60, 130, w - 120, 220, 54, INK, what="parental words")
+    set_lines = C.balanced_wrap(ctx, text, 50, w - 270)
+    C.flat_words(ctx, set_lines, 130, 130, w - 260, 220, 54, INK, what="parental words")
+    padlock(ctx, 80, 222, 62)
+    key(ctx, w - 80, 250, 70)
     # chalkboard for the sum the game writes in white at y 400
     def slate(c):
         C.rounded_rect(c, 56, 382, w - 112, 104, 22)
@@ -143,7 +193,7 @@ def reset_panel(ctx, w, h):
     ribbon(ctx, 140, w - 140, 24, 70, C.label("resetTitle"), colour=(246, 146, 30),
            what="reset title")
     text = C.voice_text("start_will_reset_scores")
-    lines = C.wrap(ctx, text, 44, w - 140)
+    lines = C.balanced_wrap(ctx, text, 44, w - 140)
     C.flat_words(ctx, lines, 50, 116, w - 100, 224, 46, INK, leading=1.05,
                  what="reset words")
     for x, y, r in ((110, 600, 18), (w / 2, 606, 22), (w - 110, 600, 18)):
