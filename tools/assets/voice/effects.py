@@ -69,6 +69,20 @@ def resonator(x, freq, bw):
     return y
 
 
+def resonator_sweep(x, freqs, bw):
+    """resonator() whose centre frequency follows freqs sample by sample."""
+    r = np.exp(-np.pi * bw / RATE)
+    g = 1 - r
+    y = np.zeros_like(x)
+    y1 = y2 = 0.0
+    c1s = 2 * r * np.cos(2 * np.pi * np.asarray(freqs) / RATE)
+    for i, v in enumerate(x):
+        y0 = g * v + c1s[i] * y1 - r * r * y2
+        y[i] = y0
+        y2, y1 = y1, y0
+    return y
+
+
 def normalise(x, peak=1.0):
     m = np.max(np.abs(x))
     return x * (peak / m) if m > 0 else x
@@ -268,13 +282,9 @@ def improved_fanfare(seed=5):
     rng = np.random.default_rng(seed)
     t = t_axis(1.3)
     noise = rng.standard_normal(len(t))
-    # Whoosh: noise through a formant sweeping upwards.
-    whoosh = np.zeros(len(t))
-    step = 2048
-    for i in range(0, len(t), step):
-        seg = noise[i:i + step]
-        f = 600 + 2600 * (i / len(t))
-        whoosh[i:i + step] = resonator(seg, f, 400)[:len(seg)]
+    # Whoosh: soft noise through a band sweeping upwards, band-limited so it
+    # stays airy rather than hissy.
+    whoosh = resonator_sweep(lowpass(noise, 6000), 500 + 2500 * (t / t[-1]) ** 1.5, 350)
     whoosh *= np.sin(np.pi * t / t[-1]) ** 2
     whoosh = normalise(whoosh, 0.18)
     mix_into(out, whoosh, 0.05)

@@ -20,6 +20,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -121,6 +122,29 @@ def wav_seconds(path):
     return len(vl.read_wav(path)) / vl.RATE
 
 
+def fit_short(key, text, kind, trimmed, raw, recorded, voice, work):
+    """Numbers, "plus" and "minus" follow each other in a read-aloud sum and
+    must stay under SHORT_CAP; longer ones are said (or played) quicker."""
+    dur = wav_seconds(trimmed)
+    pace = PACE
+    for _ in range(4):
+        if dur <= SHORT_CAP:
+            break
+        if recorded:
+            # A recording is sped up with its pitch kept.
+            fitted = os.path.join(work, f"fit-{key}.wav")
+            vl.run(["sox", "-R", trimmed, fitted, "tempo", "-s", f"{dur / SHORT_CAP * 1.01:.4f}"])
+            vl.trim(fitted, trimmed)
+        else:
+            # Say it a little quicker rather than squeeze the audio.
+            pace *= SHORT_CAP / dur * 0.98
+            voice.synth([(text, raw)], slow=pace)
+            vl.trim(raw, trimmed)
+        dur = wav_seconds(trimmed)
+    if dur > SHORT_CAP:
+        log(f"{key}: still {dur:.3f} s after fitting (limit {SHORT_CAP} s)")
+
+
 def make_voice(work, voice_name):
     voice = vl.CANDIDATES[voice_name]
     jobs = voice_jobs()
@@ -131,28 +155,20 @@ def make_voice(work, voice_name):
     voice.synth(to_synth, slow=PACE)
     results = {}
     for key, rel, text, kind in jobs:
-        src = recorded[key] or raw[key]
         trimmed = os.path.join(work, f"trim-{key}.wav")
-        vl.trim(src, trimmed)
-        dur = wav_seconds(trimmed)
+        if recorded[key]:
+            try:
+                vl.trim(recorded[key], trimmed)
+                log(f"{key}: from {os.path.relpath(recorded[key], ROOT)}")
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                detail = e.stderr.decode(errors="replace").strip() if getattr(e, "stderr", None) else str(e)
+                log(f"{key}: recording unusable ({detail}); using the synthesised voice")
+                recorded[key] = None
+                voice.synth([(text, raw[key])], slow=PACE)
+        if not recorded[key]:
+            vl.trim(raw[key], trimmed)
         if kind in ("number", "word"):
-            pace = PACE
-            for _ in range(4):
-                if dur <= SHORT_CAP:
-                    break
-                if recorded[key]:
-                    # A recording is sped up (pitch kept) to fit.
-                    fitted = os.path.join(work, f"fit-{key}.wav")
-                    vl.run(["sox", trimmed, fitted, "tempo", "-s", f"{dur / SHORT_CAP * 1.01:.4f}"])
-                    os.replace(fitted, trimmed)
-                else:
-                    # Say it a little quicker, rather than squeeze the audio.
-                    pace *= SHORT_CAP / dur * 0.98
-                    voice.synth([(text, raw[key])], slow=pace)
-                    vl.trim(raw[key], trimmed)
-                dur = wav_seconds(trimmed)
-            if dur > SHORT_CAP:
-                log(f"{key}: still {dur:.3f} s after fitting")
+            fit_short(key, text, kind, trimmed, raw[key], recorded[key], voice, work)
         levelled = os.path.join(work, f"lvl-{key}.wav")
         vl.normalise(trimmed, levelled, TARGET_DB)
         vl.encode_mp3(levelled, os.path.join(ASSETS, rel), VOICE_KBPS)

@@ -107,9 +107,10 @@ CANDIDATES = {
 def read_wav(path):
     """Any sox-readable file -> float array, mono, 44.1 kHz."""
     need("sox")
-    out = run(["sox", path, "-t", "raw", "-e", "signed-integer", "-b", "16",
-               "-c", "1", "-r", str(RATE), "-"]).stdout
-    return np.frombuffer(out, dtype="<i2").astype(np.float64) / 32768.0
+    # Float output: no dither, so the same input always gives the same files.
+    out = run(["sox", path, "-t", "raw", "-e", "floating-point", "-b", "32",
+               "-L", "-c", "1", "-r", str(RATE), "-"]).stdout
+    return np.frombuffer(out, dtype="<f4").astype(np.float64)
 
 
 def write_wav(path, samples, rate=RATE):
@@ -129,9 +130,11 @@ def trim(path_in, path_out, keep_ms=10, gate_db=-24.0):
     is left outside the speech is below -45 dBFS; a lone click in the silence does not count as
     speech because the level is measured over 5 ms windows."""
     s = read_wav(path_in)
-    if len(s) == 0 or float(np.max(np.abs(s))) <= 0:
-        raise RuntimeError(f"{path_in}: silent")
-    gate = 10 ** ((active_rms_db(s) + gate_db) / 20)
+    level = active_rms_db(s) if len(s) else -120.0
+    if level < -55.0:
+        # Levelling would only blow up hiss or dither.
+        raise RuntimeError(f"{path_in}: too quiet to hold speech ({level:.0f} dBFS)")
+    gate = 10 ** ((level + gate_db) / 20)
     win = int(RATE * 0.005)
     loud = np.convolve(s * s, np.ones(win) / win, mode="same") > gate * gate
     idx = np.flatnonzero(loud)
