@@ -1,6 +1,8 @@
 """Buttons: rounded pills with a label, each as a pair plain + "Over" (pressed)."""
 import math
 
+import cairo
+
 import common as C
 from common import style
 
@@ -82,7 +84,7 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     ctx.stroke()
     ctx.new_path()
     body(ctx)
-    pat = __import__("cairo").LinearGradient(0, top, 0, bottom)
+    pat = cairo.LinearGradient(0, top, 0, bottom)
     pat.add_color_stop_rgb(0, *[v / 255 for v in style.lighter(col, 0.35)])
     pat.add_color_stop_rgb(0.55, *[v / 255 for v in col])
     pat.add_color_stop_rgb(1, *[v / 255 for v in style.darker(col, 0.9)])

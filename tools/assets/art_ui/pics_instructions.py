@@ -10,7 +10,6 @@ import os
 import re
 import sys
 
-import cairo
 
 import common as C
 from common import style

@@ -1,6 +1,8 @@
 """Marks: the header's tick and cross counters and the big red cross of a wrong answer."""
 import math
 
+import cairo
+
 import common as C
 from common import style
 
@@ -11,7 +13,6 @@ GREEN = (84, 186, 60)
 def cross_path(ctx, cx, cy, w, h, t):
     """A cross of two bars of thickness t, spanning w x h, bar ends rounded a little.
     The cross is the one shape allowed corners: it must read as 'no' at once."""
-    hw, hh = w / 2, h / 2
     ang = math.atan2(h, w)
     for sign in (1, -1):
         ctx.save()
@@ -39,7 +40,7 @@ def cross(ctx, w, h, thick, border, rim_w, pad=None):
         ctx.stroke()
     ctx.new_path()
     path(ctx)
-    ctx.set_fill_rule(__import__("cairo").FILL_RULE_WINDING)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     C.rgb(ctx, RED)
     ctx.fill()
     # highlight along the upper edge: the cross minus itself moved down a little
@@ -50,7 +51,7 @@ def cross(ctx, w, h, thick, border, rim_w, pad=None):
     ctx.push_group()
     C.rgb(ctx, style.lighter(RED, 0.4), 0.9)
     ctx.paint()
-    ctx.set_operator(__import__("cairo").OPERATOR_CLEAR)
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
     ctx.translate(0, thick * 0.22)
     ctx.new_path()
     path(ctx)

@@ -1,5 +1,4 @@
 """Word pictures: question lines of the level screens and the result titles."""
-import math
 
 import common as C
 from common import style
