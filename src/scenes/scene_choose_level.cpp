@@ -1,0 +1,162 @@
+#include "scenes/scene_choose_level.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/gameUtils.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/scenes.hpp"
+#include "modules/uiAppControls.hpp"
+
+namespace tf {
+
+const TileLayout SceneChooseLevel::kLayout[8] = {
+    {1, 120, 89, 128, 92, 100, 150, 261, 36},  {2, 78, 65, 522, 101, 85, 119, 409, 61},
+    {3, 91, 65, 583, 242, 102, 141, 461, 201}, {4, 113, 65, 583, 387, 89, 123, 471, 372},
+    {5, 112, 65, 322, 549, 88, 117, 329, 414}, {6, 123, 89, 52, 387, 117, 125, 182, 366},
+    {7, 122, 89, 52, 239, 90, 115, 195, 217},  {8, 94, 70, 331, 336, 108, 116, 319, 197},
+};
+
+SceneChooseLevel& sceneChooseLevel() {
+  static SceneChooseLevel s;
+  return s;
+}
+
+void LevelTile::press() {
+  x = 3;
+  y = 3;
+}
+
+void LevelTile::release() {
+  x = 0;
+  y = 0;
+}
+
+bool LevelTile::covers(double cx, double cy) const {
+  for (const auto& img : {label, picture}) {
+    if (!img) continue;
+    auto p = img->contentToLocal(cx, cy);
+    if (p && p->x >= 0 && p->y >= 0 && p->x <= img->width() && p->y <= img->height()) return true;
+  }
+  return false;
+}
+
+namespace {
+
+std::shared_ptr<eng::Image> tileImage(const LevelTilePtr& tile, const std::string& path, double w, double h,
+                                      double x, double y) {
+  auto img = eng::newImage(tile, path, w, h);
+  img->setAnchor(0, 0);
+  img->x = x;
+  img->y = y;
+  return img;
+}
+
+}  // namespace
+
+void SceneChooseLevel::create(eng::Scene& s) {
+  tiles.clear();
+  shownBefore = false;
+  background = uiBackground().getSceneBackgroundChooseLevel();
+  s.view->insert(background);
+
+  btnMenu = uiAppControls().getBtnHamburger();
+  s.view->insert(btnMenu);
+
+  treeGroup = eng::newGroup(s.view);
+  auto tree = eng::newImage(treeGroup, "images/sceneChooseLevel/treeAndGround.png", 768, 1100);
+  tree->setAnchor(0, 0);
+  tree->x = 0;
+  tree->y = 0;
+  for (const TileLayout& l : kLayout) {
+    auto tile = std::make_shared<LevelTile>();
+    tile->level = l.level;
+    tile->name = "tile" + std::to_string(l.level);
+    std::string base = "images/sceneChooseLevel/level" + std::to_string(l.level);
+    tile->label = tileImage(tile, base + "text.png", l.labelWidth, l.labelHeight, l.labelX, l.labelY);
+    tile->picture = tileImage(tile, base + "image.png", l.pictureWidth, l.pictureHeight, l.pictureX, l.pictureY);
+    std::weak_ptr<LevelTile> weak = tile;
+    tile->addTouchListener([weak](const eng::TouchEvent& e) {
+      auto self = weak.lock();
+      return self ? sceneChooseLevel().onTileTouch(*self, e) : false;
+    });
+    treeGroup->insert(tile);
+    tiles.push_back(tile);
+  }
+  // The tree image starts at the group's origin, so the group's top is the tree's top.
+  gameUtils().positionGroup(treeGroup, kTreeTop);
+}
+
+void SceneChooseLevel::showWill(eng::Scene& s) {
+  // While hidden the scene is off the display list, which ends its clouds' drift; a fresh
+  // background on each return keeps them moving.
+  if (shownBefore && background) {
+    background->clean();
+    background = uiBackground().getSceneBackgroundChooseLevel();
+    s.view->insert(0, background);
+  }
+  shownBefore = true;
+  for (auto& t : tiles) t->release();
+}
+
+void SceneChooseLevel::destroy(eng::Scene&) {
+  if (background) {
+    background->clean();
+    background.reset();
+  }
+}
+
+LevelTilePtr SceneChooseLevel::tile(int level) const {
+  for (auto& t : tiles)
+    if (t->level == level) return t;
+  return nullptr;
+}
+
+LevelTilePtr SceneChooseLevel::tileAt(double cx, double cy) const {
+  // Front to back, as the tiles are drawn.
+  for (auto it = tiles.rbegin(); it != tiles.rend(); ++it)
+    if ((*it)->covers(cx, cy)) return *it;
+  return nullptr;
+}
+
+bool SceneChooseLevel::onTileTouch(LevelTile& tile, const eng::TouchEvent& e) {
+  auto& input = eng::engine().input();
+  switch (e.phase) {
+    case eng::TouchPhase::Began:
+      tile.press();
+      // The tile hears the rest of this touch, so it is released wherever the finger lifts.
+      input.setFocus(tile.shared_from_this(), e.id);
+      return true;
+    case eng::TouchPhase::Moved:
+      return true;
+    case eng::TouchPhase::Cancelled:
+      tile.release();
+      input.setFocus(nullptr, e.id);
+      return true;
+    case eng::TouchPhase::Ended: {
+      tile.release();
+      input.setFocus(nullptr, e.id);
+      // The touch may have begun on another tile or anywhere else: the tile where it ends
+      // is the one chosen.
+      LevelTilePtr target = tileAt(e.x, e.y);
+      if (!target) return false;  // ended beside the tiles: left to the app-level stream
+      target->release();
+      chooseLevel(target->level);
+      return true;
+    }
+  }
+  return true;
+}
+
+void SceneChooseLevel::chooseLevel(int level) {
+  eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_INSTRUCTIONS}, {"level", level}});
+}
+
+void makeSceneChooseLevel(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneChooseLevel().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneChooseLevel().showWill(s);
+  };
+  scene.destroy = [](eng::Scene& s) { sceneChooseLevel().destroy(s); };
+}
+
+}  // namespace tf

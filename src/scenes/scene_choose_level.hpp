@@ -1,0 +1,57 @@
+#pragma once
+// The level chooser: a big tree with the eight levels hanging in it as tiles; a tile leads
+// to that level's instructions.
+#include <memory>
+#include <vector>
+
+#include "engine/scenes.hpp"
+#include "modules/uiBackground.hpp"
+#include "modules/uiButtons.hpp"
+
+namespace tf {
+
+// A level's picture and label; pressed, it sits 3 units right and 3 down.
+class LevelTile : public eng::Group {
+ public:
+  int level = 0;
+  std::shared_ptr<eng::Image> label, picture;
+  bool isPressed() const { return x != 0 || y != 0; }
+  void press();
+  void release();
+  // Whether a content point falls on the label or the picture.
+  bool covers(double cx, double cy) const;
+};
+
+using LevelTilePtr = std::shared_ptr<LevelTile>;
+
+struct TileLayout {
+  int level;
+  double labelWidth, labelHeight, labelX, labelY;
+  double pictureWidth, pictureHeight, pictureX, pictureY;
+};
+
+struct SceneChooseLevel {
+  static constexpr double kTreeTop = 300;  // design y
+  static const TileLayout kLayout[8];
+
+  SceneBackgroundPtr background;
+  ImageButtonPtr btnMenu;
+  eng::GroupPtr treeGroup;
+  std::vector<LevelTilePtr> tiles;
+  bool shownBefore = false;
+
+  void create(eng::Scene& s);
+  void showWill(eng::Scene& s);
+  void destroy(eng::Scene& s);
+  // The tile of a level 1 to 8 (tests, bots); nullptr otherwise.
+  LevelTilePtr tile(int level) const;
+  bool onTileTouch(LevelTile& tile, const eng::TouchEvent& e);
+  // The tile under a content point, if any.
+  LevelTilePtr tileAt(double cx, double cy) const;
+  void chooseLevel(int level);
+};
+
+SceneChooseLevel& sceneChooseLevel();
+void makeSceneChooseLevel(eng::Scene& scene);
+
+}  // namespace tf

@@ -1,0 +1,135 @@
+#include "scenes/scene_instructions.hpp"
+
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "libs/appValues.hpp"
+#include "libs/device.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/scenes.hpp"
+#include "modules/sound.hpp"
+#include "modules/uiAppControls.hpp"
+
+namespace tf {
+
+SceneInstructions& sceneInstructions() {
+  static SceneInstructions s;
+  return s;
+}
+
+void InstructionsPanel::clean() {
+  removeTouchListener();
+  removeAll();
+  picture.reset();
+}
+
+SceneInstructions::PictureSize SceneInstructions::pictureSize(int levelId) {
+  static const PictureSize kSizes[8] = {{675, 803}, {675, 750}, {707, 786}, {680, 741},
+                                        {680, 767}, {680, 772}, {675, 739}, {675, 749}};
+  if (levelId < 1 || levelId > 8) levelId = 1;
+  return kSizes[levelId - 1];
+}
+
+double SceneInstructions::panelTop(double contentHeight, double pictureHeight, bool isTall, bool isIPadSized) {
+  double lift = isTall ? 0 : (isIPadSized ? 75 : 30);
+  return (contentHeight - pictureHeight) * 0.5 * 2 / 3 - lift;
+}
+
+double SceneInstructions::nextButtonTop(bool isTall, bool isIPadSized) {
+  if (isTall) return 40;
+  if (isIPadSized) return 20;
+  return 23;
+}
+
+void SceneInstructions::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  backgroundLayer = eng::newGroup(s.view);
+  panelLayer = eng::newGroup(s.view);
+  background.reset();
+  panel.reset();
+
+  btnNext = uiButtons().get("images/uiButtons/btnNextInstructions", [] { sceneInstructions().startLevel(); });
+  btnNext->x = e.contentWidth() - 260;
+  btnNext->y = nextButtonTop(device().isTall, device().is_iPad_sized);
+  s.view->insert(btnNext);
+
+  btnMenu = uiAppControls().getBtnHamburger();
+  s.view->insert(btnMenu);
+}
+
+InstructionsPanelPtr SceneInstructions::makePanel(int level) {
+  auto& e = eng::engine();
+  PictureSize size = pictureSize(level);
+  auto p = std::make_shared<InstructionsPanel>();
+  p->name = "instructionsPanel";
+  p->picture = eng::newImage(p, "images/levels/level" + std::to_string(level) + "/instructions.png", size.width,
+                             size.height);
+  p->picture->setAnchor(0, 0);
+  p->picture->x = 0;
+  p->picture->y = 0;
+  p->x = std::round((e.contentWidth() - size.width) / 2);
+  p->y = panelTop(e.contentHeight(), size.height, device().isTall, device().is_iPad_sized);
+  p->addTouchListener([](const eng::TouchEvent& t) { return sceneInstructions().onPanelTouch(t); });
+  return p;
+}
+
+void SceneInstructions::showWill(eng::Scene&) {
+  levelId = uiBackground().currentLevelId();
+  CloudOptions clouds;
+  clouds.numClouds = 10;
+  clouds.yMin = 420;
+  clouds.yMax = 1100;
+  background = uiBackground().getSceneLevelBackground(scenes::SCENE_INSTRUCTIONS, clouds);
+  backgroundLayer->insert(background);
+  panel = makePanel(levelId);
+  panelLayer->insert(panel);
+}
+
+void SceneInstructions::showDid(eng::Scene&) {
+  sound().voiceOver("level" + std::to_string(levelId) + "_instructions");
+}
+
+void SceneInstructions::hideWill(eng::Scene&) { sound().stopSound(); }
+
+void SceneInstructions::hideDid(eng::Scene&) {
+  if (background) {
+    background->clean();
+    background->removeSelf();
+    background.reset();
+  }
+  if (panel) {
+    panel->clean();
+    panel->removeSelf();
+    panel.reset();
+  }
+}
+
+bool SceneInstructions::onPanelTouch(const eng::TouchEvent& e) {
+  // A horizontal swipe is the swipe detector's; everything shorter (and any vertical
+  // travel) is a tap. The touch goes on to the app-level stream either way.
+  if (e.phase == eng::TouchPhase::Ended &&
+      std::abs(e.x - e.xStart) < appValues().swipeDistanceThreshold) {
+    sound().playSound("soundButtonClick");
+    startLevel();
+  }
+  return false;
+}
+
+void SceneInstructions::startLevel() {
+  eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_LEVEL}});
+}
+
+void makeSceneInstructions(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneInstructions().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneInstructions().showWill(s);
+    else sceneInstructions().showDid(s);
+  };
+  scene.hide = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneInstructions().hideWill(s);
+    else sceneInstructions().hideDid(s);
+  };
+}
+
+}  // namespace tf
