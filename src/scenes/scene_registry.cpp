@@ -5,7 +5,11 @@
 #include "modules/app.hpp"
 #include "modules/scenes.hpp"
 #include "scenes/scene_level.hpp"
+#include "modules/slideout_menu.hpp"
+#include "scenes/scene_choose_level.hpp"
+#include "scenes/scene_instructions.hpp"
 #include "scenes/scene_proxy.hpp"
+#include "scenes/scene_start.hpp"
 #if __has_include("modules/score.hpp")
 #include "modules/score.hpp"
 #define TF_HAS_SCORE 1
@@ -27,9 +31,9 @@ void makeNamedScene(eng::Scene& scene) {
 const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
   // Replace makeNamedScene with the scene's own factory as each scene is built.
   static const std::vector<std::pair<std::string, eng::SceneFactory>> table = {
-      {scenes::SCENE_START, makeNamedScene},
-      {scenes::SCENE_CHOOSE_LEVEL, makeNamedScene},
-      {scenes::SCENE_INSTRUCTIONS, makeNamedScene},
+      {scenes::SCENE_START, makeSceneStart},
+      {scenes::SCENE_CHOOSE_LEVEL, makeSceneChooseLevel},
+      {scenes::SCENE_INSTRUCTIONS, makeSceneInstructions},
       {scenes::SCENE_LEVEL, makeSceneLevel},
       {scenes::SCENE_PROXY, makeSceneProxy},
       {scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES, makeNamedScene},
@@ -50,8 +54,11 @@ void installHooks() {
 #ifdef TF_HAS_SCORE
   h.scoreInit = [] { score().init(); };
 #endif
-  // Fill in as the modules arrive: h.sharingInit, h.menuInitialize, h.menuIsShown,
-  // h.menuHide, h.onShareEmail, h.ratingInit, h.loadParticles.
+  h.menuInitialize = [] { slideoutMenu().initialize(); };
+  h.menuIsShown = [] { return slideoutMenu().isShown(); };
+  h.menuHide = [] { slideoutMenu().hide(); };
+  // Fill in as the modules arrive: h.sharingInit, h.onShareEmail, h.ratingInit,
+  // h.loadParticles.
   (void)h;
 }
 
