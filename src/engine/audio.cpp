@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine.hpp"
@@ -15,14 +16,34 @@
 
 namespace eng {
 
+// Every loaded sound, so that closing the mixer can free them while it still can; sounds
+// held by long-lived modules must not touch the mixer after it closed.
+struct SoundData;
+std::set<SoundData*>& liveSounds() {
+  static auto* sounds = new std::set<SoundData*>;
+  return *sounds;
+}
+
 struct SoundData {
   std::string path;
   Mix_Chunk* chunk = nullptr;
   double durationMs = 0;
+  SoundData() { liveSounds().insert(this); }
   ~SoundData() {
+    liveSounds().erase(this);
     if (chunk) Mix_FreeChunk(chunk);
   }
+  SoundData(const SoundData&) = delete;
+  SoundData& operator=(const SoundData&) = delete;
 };
+
+void releaseAllSounds() {
+  Mix_HaltChannel(-1);
+  for (SoundData* s : liveSounds()) {
+    if (s->chunk) Mix_FreeChunk(s->chunk);
+    s->chunk = nullptr;
+  }
+}
 
 namespace {
 

@@ -30,6 +30,8 @@ class Audio {
   static constexpr int kChannels = 24;
 };
 
+// Frees every loaded sound's samples (before the mixer closes); handles stay valid and silent.
+void releaseAllSounds();
 std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL_mixer; silent fallback if no device
 std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
 

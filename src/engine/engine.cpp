@@ -191,6 +191,7 @@ void Engine::shutdown() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
+  releaseAllSounds();
   Mix_CloseAudio();
   TTF_Quit();
   SDL_Quit();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "files.hpp"
 #include "log.hpp"
@@ -33,7 +34,18 @@ std::string hiResName(const std::string& path) {
 Uint8 to8(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 }  // namespace
 
+// Every live texture, so that a renderer going away (engine shutdown, a new test engine)
+// can disown them: SDL frees a renderer's textures with it, and objects held by long-lived
+// modules must not free them a second time later.
+std::set<TextureRef*>& liveRefs() {
+  static auto* refs = new std::set<TextureRef*>;  // outlives every static holder
+  return *refs;
+}
+
+TextureRef::TextureRef() { liveRefs().insert(this); }
+
 TextureRef::~TextureRef() {
+  liveRefs().erase(this);
   if (tex) {
     SDL_DestroyTexture(tex);
     --g_textures;
@@ -67,6 +79,10 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
 Renderer::~Renderer() {
   images_.clear();
   placeholder_.reset();
+  for (TextureRef* t : liveRefs()) {
+    if (t->tex) --g_textures;
+    t->tex = nullptr;
+  }
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   if (white_) SDL_DestroyTexture(white_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -204,7 +220,7 @@ std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
   int px = static_cast<int>(std::lround(t.fontSize() * ppu_));
   std::string key = t.font() + "|" + std::to_string(px) + "|" + t.text();
   auto& mt = const_cast<Text&>(t);
-  if (mt.texture && mt.textureKey == key) return mt.texture;
+  if (mt.texture && mt.texture->tex && mt.textureKey == key) return mt.texture;
   mt.texture.reset();
   mt.textureKey = key;
   if (t.text().empty()) return nullptr;
@@ -302,7 +318,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
     }
     case ObjectKind::Image: {
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));
-      if (!img.texture) img.texture = imageTexture(img.path());
+      if (!img.texture || !img.texture->tex) img.texture = imageTexture(img.path());
       if (img.texture) {
         opaqueHint_ = img.texture->opaque;
         drawTexture(img.texture->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
@@ -333,7 +349,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
       auto& sp = static_cast<const Sprite&>(o);
       auto& sheet = sp.sheet();
       if (!sheet) break;
-      if (!sheet->texture) sheet->texture = imageTexture(sheet->imagePath);
+      if (!sheet->texture || !sheet->texture->tex) sheet->texture = imageTexture(sheet->imagePath);
       int f = sp.sheetFrame();
       if (f < 1 || f > static_cast<int>(sheet->frames.size())) break;
       const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];

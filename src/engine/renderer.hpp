@@ -17,7 +17,10 @@ struct TextureRef {
   int w = 0, h = 0;
   bool placeholder = false;
   bool opaque = false;
+  TextureRef();
   ~TextureRef();
+  TextureRef(const TextureRef&) = delete;
+  TextureRef& operator=(const TextureRef&) = delete;
 };
 
 class Renderer {
