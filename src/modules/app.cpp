@@ -7,6 +7,7 @@
 #include "libs/device.hpp"
 #include "libs/fileUtils.hpp"
 #include "libs/swipe.hpp"
+#include "libs/tableUtils.hpp"
 #include "modules/consts.hpp"
 #include "modules/events.hpp"
 #include "modules/scenes.hpp"
@@ -185,7 +186,8 @@ void App::onUrlOpen(const Event& e) {
     eng::logError("app::onUrlOpen not a link: " + e.data.dump());
     return;
   }
-  eng::engine().native().openUrl(e.data.get<std::string>());
+  if (!eng::engine().native().openUrl(e.data.get<std::string>()))
+    eng::logError("app::onUrlOpen cannot open " + e.data.dump());
 }
 
 void App::onShareEmailRequest(const Event& e) {
@@ -270,6 +272,8 @@ bool App::onKeyEvent(const eng::KeyEvent& k) {
 
 void startup() {
   appValues().swipeDistanceThreshold = 180;
+  // --seed fixes the shared random generator for reproducible runs.
+  if (runOptions().seed) tableUtils().seed(*runOptions().seed);
 #ifdef TALLYFRUIT_RELEASE
   eng::setQuiet(true);
 #endif

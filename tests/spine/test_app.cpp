@@ -14,7 +14,7 @@ namespace events = tf::events;
 
 namespace {
 
-class AppTest : public tfspine::SpineTest {
+class SpineAppTest : public tfspine::SpineTest {
  protected:
   void SetUp() override { boot("iPad"); }
   void boot(const std::string& device) {
@@ -48,7 +48,7 @@ class AppTest : public tfspine::SpineTest {
   std::ostringstream trace;
 };
 
-TEST_F(AppTest, FirstStartMakesTheDefaultFileAndFadesInTheStartScene) {
+TEST_F(SpineAppTest, FirstStartMakesTheDefaultFileAndFadesInTheStartScene) {
   EXPECT_EQ(onDisk(), tf::App::defaults());
   EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_START);
   auto first = json::parse(trace.str().substr(0, trace.str().find('\n')));
@@ -65,7 +65,7 @@ TEST_F(AppTest, FirstStartMakesTheDefaultFileAndFadesInTheStartScene) {
   EXPECT_FALSE(sm().isTransitioning());
 }
 
-TEST_F(AppTest, OpenUrlShowsTheGateOnceThenOpensAndReplays) {
+TEST_F(SpineAppTest, OpenUrlShowsTheGateOnceThenOpensAndReplays) {
   const std::string link = "https://example.com/more";
   eventManager().dispatchEvent(events::OPEN_URL, link);
   EXPECT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_PARENTAL);
@@ -87,7 +87,7 @@ TEST_F(AppTest, OpenUrlShowsTheGateOnceThenOpensAndReplays) {
   EXPECT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_PARENTAL);
 }
 
-TEST_F(AppTest, CategoriesAreSolvedSeparately) {
+TEST_F(SpineAppTest, CategoriesAreSolvedSeparately) {
   int shares = 0;
   tf::hooks().onShareEmail = [&] { ++shares; };
   eventManager().dispatchEvent(events::OPEN_URL, "https://example.com/a");
@@ -102,7 +102,7 @@ TEST_F(AppTest, CategoriesAreSolvedSeparately) {
   EXPECT_EQ(shares, 2);
 }
 
-TEST_F(AppTest, DismissedGateOpensNothingAndTheNewerActionWins) {
+TEST_F(SpineAppTest, DismissedGateOpensNothingAndTheNewerActionWins) {
   int shares = 0;
   tf::hooks().onShareEmail = [&] { ++shares; };
   eventManager().dispatchEvent(events::OPEN_URL, "https://example.com/a");
@@ -116,7 +116,7 @@ TEST_F(AppTest, DismissedGateOpensNothingAndTheNewerActionWins) {
   EXPECT_FALSE(tf::app().isSolved(tf::consts::PARENTAL_CATEGORY_EXTERNAL_LINKS));
 }
 
-TEST_F(AppTest, OverlayWithACategoryIsGatedUnknownCategoryIsNot) {
+TEST_F(SpineAppTest, OverlayWithACategoryIsGatedUnknownCategoryIsNot) {
   json req = {{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES},
               {"params", {{"parentalCategory", "pg_external_links"}, {"value", 10}}}};
   eventManager().dispatchEvent(events::SHOW_OVERLAY, req);
@@ -130,7 +130,7 @@ TEST_F(AppTest, OverlayWithACategoryIsGatedUnknownCategoryIsNot) {
   EXPECT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_RESET);  // one overlay at a time
 }
 
-TEST_F(AppTest, InstructionsWithLevelStoreTheLevelFirst) {
+TEST_F(SpineAppTest, InstructionsWithLevelStoreTheLevelFirst) {
   std::string seenLevel;
   sm().registerScene(scenes::SCENE_INSTRUCTIONS, [&](eng::Scene& s) {
     s.show = [&](eng::Scene& sc, eng::Phase p) {
@@ -147,12 +147,12 @@ TEST_F(AppTest, InstructionsWithLevelStoreTheLevelFirst) {
   EXPECT_EQ(sm().scene(scenes::SCENE_LEVEL)->params["a"], 1);
 }
 
-TEST_F(AppTest, SoundOffStopsPlayingSoundAndIsSavedAtOnce) {
+TEST_F(SpineAppTest, SoundOffStopsPlayingSoundAndIsSavedAtOnce) {
   auto& audio = eng::engine().audio();
-  audio.play(audio.load("sounds/goodScore.mp3"), -1, nullptr);
-  ASSERT_EQ(audio.playingCount(), 1);
+  int ch = audio.play(audio.load("sounds/goodScore.mp3"), -1, nullptr);
+  ASSERT_TRUE(audio.isPlaying(ch));
   eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE, true);
-  EXPECT_EQ(audio.playingCount(), 1);
+  EXPECT_TRUE(audio.isPlaying(ch));
   eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE, false);
   EXPECT_EQ(audio.playingCount(), 0);
   EXPECT_EQ(onDisk()["isSound"], false);
@@ -161,7 +161,7 @@ TEST_F(AppTest, SoundOffStopsPlayingSoundAndIsSavedAtOnce) {
   EXPECT_EQ(onDisk()["isSound"], false);
 }
 
-TEST_F(AppTest, BackKeyLadderOnAndroid) {
+TEST_F(SpineAppTest, BackKeyLadderOnAndroid) {
   boot("AndroidPhone");
   bool menuShown = false;
   tf::hooks().menuIsShown = [&] { return menuShown; };
@@ -211,7 +211,7 @@ TEST_F(AppTest, BackKeyLadderOnAndroid) {
   EXPECT_FALSE(eng::engine().input().key("a", "up"));
 }
 
-TEST_F(AppTest, BackKeyIsNotHandledOffAndroidAndXSavesAScreenshot) {
+TEST_F(SpineAppTest, BackKeyIsNotHandledOffAndroidAndXSavesAScreenshot) {
   go(scenes::SCENE_LEVEL);
   EXPECT_FALSE(eng::engine().input().key("back", "up"));
   EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_LEVEL);
@@ -223,7 +223,7 @@ TEST_F(AppTest, BackKeyIsNotHandledOffAndroidAndXSavesAScreenshot) {
   EXPECT_EQ(pngs, 1);
 }
 
-TEST_F(AppTest, SuspendClosesTheOverlayDropsFocusAndKeepsSolvedCategories) {
+TEST_F(SpineAppTest, SuspendClosesTheOverlayDropsFocusAndKeepsSolvedCategories) {
   eventManager().dispatchEvent(events::OPEN_URL, "https://example.com/a");
   solveGate();
   for (const char* notice : {"applicationSuspend", "applicationResume"}) {
@@ -240,7 +240,7 @@ TEST_F(AppTest, SuspendClosesTheOverlayDropsFocusAndKeepsSolvedCategories) {
   eng::engine().input().systemEvent("applicationStart");  // ignored
 }
 
-TEST_F(AppTest, ResetClearsProgressKeepsLevelSoundAndRating) {
+TEST_F(SpineAppTest, ResetClearsProgressKeepsLevelSoundAndRating) {
   auto& box = tf::databox();
   box.set("currentLevelId", 5);
   box.set("isSound", false);
@@ -262,7 +262,7 @@ TEST_F(AppTest, ResetClearsProgressKeepsLevelSoundAndRating) {
   EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_CHOOSE_LEVEL);
 }
 
-TEST_F(AppTest, RatingOpensTheStoreViewOrTheLinkOrSaysWhyNot) {
+TEST_F(SpineAppTest, RatingOpensTheStoreViewOrTheLinkOrSaysWhyNot) {
   const std::string review = "https://example.com/review";
   struct Case {
     bool storeView, urlOpens;
@@ -297,7 +297,7 @@ TEST_F(AppTest, RatingOpensTheStoreViewOrTheLinkOrSaysWhyNot) {
   }
 }
 
-TEST_F(AppTest, ProxyEntersTheSameSceneAnew) {
+TEST_F(SpineAppTest, ProxyEntersTheSameSceneAnew) {
   int shows = 0, hides = 0;
   sm().registerScene(scenes::SCENE_LEVEL, [&](eng::Scene& s) {
     s.show = [&](eng::Scene&, eng::Phase p) { shows += p == eng::Phase::Did; };
@@ -313,7 +313,7 @@ TEST_F(AppTest, ProxyEntersTheSameSceneAnew) {
   EXPECT_EQ(hides, 1);
 }
 
-TEST_F(AppTest, EveryCatalogueSceneIsRegisteredAndReachable) {
+TEST_F(SpineAppTest, EveryCatalogueSceneIsRegisteredAndReachable) {
   for (const char* name : scenes::ALL) {
     EXPECT_TRUE(sm().hasScene(name)) << name;
   }

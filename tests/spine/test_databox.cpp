@@ -12,7 +12,7 @@ using tf::databox;
 
 namespace {
 
-class DataboxTest : public tfspine::SpineTest {
+class SpineDataboxTest : public tfspine::SpineTest {
  protected:
   void write(const std::string& text, const std::string& name = "databox_custom.json") {
     std::ofstream(dir + "/" + name, std::ios::binary) << text;
@@ -23,7 +23,7 @@ class DataboxTest : public tfspine::SpineTest {
   }
 };
 
-TEST_F(DataboxTest, FirstStartWritesExactlyTheDefaults) {
+TEST_F(SpineDataboxTest, FirstStartWritesExactlyTheDefaults) {
   databox().init(defaults(), dir);
   json want = {{"currentLevelId", 1},       {"scoreTotal", 0},
                {"scoreTotalPrevious", 0},   {"levels", json::object()},
@@ -36,7 +36,7 @@ TEST_F(DataboxTest, FirstStartWritesExactlyTheDefaults) {
   EXPECT_EQ(databox().record(), want);
 }
 
-TEST_F(DataboxTest, MissingKeyIsFilledAndSavedStoredValuesAndUnknownKeysStay) {
+TEST_F(SpineDataboxTest, MissingKeyIsFilledAndSavedStoredValuesAndUnknownKeysStay) {
   json old = defaults();
   old.erase("rating_nextCheck");
   old["currentLevelId"] = 6;
@@ -51,7 +51,7 @@ TEST_F(DataboxTest, MissingKeyIsFilledAndSavedStoredValuesAndUnknownKeysStay) {
   EXPECT_EQ(disk["fromAnOlderVersion"], "kept");
 }
 
-TEST_F(DataboxTest, CompleteFileIsNotRewrittenAtInit) {
+TEST_F(SpineDataboxTest, CompleteFileIsNotRewrittenAtInit) {
   write(defaults().dump());
   auto before = mtimeNs();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -59,7 +59,7 @@ TEST_F(DataboxTest, CompleteFileIsNotRewrittenAtInit) {
   EXPECT_EQ(mtimeNs(), before);
 }
 
-TEST_F(DataboxTest, TopLevelWritesSaveNestedChangesWaitForSaveData) {
+TEST_F(SpineDataboxTest, TopLevelWritesSaveNestedChangesWaitForSaveData) {
   databox().init(defaults(), dir);
   databox().set("isSound", false);
   EXPECT_EQ(onDisk()["isSound"], false);
@@ -82,7 +82,7 @@ TEST_F(DataboxTest, TopLevelWritesSaveNestedChangesWaitForSaveData) {
   EXPECT_FALSE(databox().has("nothing"));
 }
 
-TEST_F(DataboxTest, BrokenFileIsKeptAsideNumberedAndDefaultsUsed) {
+TEST_F(SpineDataboxTest, BrokenFileIsKeptAsideNumberedAndDefaultsUsed) {
   const std::string broken[] = {"{oops", "[1, 2, 3]", "", "\"just text\""};
   std::vector<std::string> backups = {file() + ".bad", file() + ".bad.2", file() + ".bad.3", file() + ".bad.4"};
   for (size_t i = 0; i < std::size(broken); ++i) {
@@ -96,7 +96,7 @@ TEST_F(DataboxTest, BrokenFileIsKeptAsideNumberedAndDefaultsUsed) {
   for (size_t i = 0; i < std::size(broken); ++i) EXPECT_EQ(*eng::readTextFile(backups[i]), broken[i]);
 }
 
-TEST_F(DataboxTest, WrongTypedKnownKeysTakeTheirDefaultOthersKept) {
+TEST_F(SpineDataboxTest, WrongTypedKnownKeysTakeTheirDefaultOthersKept) {
   struct Case {
     const char* key;
     json bad;
@@ -130,7 +130,7 @@ TEST_F(DataboxTest, WrongTypedKnownKeysTakeTheirDefaultOthersKept) {
   }
 }
 
-TEST_F(DataboxTest, WrongTypedFieldsInsideALevelCountAsMissing) {
+TEST_F(SpineDataboxTest, WrongTypedFieldsInsideALevelCountAsMissing) {
   json rec = defaults();
   rec["currentLevelId"] = 3.0;  // a whole number written as 3.0 is fine
   rec["levels"] = {
@@ -155,7 +155,7 @@ TEST_F(DataboxTest, WrongTypedFieldsInsideALevelCountAsMissing) {
   EXPECT_EQ(databox().get("currentLevelId"), 3);
 }
 
-TEST_F(DataboxTest, UnwritableSaveIsSkippedAndTheNextSaveTriesAgain) {
+TEST_F(SpineDataboxTest, UnwritableSaveIsSkippedAndTheNextSaveTriesAgain) {
   std::string missing = dir + "/not-yet";
   databox().init(defaults(), missing);  // the folder is not there: the save is skipped
   EXPECT_FALSE(databox().saveData());
@@ -170,7 +170,7 @@ TEST_F(DataboxTest, UnwritableSaveIsSkippedAndTheNextSaveTriesAgain) {
   EXPECT_EQ((*disk)["rating_nextCheck"], 5);
 }
 
-TEST_F(DataboxTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
+TEST_F(SpineDataboxTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
   json rec = defaults();
   rec["currentLevelId"] = 4;
   write(rec.dump());
@@ -181,7 +181,7 @@ TEST_F(DataboxTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {
   EXPECT_EQ(onDisk()["currentLevelId"], 4);
 }
 
-TEST_F(DataboxTest, ProcessKilledDuringSavesLeavesAWholeFile) {
+TEST_F(SpineDataboxTest, ProcessKilledDuringSavesLeavesAWholeFile) {
   databox().init(defaults(), dir);
   for (int round = 0; round < 6; ++round) {
     pid_t pid = fork();

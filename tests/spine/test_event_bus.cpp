@@ -8,9 +8,9 @@ using tf::eventManager;
 
 namespace {
 
-class EventBusTest : public tfspine::SpineTest {};
+class SpineBusTest : public tfspine::SpineTest {};
 
-TEST_F(EventBusTest, ListenersRunInOrderAddedAndNestedDispatchFinishesFirst) {
+TEST_F(SpineBusTest, ListenersRunInOrderAddedAndNestedDispatchFinishesFirst) {
   std::vector<std::string> log;
   auto& bus = eventManager();
   bus.addEventListener("outer", [&](const Event&) {
@@ -27,7 +27,7 @@ TEST_F(EventBusTest, ListenersRunInOrderAddedAndNestedDispatchFinishesFirst) {
   EXPECT_EQ(log, want);
 }
 
-TEST_F(EventBusTest, RemovedListenerIsNotCalledOthersStillAre) {
+TEST_F(SpineBusTest, RemovedListenerIsNotCalledOthersStillAre) {
   std::vector<std::string> log;
   auto& bus = eventManager();
   auto a = bus.addEventListener(tf::events::SLIDEOUT_MENU_TOGGLE, [&](const Event&) { log.push_back("A"); });
@@ -42,7 +42,7 @@ TEST_F(EventBusTest, RemovedListenerIsNotCalledOthersStillAre) {
   EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "B"}));
 }
 
-TEST_F(EventBusTest, ListenerRemovedDuringDispatchIsSkippedAndNewOneWaits) {
+TEST_F(SpineBusTest, ListenerRemovedDuringDispatchIsSkippedAndNewOneWaits) {
   // A listener whose owner is cleaned up by an earlier listener of the same event must not
   // be called on a dead owner.
   std::vector<std::string> log;
@@ -61,7 +61,7 @@ TEST_F(EventBusTest, ListenerRemovedDuringDispatchIsSkippedAndNewOneWaits) {
   EXPECT_EQ(log, (std::vector<std::string>{"first", "late"}));
 }
 
-TEST_F(EventBusTest, TraceWritesOneJsonLinePerEventWithGameTime) {
+TEST_F(SpineBusTest, TraceWritesOneJsonLinePerEventWithGameTime) {
   std::ostringstream out;
   eventManager().setTrace(&out);
   eng::engine().advance(1000);

@@ -4,7 +4,7 @@
 
 namespace {
 
-class SwipeTest : public tfspine::SpineTest {
+class SpineSwipeTest : public tfspine::SpineTest {
  protected:
   void SetUp() override {
     SpineTest::SetUp();
@@ -29,7 +29,7 @@ class SwipeTest : public tfspine::SpineTest {
   std::vector<std::string> heard;
 };
 
-TEST_F(SwipeTest, FinishedTouchesBecomeSwipesOrTaps) {
+TEST_F(SpineSwipeTest, FinishedTouchesBecomeSwipesOrTaps) {
   struct Case {
     double dx, dy, ms;
     const char* want;
@@ -52,7 +52,7 @@ TEST_F(SwipeTest, FinishedTouchesBecomeSwipesOrTaps) {
   }
 }
 
-TEST_F(SwipeTest, CancelledTouchIsIgnoredAndConsumedStartUsesTheLastSeenStart) {
+TEST_F(SpineSwipeTest, CancelledTouchIsIgnoredAndConsumedStartUsesTheLastSeenStart) {
   auto& in = eng::engine().input();
   in.touch(eng::TouchPhase::Began, 100, 100);
   in.touch(eng::TouchPhase::Cancelled, 400, 100);
@@ -67,7 +67,7 @@ TEST_F(SwipeTest, CancelledTouchIsIgnoredAndConsumedStartUsesTheLastSeenStart) {
   EXPECT_EQ(heard, std::vector<std::string>{"touch end no swipe"});
 }
 
-TEST_F(SwipeTest, EndWithoutAnyStartDispatchesNothing) {
+TEST_F(SpineSwipeTest, EndWithoutAnyStartDispatchesNothing) {
   eng::engine().input().touch(eng::TouchPhase::Ended, 400, 100);
   EXPECT_TRUE(heard.empty());
 }

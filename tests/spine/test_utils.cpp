@@ -18,7 +18,7 @@ using tf::tableUtils;
 
 namespace {
 
-class UtilsTest : public tfspine::SpineTest {
+class SpineUtilsTest : public tfspine::SpineTest {
  protected:
   void SetUp() override {
     SpineTest::SetUp();
@@ -26,7 +26,7 @@ class UtilsTest : public tfspine::SpineTest {
   }
 };
 
-TEST_F(UtilsTest, FormatScoreGroupsDigitsInThrees) {
+TEST_F(SpineUtilsTest, FormatScoreGroupsDigitsInThrees) {
   const std::pair<long long, const char*> table[] = {
       {0, "0"},           {7, "7"},             {45, "45"},           {123, "123"},
       {999, "999"},       {1000, "1,000"},      {1234, "1,234"},      {12345, "12,345"},
@@ -39,7 +39,7 @@ TEST_F(UtilsTest, FormatScoreGroupsDigitsInThrees) {
   }
 }
 
-TEST_F(UtilsTest, GetRandomRules) {
+TEST_F(SpineUtilsTest, GetRandomRules) {
   auto& t = tableUtils();
   EXPECT_EQ(t.getRandom(5, 5), 5);
   std::map<int, int> seen;
@@ -64,7 +64,7 @@ TEST_F(UtilsTest, GetRandomRules) {
   }
 }
 
-TEST_F(UtilsTest, GetRandomNeverRepeatsTheUnroundedDraw) {
+TEST_F(SpineUtilsTest, GetRandomNeverRepeatsTheUnroundedDraw) {
   // A generator that keeps offering one value must be asked again: feed the same seed
   // twice so the first draw of the second call equals the last return.
   auto& t = tableUtils();
@@ -75,7 +75,7 @@ TEST_F(UtilsTest, GetRandomNeverRepeatsTheUnroundedDraw) {
   EXPECT_NE(first, second);
 }
 
-TEST_F(UtilsTest, RandomItemsAndShuffle) {
+TEST_F(SpineUtilsTest, RandomItemsAndShuffle) {
   auto& t = tableUtils();
   std::vector<int> three{4, 5, 6};
   auto all = t.getRandomItems(3, three);
@@ -104,7 +104,7 @@ TEST_F(UtilsTest, RandomItemsAndShuffle) {
   EXPECT_EQ(t.shuffleTable(ten), a);
 }
 
-TEST_F(UtilsTest, InArrayAndInTable) {
+TEST_F(SpineUtilsTest, InArrayAndInTable) {
   EXPECT_TRUE(tf::TableUtils::inArray(json(2), json{1, 2, 3}));
   EXPECT_FALSE(tf::TableUtils::inArray(json("2"), json{1, 2, 3}));
   EXPECT_TRUE(tf::TableUtils::inArray(2, std::vector<int>{1, 2, 3}));
@@ -112,7 +112,7 @@ TEST_F(UtilsTest, InArrayAndInTable) {
   EXPECT_FALSE(tf::TableUtils::inTable("on", json{{"off", false}}));
 }
 
-TEST_F(UtilsTest, DesignCoordinatesAndCentring) {
+TEST_F(SpineUtilsTest, DesignCoordinatesAndCentring) {
   // iPad: 768 x 1024 content, offset (1024 - 1366) / 2 = -171.
   auto obj = eng::newRect(eng::engine().stage(), 0, 0, 100, 50);
   tf::gameUtils().positionGroup(obj, 0);
@@ -138,7 +138,7 @@ TEST_F(UtilsTest, DesignCoordinatesAndCentring) {
   EXPECT_EQ(empty->x, 3);
 }
 
-TEST_F(UtilsTest, SetRgbColorDividesBy255AndKeepsAlpha) {
+TEST_F(SpineUtilsTest, SetRgbColorDividesBy255AndKeepsAlpha) {
   auto r = eng::newRect(eng::engine().stage(), 0, 0, 10, 10);
   r->fill.a = 0.5f;
   tf::colorUtils().setRgbColor(r, tf::Rgb{255, 0, 51});
@@ -153,7 +153,7 @@ TEST_F(UtilsTest, SetRgbColorDividesBy255AndKeepsAlpha) {
   EXPECT_FLOAT_EQ(t->color.r, 137 / 255.0f);
 }
 
-TEST_F(UtilsTest, DeviceFlagsForNamedModels) {
+TEST_F(SpineUtilsTest, DeviceFlagsForNamedModels) {
   struct Case {
     const char* model;
     int w, h, api;
@@ -197,7 +197,7 @@ TEST_F(UtilsTest, DeviceFlagsForNamedModels) {
   EXPECT_TRUE(tf::device().isSimulator);
 }
 
-TEST_F(UtilsTest, MoreGamesLinkFollowsTheDevice) {
+TEST_F(SpineUtilsTest, MoreGamesLinkFollowsTheDevice) {
   for (const char* dev : {"iPad", "iPhone", "AndroidPhone", "KFTT", "Nook"}) {
     start(dev);
     const auto& s = tf::settings();
@@ -210,7 +210,7 @@ TEST_F(UtilsTest, MoreGamesLinkFollowsTheDevice) {
   }
 }
 
-TEST_F(UtilsTest, CopyFileAndScreenshotName) {
+TEST_F(SpineUtilsTest, CopyFileAndScreenshotName) {
   auto& files = eng::engine().files();
   std::ofstream(files.documentsPath("src.bin"), std::ios::binary) << std::string("a\0b", 3);
   EXPECT_TRUE(tf::fileUtils().copyFile("src.bin", tf::Folder::Documents, "dst.bin", tf::Folder::Documents));
@@ -222,7 +222,7 @@ TEST_F(UtilsTest, CopyFileAndScreenshotName) {
   EXPECT_EQ(tf::FileUtils::screenShotName(1536, 2048, {2024, 3, 15, 9, 3, 0}), "1536x2048_2024315930.png");
 }
 
-TEST_F(UtilsTest, LevelTableShape) {
+TEST_F(SpineUtilsTest, LevelTableShape) {
   const auto& d = tf::levelsData();
   for (int id = 1; id <= 8; ++id) {
     const auto& l = d.level(id);
