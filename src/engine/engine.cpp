@@ -114,6 +114,15 @@ bool Engine::init(const Config& cfg, std::string* error) {
 
   SDL_Window* window = nullptr;
   if (!cfg.headless) {
+    // SDL falls back to drivers that show nothing when there is no display; say so instead
+    // of running invisibly (unless someone asked for such a driver on purpose).
+    const char* drv = SDL_GetCurrentVideoDriver();
+    std::string d = drv ? drv : "";
+    if (!SDL_getenv("SDL_VIDEODRIVER") && (d.empty() || d == "dummy" || d == "offscreen" || d == "evdev")) {
+      if (error) *error = "no display found (video driver '" + d + "'): run with --headless, or under xvfb-run";
+      SDL_Quit();
+      return false;
+    }
     SDL_Rect usable{0, 0, prof->pixelWidth, prof->pixelHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     double fit = std::min({1.0, 0.92 * usable.w / prof->pixelWidth, 0.92 * usable.h / prof->pixelHeight});
