@@ -40,6 +40,13 @@ bool wholeInRange(json& v, long long lo, long long hi) {
 
 constexpr long long kMax = 9000000000000000LL;
 
+int repairs = 0;  // repairs made while checking the loaded record
+
+void repaired(const std::string& line) {
+  ++repairs;
+  eng::logError(line);
+}
+
 bool validTopScores(json& v) {
   if (!v.is_array() || v.size() != 5) return false;
   for (auto& row : v) {
@@ -67,7 +74,7 @@ void repairLevel(const std::string& id, json& level) {
   for (const Field& f : fields) {
     auto it = level.find(f.name);
     if (it != level.end() && !wholeInRange(*it, f.lo, f.hi)) {
-      eng::logError(std::string("databox::init level ") + id + " field " + f.name +
+      repaired(std::string("databox::init level ") + id + " field " + f.name +
                     " has a wrong value, dropped");
       level.erase(it);
     }
@@ -75,7 +82,7 @@ void repairLevel(const std::string& id, json& level) {
   auto screens = level.find("screens");
   if (screens == level.end()) return;
   if (!screens->is_object()) {
-    eng::logError("databox::init level " + id + " field screens is not a record, dropped");
+    repaired("databox::init level " + id + " field screens is not a record, dropped");
     level.erase(screens);
     return;
   }
@@ -84,13 +91,13 @@ void repairLevel(const std::string& id, json& level) {
     if (ok) {
       auto q = s.value().find("currentQuestionId");
       if (q != s.value().end() && !wholeInRange(*q, 1, kMax)) {
-        eng::logError("databox::init level " + id + " screen " + s.key() +
+        repaired("databox::init level " + id + " screen " + s.key() +
                       " currentQuestionId has a wrong value, dropped");
         s.value().erase(q);
       }
     }
     if (!ok) {
-      eng::logError("databox::init level " + id + " screen " + s.key() + " is not a record, dropped");
+      repaired("databox::init level " + id + " screen " + s.key() + " is not a record, dropped");
       s = screens->erase(s);
     } else {
       ++s;
@@ -102,7 +109,7 @@ bool validLevels(json& v) {
   if (!v.is_object()) return false;
   for (auto it = v.begin(); it != v.end();) {
     if (!it.value().is_object()) {
-      eng::logError("databox::init level " + it.key() + " is not a record, dropped");
+      repaired("databox::init level " + it.key() + " is not a record, dropped");
       it = v.erase(it);
       continue;
     }
@@ -129,12 +136,20 @@ const std::map<std::string, std::function<bool(json&)>>& knownKeys() {
   return keys;
 }
 
-// Keep a broken file aside without overwriting an earlier backup.
-void keepAside(const std::string& path) {
+// The next free backup name: .bad, then .bad.2, .bad.3 ... (older backups are kept).
+std::string backupName(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string target = path + ".bad";
   for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = path + ".bad." + std::to_string(n);
+  return target;
+}
+
+// Keep a broken file aside without overwriting an earlier backup.
+void keepAside(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string target = backupName(path);
   fs::rename(path, target, ec);
   if (ec) {
     eng::logError("databox::init cannot keep the broken save aside: " + ec.message());
@@ -178,13 +193,14 @@ void Databox::init(const json& defaults, const std::string& folder) {
   record_ = std::move(loaded);
 
   // Known keys of the wrong type take their default; every other key is kept as it is.
+  repairs = 0;
   for (auto& [key, valid] : knownKeys()) {
     auto it = record_.find(key);
     if (it == record_.end() || !defaults_.contains(key)) continue;
     json before = *it;
     if (!valid(*it)) {
-      eng::logError("databox::init key " + key + " has a wrong value (" + before.dump() +
-                    "), reset to its default");
+      repaired("databox::init key " + key + " has a wrong value (" + before.dump() +
+               "), reset to its default");
       *it = defaults_[key];
       mustSave = true;
     } else if (*it != before) {
@@ -196,6 +212,11 @@ void Databox::init(const json& defaults, const std::string& folder) {
       record_[key] = value;
       mustSave = true;
     }
+  }
+  if (repairs > 0) {
+    // The file as it was stays beside the repaired one.
+    std::string target = backupName(path);
+    if (eng::writeFileAtomic(target, *text)) eng::logError("databox::init the save as it was is kept as " + target);
   }
   if (mustSave) saveData();
 }

@@ -57,6 +57,7 @@ TEST_F(SpineDataboxTest, CompleteFileIsNotRewrittenAtInit) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   databox().init(defaults(), dir);
   EXPECT_EQ(mtimeNs(), before);
+  EXPECT_FALSE(std::filesystem::exists(file() + ".bad"));
 }
 
 TEST_F(SpineDataboxTest, TopLevelWritesSaveNestedChangesWaitForSaveData) {
@@ -128,6 +129,10 @@ TEST_F(SpineDataboxTest, WrongTypedKnownKeysTakeTheirDefaultOthersKept) {
     EXPECT_EQ(onDisk()[c.key], defaults()[c.key]) << c.key;
     EXPECT_EQ(onDisk()["scoreTotalPrevious"], 777) << c.key;
   }
+  // Each repaired file also stays beside it as it was, in its own numbered backup.
+  EXPECT_EQ(json::parse(*eng::readTextFile(file() + ".bad"))["levels"], "a string");
+  std::string last = file() + ".bad." + std::to_string(std::size(cases));
+  EXPECT_EQ(json::parse(*eng::readTextFile(last))["rating_nextCheck"], nullptr);
 }
 
 TEST_F(SpineDataboxTest, WrongTypedFieldsInsideALevelCountAsMissing) {
@@ -143,6 +148,7 @@ TEST_F(SpineDataboxTest, WrongTypedFieldsInsideALevelCountAsMissing) {
   };
   write(rec.dump());
   databox().init(defaults(), dir);
+  EXPECT_EQ(*eng::readTextFile(file() + ".bad"), rec.dump());
   json want = {
       {"1", {{"screens", {{"1", {{"currentQuestionId", 3}}}}}, {"currentScreenId", 2},
              {"scorePrevious", 40}, {"countWrong", 1}}},
