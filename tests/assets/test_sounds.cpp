@@ -96,10 +96,12 @@ Mp3Header readMp3Header(const fs::path& path) {
     return h;
 }
 
-// Opens the mixer once for the whole suite (SDL_AUDIODRIVER=dummy in tests).
+// Opens the mixer once for the whole suite. Decoding needs no sound card, so
+// the dummy driver is used unless the environment names another.
 class SoundFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (SDL_Init(SDL_INIT_AUDIO) != 0) {
             skipReason_ = std::string("SDL audio unavailable: ") + SDL_GetError();
             return;

@@ -70,7 +70,15 @@ EFFECTS = {
     "sounds/needsWork.mp3": (fx.needs_work_tune, (1.0, 4.0)),
     "sounds/improvedScore.mp3": (fx.improved_fanfare, (1.5, 6.0)),
 }
-EFFECT_PEAK_DB = {"sounds/snd-gameAndStageStart.mp3": -9.0}   # music sits under the voice
+# Peak level of each effect (default -3 dBFS), set so that effects sound about
+# as loud as the voice (-20 dBFS RMS) and the music sits under it.
+EFFECT_PEAK_DB = {
+    "sounds/snd-gameAndStageStart.mp3": -9.0,
+    "sounds/snd-correctAnswerPop.mp3": -7.0,
+    "sounds/snd-wrongAnswer.mp3": -8.0,
+    "sounds/snd-giggling.mp3": -7.0,
+    "sounds/snd-jumpWalkingSqueak.mp3": -6.0,
+}
 
 
 def log(msg):
