@@ -184,33 +184,26 @@ void Group::removeAll() {
 void Group::toFront(const ObjectPtr& child) { insert(children_.size(), child); }
 void Group::toBack(const ObjectPtr& child) { insert(0, child); }
 
-double Group::width() const {
-  if (children_.empty()) return 0;
+namespace {
+// Extent of a group's children along one axis of the group's own space.
+double childExtent(const std::vector<ObjectPtr>& children, bool horizontal) {
+  if (children.empty()) return 0;
   double mn = 1e300, mx = -1e300;
-  for (auto& c : children_) {
+  for (auto& c : children) {
     Affine m = c->localTransform();
     double w = c->width(), h = c->height();
     for (Point p : {m.apply({0, 0}), m.apply({w, 0}), m.apply({0, h}), m.apply({w, h})}) {
-      mn = std::min(mn, p.x);
-      mx = std::max(mx, p.x);
+      double v = horizontal ? p.x : p.y;
+      mn = std::min(mn, v);
+      mx = std::max(mx, v);
     }
   }
   return mx - mn;
 }
+}  // namespace
 
-double Group::height() const {
-  if (children_.empty()) return 0;
-  double mn = 1e300, mx = -1e300;
-  for (auto& c : children_) {
-    Affine m = c->localTransform();
-    double w = c->width(), h = c->height();
-    for (Point p : {m.apply({0, 0}), m.apply({w, 0}), m.apply({0, h}), m.apply({w, h})}) {
-      mn = std::min(mn, p.y);
-      mx = std::max(mx, p.y);
-    }
-  }
-  return mx - mn;
-}
+double Group::width() const { return childExtent(children_, true); }
+double Group::height() const { return childExtent(children_, false); }
 
 // ---- Image, Rect, Text ----
 
