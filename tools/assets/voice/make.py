@@ -151,6 +151,7 @@ def fit_short(key, text, kind, trimmed, raw, recorded, voice, work):
         dur = wav_seconds(trimmed)
     if dur > SHORT_CAP:
         log(f"{key}: still {dur:.3f} s after fitting (limit {SHORT_CAP} s)")
+    return pace
 
 
 def make_voice(work, voice_name):
@@ -162,6 +163,7 @@ def make_voice(work, voice_name):
     log(f"synthesising {len(to_synth)} files with {voice_name}, {len(jobs) - len(to_synth)} from recordings")
     voice.synth(to_synth, slow=PACE)
     results = {}
+    quicker = {}
     for key, rel, text, kind in jobs:
         trimmed = os.path.join(work, f"trim-{key}.wav")
         if recorded[key]:
@@ -176,12 +178,18 @@ def make_voice(work, voice_name):
         if not recorded[key]:
             vl.trim(raw[key], trimmed)
         if kind in ("number", "word"):
-            fit_short(key, text, kind, trimmed, raw[key], recorded[key], voice, work)
+            pace = fit_short(key, text, kind, trimmed, raw[key], recorded[key], voice, work)
+            if pace < PACE:
+                quicker[key] = pace
         levelled = os.path.join(work, f"lvl-{key}.wav")
         vl.normalise(trimmed, levelled, TARGET_DB)
         vl.encode_mp3(levelled, os.path.join(ASSETS, rel), VOICE_KBPS)
         lo, hi = RANGES[kind]
         results[rel] = {"duration": round(wav_seconds(levelled), 3), "min": lo, "max": hi}
+    if quicker:
+        fastest = min(quicker, key=quicker.get)
+        log(f"{len(quicker)} short items said quicker to fit {SHORT_CAP} s; quickest {fastest} "
+            f"at {1 / quicker[fastest]:.2f} x the voice's default pace")
     return results
 
 
