@@ -177,6 +177,11 @@ TEST_F(FruitTest, CloudReadAloudFlagAndLooks) {
   loud->clean();
   silent->clean();
   tf::sound().setPlayObserver(nullptr);
+
+  // Tall screens stand the cloud only 20 above the given y.
+  eng::Engine::initForTests("iPhoneTall");
+  auto tall = tf::createCloudQuestion(nullptr, style, {300, 400});
+  EXPECT_DOUBLE_EQ(tall->y, 380);
 }
 
 TEST_F(FruitTest, FlowerSwaysWithoutEnd) {

@@ -100,7 +100,7 @@ void checkAnswers(const std::string& name, const DrawnQuestion& q) {
 TEST_F(QuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
   for (const Expect& ex : expectations()) {
     std::optional<int> memory;
-    std::optional<int> previousCorrect;
+    std::optional<int> previousCorrect, previousStart;
     std::regex text(ex.textPattern);
     for (int i = 0; i < kDraws; ++i) {
       tf::tableUtils().seed(static_cast<std::uint64_t>(i / 2));  // pairs share a seed
@@ -119,6 +119,9 @@ TEST_F(QuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
         EXPECT_NE(q.correctValue, *previousCorrect) << ex.name << " repeated " << q.text;
       if (!q.operands.empty() && findCloudRule(ex.name))
         EXPECT_EQ(evaluate(q.operands, q.ops), q.correctValue) << ex.name;
+      // Level 1 screen C remembers the first number of its sequence instead.
+      if (ex.name == "level1ScreenC" && previousStart) EXPECT_NE(q.operands[0], *previousStart) << q.text;
+      previousStart = q.operands.empty() ? std::nullopt : std::optional<int>(q.operands[0]);
       previousCorrect = q.correctValue;
       if (::testing::Test::HasFailure()) return;
     }
