@@ -90,8 +90,6 @@ def draw_canopy(ctx, cx, cy, rx, ry, colour, seed, glow=False, blossom=None, bum
     rx, ry = rx * rx / max(cx - x0, x1 - cx), ry * ry / max(cy - y0, y1 - cy)
     path = canopy_path(cx, cy, rx, ry, bumps, jit)
     fill = style.mix(colour, (250, 246, 150), 0.45) if glow else colour
-    if glow:
-        soft_spot(ctx, cx, cy, rx * 1.04, ry * 1.04, (255, 250, 170), 0.75, hard=0.75)
     paint_shape(ctx, path, fill, width=OUT, shade=0.3, light=0.0, shade_off=(0.06, 0.08),
                 extent=(cx, cy, rx, ry))
     ctx.save()
@@ -153,8 +151,29 @@ def draw_treetop(ctx, w, h, level, glow):
     blossom = L[level] if level not in (3, 8) else style.mix(L[level], (255, 255, 255), 0.35)
     if level in (4,):
         blossom = (255, 255, 255)
-    draw_canopy(ctx, w / 2.0, h / 2.0, w / 2.0 - m, h / 2.0 - m, CANOPY[level],
+    k = 1.0
+    if glow:
+        # a golden halo round a slightly smaller, sunlit canopy
+        halo(ctx, w / 2.0, h / 2.0, w / 2.0, h / 2.0, (255, 228, 110))
+        k = 0.88
+    draw_canopy(ctx, w / 2.0, h / 2.0, (w / 2.0 - m) * k, (h / 2.0 - m) * k, CANOPY[level],
                 seed=level * 31, glow=glow, blossom=blossom)
+
+
+def halo(ctx, cx, cy, rx, ry, colour):
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(rx, ry)
+    pat = cairo.RadialGradient(0, 0, 0, 0, 0, 1)
+    r, g, b = [v / 255.0 for v in colour]
+    pat.add_color_stop_rgba(0, r, g, b, 0.9)
+    pat.add_color_stop_rgba(0.8, r, g, b, 0.75)
+    pat.add_color_stop_rgba(1, r, g, b, 0)
+    ctx.set_source(pat)
+    ctx.new_path()
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.fill()
+    ctx.restore()
 
 
 # ---------------------------------------------------------------- trunks
