@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "modules/eventManager.hpp"
 
 namespace tf {
 
@@ -26,8 +27,9 @@ std::string checkLine(const nlohmann::json& j) {
   }
   if (j.contains("key")) return j["key"].is_string() ? "" : "\"key\" needs a name";
   if (j.contains("text")) return j["text"].is_string() ? "" : "\"text\" needs a string";
+  if (j.contains("event")) return j["event"].is_string() ? "" : "\"event\" needs an event name";
   if (j.contains("submit") || j.contains("suspend") || j.contains("resume")) return "";
-  return "needs one of tap, drag, key, text, submit, suspend, resume";
+  return "needs one of tap, drag, key, text, submit, suspend, resume, event";
 }
 
 }  // namespace
@@ -110,6 +112,11 @@ void playScriptedInput(const ScriptedInput& script) {
                           if (auto f = e.native().keyboardFocus()) f->submit();
                           else eng::logError("input::submit no text field has the focus");
                         }});
+    } else if (j.contains("event")) {
+      // A bus event as a module would send it (for checking outbound actions and the gate).
+      std::string name = j["event"];
+      nlohmann::json data = j.contains("data") ? j["data"] : nlohmann::json();
+      steps->push_back({t, [name, data] { tf::eventManager().dispatchEvent(name, data); }});
     } else if (j.contains("suspend")) {
       steps->push_back({t, [&e] { e.input().systemEvent("applicationSuspend"); }});
     } else if (j.contains("resume")) {
