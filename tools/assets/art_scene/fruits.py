@@ -7,7 +7,7 @@ leaf or crown), so the child sees the same fruit on the tree and on the ground.
 import math
 
 import style
-from common import (OUT, ellipse, paint_shape, rgb, smooth_closed, smooth_open, soft_spot,
+from common import (OUT, ellipse, paint_shape, rgb, smooth_closed, soft_spot,
                     stroke_line)
 
 LEAF = (104, 178, 64)

@@ -6,7 +6,6 @@ import random
 
 import cairo
 
-import creatures
 import fruits
 import style
 from common import (OUT, ellipse, outlined_stroke, paint_shape, rgb, rounded_rect, scallop,
@@ -68,12 +67,6 @@ def draw_sky(ctx, w, h, level, ground=1010):
 
 
 # ---------------------------------------------------------------- tree top
-
-def _canopy_points(w, h, seed):
-    rnd = random.Random(seed)
-    jit = [rnd.uniform(-0.05, 0.05) for _ in range(13)]
-    return jit
-
 
 def canopy_path(cx, cy, rx, ry, bumps, jit, phase=0.3):
     return lambda c: scallop(c, cx, cy, rx, ry, bumps, depth=0.11, phase=phase, jitter=jit)
@@ -264,13 +257,7 @@ def tuft(ctx, x, y, size, colour):
 
 
 def outlined_tuft(ctx, x, y, size, colour, outline):
-    ctx.save()
-    ctx.push_group()
     tuft(ctx, x, y, size, outline)
-    ctx.translate(0, 0)
-    ctx.pop_group_to_source()
-    ctx.paint()
-    ctx.restore()
     # the fill, a little smaller, on top of its dark copy
     for dx, hh, lean in ((-size * 0.5, 0.7, -0.6), (0, 1.0, 0.1), (size * 0.45, 0.8, 0.6)):
         bh = size * hh - 2.2
@@ -460,7 +447,6 @@ def cloud_path(w, h, seed, flat=0.0):
     m = OUT + 1.5
     x0, x1, y0, y1 = m, w - m, m, h - m
     cw, ch = x1 - x0, y1 - y0
-    rnd = random.Random(seed)
 
     def path(c):
         c.new_sub_path()
@@ -493,7 +479,6 @@ def draw_question_cloud(ctx, w, h, level):
     cw, ch = x1 - x0, y1 - y0
     # puffs around a rounded body so the middle stays plain
     nx = max(3, int(round(cw / (ch * 0.55))))
-    path_pts = []
 
     def path(c):
         rounded_rect(c, x0 + ch * 0.14, y0 + ch * 0.16, cw - ch * 0.28, ch * 0.7, ch * 0.35)
@@ -574,7 +559,6 @@ def hot_air_balloon(ctx, cx, top, ew, eh, basket_top, basket_w, basket_h, gores=
         rgb(ctx, gores[i % n])
         ctx.fill()
     # shade on the right, highlight on the left
-    ext = (cx, et + eh / 2, ew / 2, eh / 2)
     ctx.new_path()
     ctx.rectangle(cx - ew, et - 10, ew * 2, eh + 20)
     ctx.save()
@@ -661,7 +645,6 @@ def draw_footer(ctx, w, h):
     y = h / 2.0
     stroke_line(ctx, [(8, y + 1), (w * 0.25, y - 2), (w * 0.5, y + 1), (w * 0.75, y - 2), (w - 8, y + 1)],
                 (78, 150, 52), 2.6)
-    rnd = random.Random(4)
     for i in range(12):
         x = 20 + (w - 40) * i / 11.0
         from fruits import leaf

@@ -6,7 +6,6 @@ import hashlib
 import json
 import os
 
-import cairo
 from PIL import Image
 
 import common
