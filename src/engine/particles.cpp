@@ -153,7 +153,11 @@ void ParticleSystem::update(double dtMs) {
     if (std::hypot(p.vx, p.vy) > 1e-3) p.heading = std::atan2(p.vx, -p.vy) * 180.0 / kPi;
     p.spinAngle += p.spin * dt;
     double ageS = p.age / 1000.0;
-    double swing = p.tumble * std::exp(-drag * ageS) * std::sin(2 * kPi * kTumbleHz * ageS + p.tumblePhase);
+    // The tumble of the launch dies away with the drag; a light flutter of at most
+    // kFlutterDeg stays so falling confetti never hang stiffly.
+    double flutter = std::clamp(p.tumble, -kFlutterDeg, kFlutterDeg);
+    double swing = (p.tumble - flutter) * std::exp(-drag * ageS) + flutter;
+    swing *= std::sin(2 * kPi * kTumbleHz * ageS + p.tumblePhase);
     obj->rotation = (s.faceDirection ? p.heading : 0) + swing + p.spinAngle;
 
     if (p.scale < p.maxScale && s.scaleInSpeed > 0)
@@ -187,8 +191,9 @@ void ParticleSystem::clearAll() {
 }
 
 ParticleSystem& particles() {
-  static ParticleSystem ps;
-  return ps;
+  // Never destroyed: display objects torn down at exit may still ask it to clear.
+  static ParticleSystem* ps = new ParticleSystem;
+  return *ps;
 }
 
 }  // namespace eng

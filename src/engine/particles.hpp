@@ -11,7 +11,8 @@
 // - weight: weight x kWeightScale units/s^2 downward (negative rises); with the drag this
 //   gives a steady drift, confetti flutter down and balloons float up;
 // - facing: a particle turns to its direction of travel, plus a tumble that swings by up
-//   to +-rotationVariation/2 degrees and dies away with the drag; rotationChange, when
+//   to +-rotationVariation/2 degrees, dies away with the drag to a light flutter of at most
+//   +-kFlutterDeg; rotationChange, when
 //   set, adds a steady spin in degrees per second;
 // - fade: after fadeOutDelay ms the alpha changes by fadeOutSpeed per second;
 // - scale: startScale +- scaleVariation/2, growing by scaleInSpeed per second up to
@@ -70,6 +71,7 @@ class ParticleSystem {
   static constexpr double kDragScale = 2.5;
   static constexpr double kWeightScale = 1200;
   static constexpr double kTumbleHz = 1.2;
+  static constexpr double kFlutterDeg = 12;
 
   // An emitter at (x, y) in `layer`'s coordinates; it draws nothing itself. A second
   // emitter of the same name replaces the first.

@@ -34,10 +34,9 @@ CorrectAnimation::CorrectAnimation(eng::SheetPtr sheet, std::vector<eng::SpriteS
                                    int level)
     : eng::Sprite(std::move(sheet), std::move(sequences)), levelId(level) {}
 
-CorrectAnimation::~CorrectAnimation() {
-  // A character dropped without clean must not leave its listener on the bus.
-  if (listener_) eventManager().removeEventListener(events::ANSWER_CORRECT, listener_);
-}
+// A character dropped without clean leaves only an inert listener (it holds the sprite
+// weakly); the bus may already be gone when the stage is torn down at exit.
+CorrectAnimation::~CorrectAnimation() = default;
 
 eng::TimerId CorrectAnimation::after(double ms, void (CorrectAnimation::*step)()) {
   std::weak_ptr<DisplayObject> weak = shared_from_this();
