@@ -68,7 +68,7 @@ InstructionsPanelPtr SceneInstructions::makePanel(int level) {
   p->picture->setAnchor(0, 0);
   p->picture->x = 0;
   p->picture->y = 0;
-  p->x = std::round((e.contentWidth() - size.width) / 2);
+  p->x = (e.contentWidth() - size.width) / 2;
   p->y = panelTop(e.contentHeight(), size.height, device().isTall, device().is_iPad_sized);
   p->addTouchListener([](const eng::TouchEvent& t) { return sceneInstructions().onPanelTouch(t); });
   return p;
