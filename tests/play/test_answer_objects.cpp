@@ -8,7 +8,7 @@ using tfplay::json;
 
 namespace {
 
-class FruitTest : public tfplay::PlayTest {
+class PlayFruits : public tfplay::PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -36,7 +36,7 @@ class FruitTest : public tfplay::PlayTest {
 
 }  // namespace
 
-TEST_F(FruitTest, FruitsShowTheAnswersInOrderAndPopInAfterARandomDelay) {
+TEST_F(PlayFruits, FruitsShowTheAnswersInOrderAndPopInAfterARandomDelay) {
   ASSERT_EQ(fruits.size(), 3u);
   EXPECT_FALSE(fruits[0]->isVisible) << "invisible until the first value";
   tf::eventManager().dispatchEvent("question_setvalues", json{{"answers", {11, 22, 33}}, {"correctValue", 22}});
@@ -57,7 +57,7 @@ TEST_F(FruitTest, FruitsShowTheAnswersInOrderAndPopInAfterARandomDelay) {
   EXPECT_DOUBLE_EQ(fruits[0]->x, 207 + 102 / 2.0);
 }
 
-TEST_F(FruitTest, WithSoundOffARightTapAnswersAtOnce) {
+TEST_F(PlayFruits, WithSoundOffARightTapAnswersAtOnce) {
   setSound(false);
   ask({4, 9, 7}, 9);
   tap(2);
@@ -79,7 +79,7 @@ TEST_F(FruitTest, WithSoundOffARightTapAnswersAtOnce) {
   EXPECT_DOUBLE_EQ(fruits[2]->wrongMark->alpha, 0);
 }
 
-TEST_F(FruitTest, DoubledOrMissingCorrectValue) {
+TEST_F(PlayFruits, DoubledOrMissingCorrectValue) {
   setSound(false);
   ask({5, 5, 8}, 5);
   EXPECT_TRUE(fruits[0]->correct && fruits[1]->correct && !fruits[2]->correct);
@@ -89,7 +89,7 @@ TEST_F(FruitTest, DoubledOrMissingCorrectValue) {
   EXPECT_EQ(log.count("answer_correct"), 0);
 }
 
-TEST_F(FruitTest, RightTapSpeaksTheNumberThenPopsThenAnswers) {
+TEST_F(PlayFruits, RightTapSpeaksTheNumberThenPopsThenAnswers) {
   std::vector<std::string> plays;
   tf::sound().setPlayObserver([&](const std::string& k, double) { plays.push_back(k); });
   ask({12, 3, 7}, 12);
@@ -102,7 +102,7 @@ TEST_F(FruitTest, RightTapSpeaksTheNumberThenPopsThenAnswers) {
   tf::sound().setPlayObserver(nullptr);
 }
 
-TEST_F(FruitTest, ASecondTapWhileTheFirstAnswerSoundsIsNotCounted) {
+TEST_F(PlayFruits, ASecondTapWhileTheFirstAnswerSoundsIsNotCounted) {
   ask({12, 3, 7}, 3);
   tap(1);                      // wrong
   eng::engine().advance(100);  // its number still sounds
@@ -112,7 +112,7 @@ TEST_F(FruitTest, ASecondTapWhileTheFirstAnswerSoundsIsNotCounted) {
   EXPECT_EQ(log.names(), (std::vector<std::string>{"answer_wrong"}));
 }
 
-TEST_F(FruitTest, AnswerCutOffFromOutsideIsStillReportedOnce) {
+TEST_F(PlayFruits, AnswerCutOffFromOutsideIsStillReportedOnce) {
   ask({12, 3, 7}, 3);
   tap(2);
   eng::engine().advance(50);
@@ -124,7 +124,7 @@ TEST_F(FruitTest, AnswerCutOffFromOutsideIsStillReportedOnce) {
   EXPECT_EQ(log.events.size(), 1u);
 }
 
-TEST_F(FruitTest, AfterTheLevelFruitsComeBackWithoutNumbers) {
+TEST_F(PlayFruits, AfterTheLevelFruitsComeBackWithoutNumbers) {
   setSound(false);
   ask({1, 2, 3}, 2);
   tf::eventManager().dispatchEvent("level_completed", json{{"levelId", 3}});
@@ -142,7 +142,7 @@ TEST_F(FruitTest, AfterTheLevelFruitsComeBackWithoutNumbers) {
   EXPECT_TRUE(log.events.empty());
 }
 
-TEST_F(FruitTest, CleanRemovesListenersAndIsHarmlessTwice) {
+TEST_F(PlayFruits, CleanRemovesListenersAndIsHarmlessTwice) {
   size_t before = tf::eventManager().listenerCount("question_setvalues");
   fruits[0]->clean();
   fruits[0]->clean();
@@ -151,7 +151,7 @@ TEST_F(FruitTest, CleanRemovesListenersAndIsHarmlessTwice) {
   EXPECT_FALSE(fruits[0]->hasTouchListener());
 }
 
-TEST_F(FruitTest, CloudReadAloudFlagAndLooks) {
+TEST_F(PlayFruits, CloudReadAloudFlagAndLooks) {
   std::vector<std::string> plays;
   tf::sound().setPlayObserver([&](const std::string& k, double) { plays.push_back(k); });
   tf::CloudStyle style{"images/levels/level2/screenAcloud.png", 190, 128, {0, 174, 239}, std::nullopt};
@@ -184,7 +184,7 @@ TEST_F(FruitTest, CloudReadAloudFlagAndLooks) {
   EXPECT_DOUBLE_EQ(tall->y, 380);
 }
 
-TEST_F(FruitTest, FlowerSwaysWithoutEnd) {
+TEST_F(PlayFruits, FlowerSwaysWithoutEnd) {
   auto flower = tf::addFlower(layer, {"images/levels/level1/flower1.png", 64, 75, 70, 1003});
   EXPECT_DOUBLE_EQ(flower->anchorY, 0.9);
   const std::pair<double, double> at[] = {{3000, 20}, {6000, 0}, {9000, 20}, {12000, 0}};

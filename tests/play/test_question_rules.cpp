@@ -20,7 +20,7 @@ namespace {
 constexpr int kDraws = 3000;
 
 // The clock the reseeds read stands still, so every run draws the same questions.
-class QuestionRules : public ::testing::Test {
+class PlayQuestionRules : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Engine::initForTests();
@@ -97,7 +97,7 @@ void checkAnswers(const std::string& name, const DrawnQuestion& q) {
 
 }  // namespace
 
-TEST_F(QuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
+TEST_F(PlayQuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
   for (const Expect& ex : expectations()) {
     std::optional<int> memory;
     std::optional<int> previousCorrect, previousStart;
@@ -128,7 +128,7 @@ TEST_F(QuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
   }
 }
 
-TEST_F(QuestionRules, OperatorsAndOperandOrderFollowEachScreen) {
+TEST_F(PlayQuestionRules, OperatorsAndOperandOrderFollowEachScreen) {
   std::map<std::string, std::set<std::string>> opPairs;
   std::set<int> level6C;
   std::optional<int> m6a, m6b, m6c, m7a, m8b, m5b;
@@ -155,7 +155,7 @@ TEST_F(QuestionRules, OperatorsAndOperandOrderFollowEachScreen) {
   EXPECT_TRUE(level6C.count(1) && level6C.count(30)) << "both operators occur";
 }
 
-TEST_F(QuestionRules, AnswerAfterAWrongOneDiffersEvenWithinTheSameSecond) {
+TEST_F(PlayQuestionRules, AnswerAfterAWrongOneDiffersEvenWithinTheSameSecond) {
   // Same seed, same clock second: the reseed replays the sequence, the memory forces a new value.
   for (const Expect& ex : expectations()) {
     if (!ex.neverRepeats) continue;
@@ -168,7 +168,7 @@ TEST_F(QuestionRules, AnswerAfterAWrongOneDiffersEvenWithinTheSameSecond) {
   }
 }
 
-TEST_F(QuestionRules, FillInSentencesAndPlaceholders) {
+TEST_F(PlayQuestionRules, FillInSentencesAndPlaceholders) {
   struct Case {
     DrawnQuestion q;
     std::string text, prefix;
@@ -191,7 +191,7 @@ TEST_F(QuestionRules, FillInSentencesAndPlaceholders) {
   }
 }
 
-TEST_F(QuestionRules, LevelOneSequenceWrongAnswersLieBetweenFirstAndThirdNumber) {
+TEST_F(PlayQuestionRules, LevelOneSequenceWrongAnswersLieBetweenFirstAndThirdNumber) {
   // s = 2, d = 2 gives 2, 4, 6: the wrong answers are two of 2, 3, 5 and 6.
   std::optional<int> memory;
   int seen = 0;
@@ -207,7 +207,7 @@ TEST_F(QuestionRules, LevelOneSequenceWrongAnswersLieBetweenFirstAndThirdNumber)
   EXPECT_GT(seen, 0);
 }
 
-TEST_F(QuestionRules, LevelOneCountingAndBeforeAfter) {
+TEST_F(PlayQuestionRules, LevelOneCountingAndBeforeAfter) {
   for (int i = 0; i < kDraws; ++i) {
     tf::tableUtils().seed(static_cast<std::uint64_t>(i));
     DrawnQuestion c = drawCounting();

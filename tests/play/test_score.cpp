@@ -7,7 +7,7 @@ using tfplay::json;
 
 namespace {
 
-class ScoreTest : public tfplay::PlayTest {
+class PlayScore : public tfplay::PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -32,7 +32,7 @@ class ScoreTest : public tfplay::PlayTest {
 
 }  // namespace
 
-TEST_F(ScoreTest, BonusByElapsedSecondsOnTheQuestionTimer) {
+TEST_F(PlayScore, BonusByElapsedSecondsOnTheQuestionTimer) {
   const std::pair<int, int> cases[] = {{0, 100}, {2, 100}, {3, 50}, {5, 50}, {6, 25},
                                        {10, 25}, {11, 10}, {20, 10}, {21, 0}};
   for (auto [seconds, bonus] : cases) {
@@ -47,7 +47,7 @@ TEST_F(ScoreTest, BonusByElapsedSecondsOnTheQuestionTimer) {
   }
 }
 
-TEST_F(ScoreTest, WrongAnswerTakesHundredNeverBelowZeroAndForfeitsTheBonus) {
+TEST_F(PlayScore, WrongAnswerTakesHundredNeverBelowZeroAndForfeitsTheBonus) {
   startLevel(3, 40);
   question();
   dispatch("answer_wrong");
@@ -70,7 +70,7 @@ TEST_F(ScoreTest, WrongAnswerTakesHundredNeverBelowZeroAndForfeitsTheBonus) {
   EXPECT_EQ(level(3)["score"], 100);
 }
 
-TEST_F(ScoreTest, PausedTimerHoldsTheSeconds) {
+TEST_F(PlayScore, PausedTimerHoldsTheSeconds) {
   startLevel(1);
   question();
   eng::engine().advance(1500);
@@ -91,7 +91,7 @@ TEST_F(ScoreTest, PausedTimerHoldsTheSeconds) {
   EXPECT_FALSE(score().timerRunning());
 }
 
-TEST_F(ScoreTest, ScoreUpdatedAtQuestionsAndAnswersOnly) {
+TEST_F(PlayScore, ScoreUpdatedAtQuestionsAndAnswersOnly) {
   level(4)["countCorrect"] = 2;
   level(4)["countWrong"] = 1;
   startLevel(4, 75);
@@ -107,7 +107,7 @@ TEST_F(ScoreTest, ScoreUpdatedAtQuestionsAndAnswersOnly) {
   EXPECT_EQ(log.count("score_updated"), 3) << "not at level end";
 }
 
-TEST_F(ScoreTest, LevelEndStoresTheResultAndTotalsFollowTheLastPlay) {
+TEST_F(PlayScore, LevelEndStoresTheResultAndTotalsFollowTheLastPlay) {
   level(1)["scorePrevious"] = 300;
   startLevel(2, 500);
   json scores = score().getLevelScores(2);
@@ -129,7 +129,7 @@ TEST_F(ScoreTest, LevelEndStoresTheResultAndTotalsFollowTheLastPlay) {
   EXPECT_EQ(score().currentLevel(), 7);
 }
 
-TEST_F(ScoreTest, TopFiveUsesStrictComparisons) {
+TEST_F(PlayScore, TopFiveUsesStrictComparisons) {
   // Default table: a total of 0 never enters, any total above takes row 1.
   EXPECT_FALSE(score().isNewTop5());
   level(1)["scorePrevious"] = 10;

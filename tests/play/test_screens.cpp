@@ -11,7 +11,7 @@ using tfplay::json;
 
 namespace {
 
-class ScreenTest : public tfplay::PlayTest {
+class PlayScreens : public tfplay::PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -43,7 +43,7 @@ bool isFillIn(const std::string& name) {
 
 }  // namespace
 
-TEST_F(ScreenTest, EveryScreenAsksItsQuestionsAndCompletes) {
+TEST_F(PlayScreens, EveryScreenAsksItsQuestionsAndCompletes) {
   for (const std::string& name : tf::levelScreenNames()) {
     SCOPED_TRACE(name);
     log.events.clear();
@@ -68,7 +68,7 @@ TEST_F(ScreenTest, EveryScreenAsksItsQuestionsAndCompletes) {
   tf::levelScreen("level5ScreenB")->clean();  // never created in this run of the bus: harmless
 }
 
-TEST_F(ScreenTest, CloudScreensLightTheCloudOfTheQuestionAndReadItAloud) {
+TEST_F(PlayScreens, CloudScreensLightTheCloudOfTheQuestionAndReadItAloud) {
   auto screen = std::static_pointer_cast<tf::CloudScreen>(start("level7ScreenA"));
   auto& clouds = screen->clouds();
   ASSERT_EQ(clouds.size(), 3u);
@@ -96,7 +96,7 @@ TEST_F(ScreenTest, CloudScreensLightTheCloudOfTheQuestionAndReadItAloud) {
   EXPECT_DOUBLE_EQ(clouds[1]->alpha, 1);
 }
 
-TEST_F(ScreenTest, ResumedScreenAsksAtTheSavedQuestionNumber) {
+TEST_F(PlayScreens, ResumedScreenAsksAtTheSavedQuestionNumber) {
   auto s = tf::levelScreen("level1ScreenB");
   level(1)["screens"]["2"] = json{{"currentQuestionId", 2}};
   eng::engine().stage()->insert(s);
@@ -113,7 +113,7 @@ TEST_F(ScreenTest, ResumedScreenAsksAtTheSavedQuestionNumber) {
   EXPECT_EQ(b->clouds()[0]->text->text(), std::to_string(s->correctValue() + 1));
 }
 
-TEST_F(ScreenTest, BeforeAfterSpeaksTheInstructionThenTheNumber) {
+TEST_F(PlayScreens, BeforeAfterSpeaksTheInstructionThenTheNumber) {
   auto s = std::static_pointer_cast<tf::BeforeAfterScreen>(start("level1ScreenB"));
   EXPECT_TRUE(s->imageQuestionBefore->isVisible);
   EXPECT_FALSE(s->imageQuestionAfter->isVisible);
@@ -124,7 +124,7 @@ TEST_F(ScreenTest, BeforeAfterSpeaksTheInstructionThenTheNumber) {
   EXPECT_EQ(plays, (std::vector<std::string>{"level1_whatnumberbefore", shown}));
 }
 
-TEST_F(ScreenTest, CountingScreenLaysOutRowsOfTen) {
+TEST_F(PlayScreens, CountingScreenLaysOutRowsOfTen) {
   auto s = std::static_pointer_cast<tf::CountingScreen>(start("level1ScreenA"));
   EXPECT_EQ(plays.front(), "level1_bees");
   auto q = s->pictureQuestions()[0];
@@ -143,7 +143,7 @@ TEST_F(ScreenTest, CountingScreenLaysOutRowsOfTen) {
   EXPECT_EQ(q.group->numChildren(), 3u) << "earlier pictures are removed";
 }
 
-TEST_F(ScreenTest, FillInPlaceholderCoversTheMissingNumber) {
+TEST_F(PlayScreens, FillInPlaceholderCoversTheMissingNumber) {
   for (const char* name : {"level1ScreenC", "level3ScreenC", "level5ScreenC", "level7ScreenC", "level8ScreenC"}) {
     SCOPED_TRACE(name);
     plays.clear();

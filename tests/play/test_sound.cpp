@@ -10,7 +10,7 @@ using tf::sound;
 
 namespace {
 
-class SoundTest : public tfplay::PlayTest {
+class PlaySound : public tfplay::PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -26,7 +26,7 @@ class SoundTest : public tfplay::PlayTest {
 
 }  // namespace
 
-TEST_F(SoundTest, CatalogueHoldsTheFixedKeysAndGrowsByOneEntryPerNumber) {
+TEST_F(PlaySound, CatalogueHoldsTheFixedKeysAndGrowsByOneEntryPerNumber) {
   size_t fixed = sound().catalogueSize();
   for (const char* key : {"soundButtonClick", "soundSqueak", "gameStart", "giggling", "plus", "minus",
                           "level1_instructions", "level8_instructions", "your_total_score"})
@@ -45,19 +45,19 @@ TEST_F(SoundTest, CatalogueHoldsTheFixedKeysAndGrowsByOneEntryPerNumber) {
   EXPECT_EQ(sound().entry("0")->src, "voiceovers/numbers/0.mp3");
 }
 
-TEST_F(SoundTest, FixedCatalogueHasThirtyThreeKeys) {
+TEST_F(PlaySound, FixedCatalogueHasThirtyThreeKeys) {
   tf::Sound fresh;
   EXPECT_EQ(fresh.catalogueSize(), 33u);
 }
 
-TEST_F(SoundTest, ReadAloudSplitsOnPlusAndMinus) {
+TEST_F(PlaySound, ReadAloudSplitsOnPlusAndMinus) {
   using V = std::vector<std::string>;
   EXPECT_EQ(tf::Sound::readAloudItems("12+3-4"), (V{"12", "plus", "3", "minus", "4"}));
   EXPECT_EQ(tf::Sound::readAloudItems("7"), (V{"7"}));
   EXPECT_EQ(tf::Sound::readAloudItems("40-7+2"), (V{"40", "minus", "7", "plus", "2"}));
 }
 
-TEST_F(SoundTest, QuestionIsReadItemAfterItemOnTheAudioClock) {
+TEST_F(PlaySound, QuestionIsReadItemAfterItemOnTheAudioClock) {
   sound().voiceOverCloudContent("12+3-4");
   eng::engine().advance(20000);
   std::vector<std::string> keys;
@@ -69,7 +69,7 @@ TEST_F(SoundTest, QuestionIsReadItemAfterItemOnTheAudioClock) {
   EXPECT_GT(duration("12"), 0) << "real recordings have a length";
 }
 
-TEST_F(SoundTest, SoundOffCompletesAtOnceAndPlaysNothing) {
+TEST_F(PlaySound, SoundOffCompletesAtOnceAndPlaysNothing) {
   setSound(false);
   int done = 0;
   sound().playSound("correctAnswerPop", [&] { ++done; });
@@ -85,7 +85,7 @@ TEST_F(SoundTest, SoundOffCompletesAtOnceAndPlaysNothing) {
   EXPECT_EQ(plays.size(), 1u);
 }
 
-TEST_F(SoundTest, UnknownKeysAreProgrammingErrors) {
+TEST_F(PlaySound, UnknownKeysAreProgrammingErrors) {
   try {
     sound().playSound("nope");
     FAIL() << "no error";
@@ -100,7 +100,7 @@ TEST_F(SoundTest, UnknownKeysAreProgrammingErrors) {
   }
 }
 
-TEST_F(SoundTest, StopByKeyStopsOnlyThatPlayOtherwiseEverything) {
+TEST_F(PlaySound, StopByKeyStopsOnlyThatPlayOtherwiseEverything) {
   sound().playSound("gameStart", nullptr, -1);
   sound().playSound("giggling", nullptr, -1);
   sound().stopSound("giggling");
@@ -114,7 +114,7 @@ TEST_F(SoundTest, StopByKeyStopsOnlyThatPlayOtherwiseEverything) {
   EXPECT_EQ(eng::engine().audio().playingCount(), 0);
 }
 
-TEST_F(SoundTest, RepeatCountAndSpokenNumberCutsOffWhatSounds) {
+TEST_F(PlaySound, RepeatCountAndSpokenNumberCutsOffWhatSounds) {
   double endedAt = -1;
   sound().playSound("soundSqueak", [&] { endedAt = eng::engine().now(); }, 2);
   double d = duration("soundSqueak");
