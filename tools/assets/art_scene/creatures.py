@@ -313,10 +313,11 @@ def streamer(ctx, w, h, col, frame):
         y = 8 + t * (h - 18)
         x = w / 2.0 + math.sin(ph + t * turns * 2 * math.pi) * amp * (0.55 + 0.45 * t)
         pts.append((x, y))
-    ow = max(8.0, w * 0.09)
-    stroke_line(ctx, pts, style.darker(col, 0.7), ow + 3)
+    # a thin paper ribbon: many of them fly at once, so they stay light
+    ow = max(4.5, w * 0.045)
+    stroke_line(ctx, pts, style.darker(col, 0.7), ow + 2.2)
     stroke_line(ctx, pts, col, ow)
-    stroke_line(ctx, [(x - ow * 0.22, y) for x, y in pts[2:-2]], style.lighter(col, 0.45), ow * 0.28)
+    stroke_line(ctx, [(x - ow * 0.2, y) for x, y in pts[2:-2]], style.lighter(col, 0.45), ow * 0.3)
 
 
 # ---------------------------------------------------------------- confetti (white, tinted by the game)
