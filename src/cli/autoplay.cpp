@@ -8,7 +8,10 @@
 #include "modules/events.hpp"
 #include "modules/replayNextScore.hpp"
 #include "modules/scenes.hpp"
+#include "libs/databox.hpp"
+#include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_level.hpp"
+#include "scenes/scene_start.hpp"
 
 namespace tf {
 
@@ -65,6 +68,21 @@ void tick(Bot& bot, double now) {
     return;
   }
   if (!e.scenes().overlayName().empty()) return;
+  // From the title screen: start, then the chooser's tile of the level the record is on.
+  if (scene == scenes::SCENE_START && !bot.instructionsTapped && now - bot.sceneAt > 1200) {
+    bot.instructionsTapped = true;
+    tapObject(sceneStart().buttonStart);
+    return;
+  }
+  if (scene == scenes::SCENE_CHOOSE_LEVEL && !bot.instructionsTapped && now - bot.sceneAt > 1000) {
+    bot.instructionsTapped = true;
+    const auto& cur = databox().get("currentLevelId");
+    int level = cur.is_number_integer() ? cur.get<int>() : 1;
+    auto tile = sceneChooseLevel().tile(level);
+    if (!tile) tile = sceneChooseLevel().tile(1);
+    if (tile) tapObject(tile->picture);
+    return;
+  }
   if (scene == scenes::SCENE_INSTRUCTIONS && !bot.instructionsTapped && now - bot.sceneAt > 1500) {
     bot.instructionsTapped = true;
     tapAt(e.contentWidth() / 2, e.contentHeight() / 2);
