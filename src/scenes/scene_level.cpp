@@ -7,10 +7,7 @@
 #include "modules/replayNextScore.hpp"
 #include "modules/resultScreen.hpp"
 #include "modules/screenGoodWork.hpp"
-#if __has_include("modules/screenImprovedScore.hpp")
 #include "modules/screenImprovedScore.hpp"
-#define TF_HAS_IMPROVED 1
-#endif
 #include "modules/screenNeedsWork.hpp"
 #include "modules/screenPerfectScore.hpp"
 #include "modules/scenes.hpp"
@@ -79,11 +76,7 @@ void SceneLevel::onLevelCompleted(const Event& e) {
     resultScreen->removeSelf();
   }
   if (which == "improved") {
-#ifdef TF_HAS_IMPROVED
     resultScreen = screenImprovedScore().getScreen(levelId);
-#else
-    resultScreen = screenPerfectScore().getScreen();
-#endif
   } else {
     if (background) background->animateTreeTop();
     if (which == "perfect")

@@ -1,6 +1,7 @@
 #include "cli/autoplay.hpp"
 #include "levelFixture.hpp"
 #include "modules/replayNextScore.hpp"
+#include "modules/screenImprovedScore.hpp"
 #include "modules/sound.hpp"
 #include "scenes/scene_level.hpp"
 
@@ -114,4 +115,23 @@ TEST_F(GameTest, NextAfterLevelEightLeadsToTheChooserAndLevelOne) {
   EXPECT_EQ(tf::databox().get("currentLevelId"), 2);
   eng::engine().advance(400);
   EXPECT_EQ(eng::engine().scenes().currentSceneName(), tf::scenes::SCENE_INSTRUCTIONS);
+}
+
+TEST_F(GameTest, AReplayThatBeatsTheLastResultGetsTheBalloonStory) {
+  tf::startAutoplay({"correct", "quit", 9, "Bot"});
+  gotoLevel(2);
+  ASSERT_TRUE(runUntil(tf::events::LEVELENDANIMATION_COMPLETED, 1, 120000));
+  eng::engine().scenes().hideOverlay();  // the high-score table for the first play
+  // Pretend the last result was a weak one, then play again.
+  levelRecord(2)["scorePrevious"] = 100;
+  tf::databox().saveData();
+  gotoScene(tf::scenes::SCENE_START);
+  gotoLevel(2);
+  ASSERT_TRUE(runUntil(tf::events::LEVEL_COMPLETED, 2, 120000));
+  double completedAt = eng::engine().now();
+  ASSERT_TRUE(tf::sceneLevel().resultScreen);
+  EXPECT_TRUE(std::dynamic_pointer_cast<tf::ImprovedScoreScreen>(tf::sceneLevel().resultScreen));
+  EXPECT_EQ(count(tf::events::SHOW_FRUITS), 1);  // only the first play's screen showed them
+  ASSERT_TRUE(runUntil(tf::events::LEVELENDANIMATION_COMPLETED, 2, 20000));
+  EXPECT_NEAR(eng::engine().now() - completedAt, 9500, 100);  // the story starts at once
 }
