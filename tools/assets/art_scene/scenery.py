@@ -149,8 +149,10 @@ def draw_treetop(ctx, w, h, level, glow):
         # a golden halo round a slightly smaller, sunlit canopy
         halo(ctx, w / 2.0, h / 2.0, w / 2.0, h / 2.0, (255, 228, 110))
         k = 0.88
+    # each level's tree has its own outline: more, smaller puffs or fewer, rounder ones
+    bumps = {1: 13, 2: 11, 3: 15, 4: 12, 5: 14, 6: 16, 7: 12, 8: 13}[level]
     draw_canopy(ctx, w / 2.0, h / 2.0, (w / 2.0 - m) * k, (h / 2.0 - m) * k, CANOPY[level],
-                seed=level * 31, glow=glow, blossom=blossom)
+                seed=level * 31, glow=glow, blossom=blossom, bumps=bumps)
 
 
 def halo(ctx, cx, cy, rx, ry, colour):
