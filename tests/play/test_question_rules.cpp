@@ -115,12 +115,16 @@ TEST_F(PlayQuestionRules, EveryScreenDrawsValidAnswersInItsRanges) {
         EXPECT_LE(a, hi) << ex.name << " " << q.text;
       }
       EXPECT_TRUE(std::regex_match(q.text, text)) << ex.name << " '" << q.text << "'";
-      if (ex.neverRepeats && previousCorrect)
+      if (ex.neverRepeats && previousCorrect) {
         EXPECT_NE(q.correctValue, *previousCorrect) << ex.name << " repeated " << q.text;
-      if (!q.operands.empty() && findCloudRule(ex.name))
+      }
+      if (!q.operands.empty() && findCloudRule(ex.name)) {
         EXPECT_EQ(evaluate(q.operands, q.ops), q.correctValue) << ex.name;
+      }
       // Level 1 screen C remembers the first number of its sequence instead.
-      if (ex.name == "level1ScreenC" && previousStart) EXPECT_NE(q.operands[0], *previousStart) << q.text;
+      if (ex.name == "level1ScreenC" && previousStart) {
+        EXPECT_NE(q.operands[0], *previousStart) << q.text;
+      }
       previousStart = q.operands.empty() ? std::nullopt : std::optional<int>(q.operands[0]);
       previousCorrect = q.correctValue;
       if (::testing::Test::HasFailure()) return;
@@ -136,8 +140,12 @@ TEST_F(PlayQuestionRules, OperatorsAndOperandOrderFollowEachScreen) {
     tf::tableUtils().seed(static_cast<std::uint64_t>(i));
     auto a = drawCloud(*findCloudRule("level6ScreenA"), m6a);
     // A subtraction never shows the smaller number first; equal numbers are added.
-    if (a.ops[0] == '-') EXPECT_GT(a.operands[0], a.operands[1]) << a.text;
-    if (a.operands[0] == a.operands[1]) EXPECT_EQ(a.ops[0], '+') << a.text;
+    if (a.ops[0] == '-') {
+      EXPECT_GT(a.operands[0], a.operands[1]) << a.text;
+    }
+    if (a.operands[0] == a.operands[1]) {
+      EXPECT_EQ(a.ops[0], '+') << a.text;
+    }
     auto b = drawCloud(*findCloudRule("level6ScreenB"), m6b);
     EXPECT_EQ(b.ops[0], b.ops[1]) << b.text;
     auto c = drawCloud(*findCloudRule("level6ScreenC"), m6c);
@@ -201,8 +209,11 @@ TEST_F(PlayQuestionRules, LevelOneSequenceWrongAnswersLieBetweenFirstAndThirdNum
     if (q.operands[0] != 2 || q.operands[1] != 4) continue;
     ++seen;
     EXPECT_EQ(q.text, " 2,   ,  6,  8, 10");
-    for (int a : q.answers)
-      if (a != 4) EXPECT_TRUE(a == 2 || a == 3 || a == 5 || a == 6) << a;
+    for (int a : q.answers) {
+      if (a != 4) {
+        EXPECT_TRUE(a == 2 || a == 3 || a == 5 || a == 6) << a;
+      }
+    }
   }
   EXPECT_GT(seen, 0);
 }
