@@ -8,6 +8,7 @@
 #include "libs/gameUtils.hpp"
 #include "libs/databox.hpp"
 #include "modules/eventManager.hpp"
+#include "modules/events.hpp"
 #include "modules/sound.hpp"
 
 namespace tf {
@@ -125,7 +126,7 @@ size_t QuestionScreen::currentIndex() const {
 void QuestionScreen::dispatchValues() {
   // The screen travels by name: that is all any listener needs of it.
   eventManager().dispatchEvent(
-      "question_setvalues",
+      events::QUESTION_SETVALUES,
       json{{"target", name}, {"answers", question_.answers}, {"correctValue", question_.correctValue}});
 }
 
@@ -138,7 +139,7 @@ void QuestionScreen::nextQuestion() {
     return;
   }
   setCurrentQuestionId(1);
-  eventManager().dispatchEvent("screen_completed");
+  eventManager().dispatchEvent(events::SCREEN_COMPLETED);
 }
 
 // ---- level 1 screen A ----
@@ -353,7 +354,7 @@ void FillInScreen::showQuestion() {
 
 void FillInScreen::nextQuestion() {
   setCurrentQuestionId(1);
-  eventManager().dispatchEvent("screen_completed");
+  eventManager().dispatchEvent(events::SCREEN_COMPLETED);
 }
 
 void FillInScreen::clean() {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "modules/events.hpp"
+#include "modules/scenes.hpp"
 #include "libs/databox.hpp"
 
 namespace tf {
@@ -48,19 +50,19 @@ void Score::init() {
       (this->*fn)(e);
     }));
   };
-  add("level_start", &Score::onLevelStart);
-  add("level_completed", &Score::onLevelCompleted);
-  add("question_setvalues", &Score::onQuestionStart);
-  add("answer_correct", &Score::onAnswerCorrect);
-  add("answer_wrong", &Score::onAnswerWrong);
-  add("scene_change", &Score::onSceneChange);
-  add("application_resume", &Score::onAppResume);
-  add("application_suspend", &Score::onAppSuspend);
-  listeners_.emplace_back("slideout menu show start",
-                          eventManager().addEventListener("slideout menu show start",
+  add(events::LEVEL_START, &Score::onLevelStart);
+  add(events::LEVEL_COMPLETED, &Score::onLevelCompleted);
+  add(events::QUESTION_SETVALUES, &Score::onQuestionStart);
+  add(events::ANSWER_CORRECT, &Score::onAnswerCorrect);
+  add(events::ANSWER_WRONG, &Score::onAnswerWrong);
+  add(events::SCENE_CHANGE, &Score::onSceneChange);
+  add(events::APPLICATION_RESUME, &Score::onAppResume);
+  add(events::APPLICATION_SUSPEND, &Score::onAppSuspend);
+  listeners_.emplace_back(events::SLIDEOUT_MENU_SHOW_START,
+                          eventManager().addEventListener(events::SLIDEOUT_MENU_SHOW_START,
                                                           [this](const Event&) { pauseTimer(); }));
-  listeners_.emplace_back("slideout menu hide end",
-                          eventManager().addEventListener("slideout menu hide end",
+  listeners_.emplace_back(events::SLIDEOUT_MENU_HIDE_END,
+                          eventManager().addEventListener(events::SLIDEOUT_MENU_HIDE_END,
                                                           [this](const Event&) { resumeTimer(); }));
 }
 
@@ -169,7 +171,7 @@ void Score::saveScore(long long points) {
 }
 
 void Score::notify() {
-  eventManager().dispatchEvent("score_updated", json{{"score", getCurrentScore()},
+  eventManager().dispatchEvent(events::SCORE_UPDATED, json{{"score", getCurrentScore()},
                                                      {"countCorrect", countCorrect_},
                                                      {"countWrong", countWrong_}});
 }
@@ -248,7 +250,7 @@ void Score::onSceneChange(const Event& e) {
   std::string target;
   if (e.data.is_object() && e.data.contains("sceneName") && e.data["sceneName"].is_string())
     target = e.data["sceneName"].get<std::string>();
-  if (target != "scenes.scene_level") cancelScoreTimer();
+  if (target != scenes::SCENE_LEVEL) cancelScoreTimer();
 }
 
 void Score::onAppResume(const Event&) { resumeTimer(); }

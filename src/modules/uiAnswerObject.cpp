@@ -1,6 +1,7 @@
 #include "modules/uiAnswerObject.hpp"
 
 #include "engine/engine.hpp"
+#include "modules/events.hpp"
 #include "libs/colorUtils.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
@@ -81,10 +82,10 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
           if (auto f = weak.lock()) fn(*f, e);
         }));
   };
-  on("question_setvalues", [](AnswerObject& f, const Event& e) { f.onQuestionSetValues(e); });
-  on("animation_correct_begin", [](AnswerObject& f, const Event&) { f.touchEnabled = false; });
-  on("animation_correct_end", [](AnswerObject& f, const Event&) { f.touchEnabled = true; });
-  on("show_fruits", [](AnswerObject& f, const Event&) {
+  on(events::QUESTION_SETVALUES, [](AnswerObject& f, const Event& e) { f.onQuestionSetValues(e); });
+  on(events::ANIMATION_CORRECT_BEGIN, [](AnswerObject& f, const Event&) { f.touchEnabled = false; });
+  on(events::ANIMATION_CORRECT_END, [](AnswerObject& f, const Event&) { f.touchEnabled = true; });
+  on(events::SHOW_FRUITS, [](AnswerObject& f, const Event&) {
     f.touchEnabled = false;
     f.endFlow();
     sch().cancelObject(&f);
@@ -98,7 +99,7 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
     p.time = 250;
     sch().tweenTo(f.shared_from_this(), std::move(p));
   });
-  on("level_completed", [](AnswerObject& f, const Event&) {
+  on(events::LEVEL_COMPLETED, [](AnswerObject& f, const Event&) {
     f.touchEnabled = false;
     f.endFlow();
     sch().cancelObject(&f);
@@ -225,7 +226,7 @@ void AnswerObject::finishCorrect(unsigned wait) {
   endFlow();
   isVisible = false;
   eventManager().dispatchEvent(
-      "answer_correct", json{{"id", fruitIndex}, {"pos", {{"x", contentCentreX}, {"y", designY}}}});
+      events::ANSWER_CORRECT, json{{"id", fruitIndex}, {"pos", {{"x", contentCentreX}, {"y", designY}}}});
 }
 
 void AnswerObject::afterWrongNumber(unsigned wait) {
@@ -252,7 +253,7 @@ void AnswerObject::afterWrongNumber(unsigned wait) {
 void AnswerObject::finishWrong(unsigned wait) {
   if (wait != wait_) return;
   endFlow();
-  eventManager().dispatchEvent("answer_wrong");
+  eventManager().dispatchEvent(events::ANSWER_WRONG);
 }
 
 void AnswerObject::endFlow() {
