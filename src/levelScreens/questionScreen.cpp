@@ -47,24 +47,30 @@ void cleanClouds(std::vector<QuestionCloudPtr>& clouds) {
   clouds.clear();
 }
 
-// The screen's subrecord in the saved record, created when `create` is set.
+// The screen's subrecord in the saved record; with `create`, made (with its level's
+// entry) when missing, so the question number can always move on.
 json* screenRecord(int level, int screen, bool create) {
+  if (!databox().get("levels").is_object()) {
+    if (!create) return nullptr;
+    databox().set("levels", json::object());
+  }
   json& levels = databox().get("levels");
-  if (!levels.is_object()) return nullptr;
-  auto lv = levels.find(std::to_string(level));
-  if (lv == levels.end() || !lv->is_object()) return nullptr;
-  json& screens = (*lv)["screens"];
-  if (!screens.is_object()) {
+  const std::string levelKey = std::to_string(level), screenKey = std::to_string(screen);
+  if (!levels.contains(levelKey) || !levels[levelKey].is_object()) {
     if (!create) return nullptr;
-    screens = json::object();
+    levels[levelKey] = json::object();
   }
-  auto it = screens.find(std::to_string(screen));
-  if (it == screens.end() || !it->is_object()) {
+  json& lv = levels[levelKey];
+  if (!lv.contains("screens") || !lv["screens"].is_object()) {
     if (!create) return nullptr;
-    screens[std::to_string(screen)] = json::object();
-    it = screens.find(std::to_string(screen));
+    lv["screens"] = json::object();
   }
-  return &*it;
+  json& screens = lv["screens"];
+  if (!screens.contains(screenKey) || !screens[screenKey].is_object()) {
+    if (!create) return nullptr;
+    screens[screenKey] = json::object();
+  }
+  return &screens[screenKey];
 }
 
 CloudStyle styleOf(const rules::CloudStyleRow& row) {
@@ -103,12 +109,7 @@ int QuestionScreen::currentQuestionId() const {
 }
 
 void QuestionScreen::setCurrentQuestionId(int id) {
-  json* rec = screenRecord(level_, screen_, true);
-  if (!rec) {
-    eng::logError(name + "::setCurrentQuestionId the level has no saved record");
-    return;
-  }
-  (*rec)["currentQuestionId"] = id;
+  (*screenRecord(level_, screen_, true))["currentQuestionId"] = id;
 }
 
 size_t QuestionScreen::currentIndex() const {

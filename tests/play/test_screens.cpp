@@ -168,3 +168,17 @@ TEST_F(PlayScreens, FillInPlaceholderCoversTheMissingNumber) {
     EXPECT_EQ(s->numChildren(), children);
   }
 }
+
+TEST_F(PlayScreens, ScreenWithoutASavedLevelStillMovesOn) {
+  tf::databox().record().erase("levels");
+  auto s = tf::levelScreen("level2ScreenA");
+  s->create();
+  s->showQuestion();
+  s->nextQuestion();
+  s->nextQuestion();
+  EXPECT_EQ(log.count("screen_completed"), 0);
+  EXPECT_EQ(s->currentQuestionId(), 3);
+  s->nextQuestion();
+  EXPECT_EQ(log.count("screen_completed"), 1);
+  EXPECT_EQ(log.count("question_setvalues"), 3);
+}
