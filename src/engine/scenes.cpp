@@ -70,7 +70,10 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
     transitioning_ = false;
     if (!oldName.empty()) {
       if (Scene* o = scene(oldName)) {
-        o->view->removeSelf();
+        // A hidden scene stays in the layer, out of sight: what it keeps for its next
+        // showing (clouds, swaying flowers) must not count as removed.
+        o->view->isVisible = false;
+        o->view->alpha = 1.0;
         if (o->hide) o->hide(*o, Phase::Did);
       }
     }
@@ -110,6 +113,7 @@ void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlo
   catcher->isHitTestable = true;
   catcher->addTouchListener([](const TouchEvent&) { return true; });
   overlayLayer_->insert(ov.view);
+  ov.view->isVisible = true;
   ov.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
   if (ov.show) ov.show(ov, Phase::Will);
   unsigned serial = ++overlaySerial_;
@@ -137,7 +141,7 @@ void SceneManager::hideOverlay() {
   if (ov && ov->hide) ov->hide(*ov, Phase::Will);
   if (ov) {
     engine().scheduler().cancelObject(ov->view.get());
-    ov->view->removeSelf();
+    ov->view->isVisible = false;
   }
   if (overlayBlocker_) {
     overlayBlocker_->removeSelf();

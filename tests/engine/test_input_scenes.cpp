@@ -91,7 +91,14 @@ TEST_F(SceneTest, PhasesRunInOrderAroundTheFade) {
   EXPECT_EQ(log, want);
   EXPECT_EQ(sm.currentSceneName(), "b");
   EXPECT_FALSE(sm.isTransitioning());
-  EXPECT_EQ(sm.scenesLayer()->numChildren(), 1u);
+  int visible = 0;
+  for (auto& c : sm.scenesLayer()->children()) visible += c->isVisible;
+  EXPECT_EQ(visible, 1);
+  // The hidden scene keeps its animations for its next showing.
+  auto cloud = newRect(sm.scene("a")->view, 0, 0, 10, 10);
+  engine().scheduler().tweenTo(cloud, {{{Prop::X, 100}}, 100, 0, Easing::Linear, "", nullptr, nullptr});
+  engine().advance(200);
+  EXPECT_DOUBLE_EQ(cloud->x, 100);
 }
 
 TEST_F(SceneTest, OneOverlayAtATimeAndItBlocksTouchesBelow) {

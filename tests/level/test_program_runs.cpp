@@ -87,6 +87,8 @@ TEST(ProgramRun, ScreenshotAtTheDevicePixelSize) {
   ASSERT_EQ(runProgram({"--headless", "--device", "KFTT", "--data-dir", d.path, "--run-ms", "600", "--screenshot",
                         "500:" + png}),
             0);
+  ASSERT_TRUE(std::filesystem::exists(png)) << "no screenshot written";
+  ASSERT_GT(std::filesystem::file_size(png), 24u);
   std::ifstream f(png, std::ios::binary);
   unsigned char h[24] = {};
   f.read(reinterpret_cast<char*>(h), 24);

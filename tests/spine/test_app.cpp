@@ -49,7 +49,10 @@ class SpineAppTest : public tfspine::SpineTest {
 };
 
 TEST_F(SpineAppTest, FirstStartMakesTheDefaultFileAndFadesInTheStartScene) {
-  EXPECT_EQ(onDisk(), tf::App::defaults());
+  // Exactly the defaults, but for the rating logic counting this first start.
+  json expected = tf::App::defaults();
+  if (tf::hooks().ratingInit) expected["rating_gameStarts"] = 1;
+  EXPECT_EQ(onDisk(), expected);
   EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_START);
   auto first = json::parse(trace.str().substr(0, trace.str().find('\n')));
   EXPECT_EQ(first["name"], "scene_change");
