@@ -3,11 +3,17 @@
 #include "engine/engine.hpp"
 #include "libs/colorUtils.hpp"
 #include "modules/app.hpp"
+#include "modules/rating.hpp"
 #include "modules/scenes.hpp"
+#include "modules/sharing.hpp"
 #include "scenes/scene_level.hpp"
 #include "modules/slideout_menu.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_instructions.hpp"
+#include "scenes/scene_overlay_parental.hpp"
+#include "scenes/scene_overlay_rating.hpp"
+#include "scenes/scene_overlay_reset.hpp"
+#include "scenes/scene_overlay_scores.hpp"
 #include "scenes/scene_proxy.hpp"
 #include "scenes/scene_start.hpp"
 #if __has_include("modules/score.hpp")
@@ -36,10 +42,10 @@ const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
       {scenes::SCENE_INSTRUCTIONS, makeSceneInstructions},
       {scenes::SCENE_LEVEL, makeSceneLevel},
       {scenes::SCENE_PROXY, makeSceneProxy},
-      {scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES, makeNamedScene},
-      {scenes::SCENE_OVERLAY_PARENTAL, makeNamedScene},
-      {scenes::SCENE_OVERLAY_RESET, makeNamedScene},
-      {scenes::SCENE_OVERLAY_RATE, makeNamedScene},
+      {scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES, makeSceneOverlayScores},
+      {scenes::SCENE_OVERLAY_PARENTAL, makeSceneOverlayParental},
+      {scenes::SCENE_OVERLAY_RESET, makeSceneOverlayReset},
+      {scenes::SCENE_OVERLAY_RATE, makeSceneOverlayRating},
   };
   return table;
 }
@@ -57,8 +63,10 @@ void installHooks() {
   h.menuInitialize = [] { slideoutMenu().initialize(); };
   h.menuIsShown = [] { return slideoutMenu().isShown(); };
   h.menuHide = [] { slideoutMenu().hide(); };
-  // Fill in as the modules arrive: h.sharingInit, h.onShareEmail, h.ratingInit,
-  // h.loadParticles.
+  h.sharingInit = [] { sharing().init(); };
+  h.onShareEmail = [] { sharing().onShareEmail(); };
+  h.ratingInit = [] { rating().init(); };
+  // Fill in as the modules arrive: h.loadParticles.
   (void)h;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// Recommends the game by e-mail: the system's mail form with a subject, an HTML body with
+// the store links and a picture of the game.
+#include <string>
+
+#include "engine/native.hpp"
+
+namespace tf {
+
+class Sharing {
+ public:
+  static constexpr char kSubject[] = "Make math fun for kids with Tallyfruit";
+  // The game's page on the maker's web site and its App Store page (placeholders of the
+  // right form, like the store ids).
+  static constexpr char kAppWebPage[] = "https://www.example.com/tallyfruit-addition-and-subtraction";
+  static constexpr char kAppStorePagePrefix[] = "https://itunes.apple.com/us/app/tallyfruit-addition-subtraction/id";
+
+  // Once at start-up.
+  void init();
+  // Copies the share picture from the resources to the documents folder; false on failure.
+  bool prepareSharingImage();
+  // Builds the e-mail and offers the mail form (after the parental gate).
+  void onShareEmail();
+
+  static std::string appStorePage();
+  static std::string googlePlayPage();
+  static std::string link(const std::string& address, const std::string& text);
+  // The whole HTML body.
+  static std::string body();
+  // The mail as offered; the attachment is always our own copy in the documents folder.
+  static eng::MailRequest mail();
+  static std::string sharingImageSource();
+};
+
+Sharing& sharing();
+
+}  // namespace tf

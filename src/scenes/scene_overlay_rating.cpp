@@ -1,0 +1,60 @@
+#include "scenes/scene_overlay_rating.hpp"
+
+#include "engine/engine.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/rating.hpp"
+#include "modules/uiBackground.hpp"
+
+namespace tf {
+
+SceneOverlayRating& sceneOverlayRating() {
+  static SceneOverlayRating s;
+  return s;
+}
+
+void SceneOverlayRating::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  dim = uiBackground().getWholeScreenRect(s.view);
+  dim->addTouchListener([](const eng::TouchEvent& ev) {
+    if (ev.phase == eng::TouchPhase::Ended) sceneOverlayRating().answerLater();
+    return true;
+  });
+
+  // The panel takes no touches of its own: a tap on it reaches the dimmed area.
+  panel = eng::newGroup(s.view);
+  auto picture = eng::newImage(panel, "images/sceneRating/image.png", kPanelWidth, kPanelHeight);
+  picture->setAnchor(0, 0);
+  picture->x = 0;
+  picture->y = 0;
+  panel->x = (e.contentWidth() - kPanelWidth) / 2;
+  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+
+  auto button = [this](const char* key, const char* answer, double x, double y) {
+    std::string a = answer;
+    auto b = uiButtons().get(key, [a] { sceneOverlayRating().answer(a); });
+    panel->insert(b);
+    b->x = x;
+    b->y = y;
+    return b;
+  };
+  btnRateNow = button("images/sceneRating/rateNow", Rating::RATE_NOW, 95, 394);
+  btnLater = button("images/sceneRating/later", Rating::RATE_LATER, 353, 394);
+  btnNoThanks = button("images/sceneRating/noThanks", Rating::RATE_NEVER, 205, 485);
+}
+
+void SceneOverlayRating::answer(const std::string& a) {
+  eng::engine().scenes().hideOverlay();
+  eventManager().dispatchEvent(events::RATING_ACTION, a);
+}
+
+void SceneOverlayRating::answerLater() {
+  eventManager().dispatchEvent(events::RATING_ACTION, Rating::RATE_LATER);
+  eng::engine().scenes().hideOverlay();
+}
+
+void makeSceneOverlayRating(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneOverlayRating().create(s); };
+}
+
+}  // namespace tf

@@ -1,0 +1,66 @@
+#include "scenes/scene_overlay_reset.hpp"
+
+#include "engine/engine.hpp"
+#include "modules/eventManager.hpp"
+#include "modules/events.hpp"
+#include "modules/scenes.hpp"
+#include "modules/sound.hpp"
+#include "modules/uiBackground.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+SceneOverlayReset& sceneOverlayReset() {
+  static SceneOverlayReset s;
+  return s;
+}
+
+void SceneOverlayReset::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  dim = uiBackground().getWholeScreenRect(s.view);
+  // A tap beside the panel leaves the question open.
+  dim->addTouchListener([](const eng::TouchEvent&) { return true; });
+
+  panel = eng::newGroup(s.view);
+  auto picture = eng::newImage(panel, "images/sceneReset/image.png", kPanelWidth, kPanelHeight);
+  picture->setAnchor(0, 0);
+  picture->x = 0;
+  picture->y = 0;
+  panel->x = (e.contentWidth() - kPanelWidth) / 2;
+  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+
+  btnResume = uiButtons().get("images/sceneReset/resume", [] { sceneOverlayReset().onResume(); });
+  panel->insert(btnResume);
+  btnResume->x = (kPanelWidth - 243) / 2;
+  btnResume->y = kResumeTop;
+
+  btnStartNewGame = uiButtons().get("images/sceneReset/startNewGame", [] { sceneOverlayReset().onStartNewGame(); });
+  panel->insert(btnStartNewGame);
+  btnStartNewGame->x = (kPanelWidth - 383) / 2;
+  btnStartNewGame->y = kResumeTop + 73 + kButtonGap;
+}
+
+void SceneOverlayReset::showDid(eng::Scene&) {
+  sound().stopSound();
+  sound().voiceOver("start_will_reset_scores");
+}
+
+void SceneOverlayReset::onResume() {
+  eng::engine().scenes().hideOverlay();
+  eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_CHOOSE_LEVEL}});
+}
+
+void SceneOverlayReset::onStartNewGame() {
+  eng::engine().scenes().hideOverlay();
+  eventManager().dispatchEvent(events::RESET_GAME, json::object());
+}
+
+void makeSceneOverlayReset(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneOverlayReset().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Did) sceneOverlayReset().showDid(s);
+  };
+}
+
+}  // namespace tf

@@ -1,0 +1,203 @@
+#include "scenes/scene_overlay_scores.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/device.hpp"
+#include "libs/stringUtils.hpp"
+#include "modules/score.hpp"
+#include "modules/uiBackground.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr float kRed = 190 / 255.0f, kGreen = 10 / 255.0f, kBlue = 15 / 255.0f;
+
+// A touch that ends on the object closes the overlay; every phase is taken.
+void closesOnEnd(const eng::ObjectPtr& obj) {
+  obj->addTouchListener([](const eng::TouchEvent& e) {
+    if (e.phase == eng::TouchPhase::Ended) sceneOverlayScores().close();
+    return true;
+  });
+}
+
+std::shared_ptr<eng::Text> rowText(const eng::GroupPtr& panel, double x, double y) {
+  auto t = eng::newText(panel, "", x, y, "Chalkboard", SceneOverlayScores::kFontSize);
+  t->setAnchor(0, 0.5);
+  t->x = x;
+  t->y = y;
+  t->setFillColor(kRed, kGreen, kBlue);
+  return t;
+}
+
+}  // namespace
+
+SceneOverlayScores& sceneOverlayScores() {
+  static SceneOverlayScores s;
+  return s;
+}
+
+std::string SceneOverlayScores::cutUtf8(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t n = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) to the start of the character cut in two.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+void SceneOverlayScores::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  // Made anew for each engine (tests start fresh ones); nothing of an earlier one stays.
+  valueTexts.clear();
+  nameTexts.clear();
+  nameField.reset();
+  position.reset();
+  dim = uiBackground().getWholeScreenRect(s.view);
+  closesOnEnd(dim);
+
+  panel = eng::newGroup(s.view);
+  auto picture = eng::newImage(panel, "images/sceneScore/image.png", kPanelWidth, kPanelHeight);
+  picture->setAnchor(0, 0);
+  picture->x = 0;
+  picture->y = 0;
+  picture->addTouchListener([](const eng::TouchEvent&) { return true; });
+  panel->x = (e.contentWidth() - kPanelWidth) / 2;
+  startY = (e.contentHeight() - kPanelHeight) / 3;
+  panel->y = startY;
+
+  closeArea = eng::newRect(panel, 0, 0, 82, 82);
+  closeArea->setAnchor(0.5, 0.5);
+  closeArea->x = 465;
+  closeArea->y = 55;
+  closeArea->isVisible = false;
+  closeArea->isHitTestable = true;
+  closesOnEnd(closeArea);
+}
+
+void SceneOverlayScores::showWill(eng::Scene& s) {
+  position.reset();
+  const json& params = s.params;
+  const json* data = params.is_object() && params.contains("data") ? &params["data"] : nullptr;
+  if (data && data->is_object()) {
+    const json& p = data->contains("position") ? (*data)["position"] : json();
+    const json& v = data->contains("value") ? (*data)["value"] : json();
+    if (p.is_number_integer() && p.get<long long>() >= 1 && p.get<long long>() <= 5 && v.is_number()) {
+      int pos = p.get<int>();
+      long long val = v.is_number_integer() ? v.get<long long>() : static_cast<long long>(v.get<double>());
+      drawTopScores(score().getNewTopScores(pos, val, ""));
+      showEditField(pos, val);
+      return;
+    }
+    eng::logError("scene_overlay_scores: new row not usable, showing the table: " + data->dump());
+  }
+  drawTopScores(score().getTopScores());
+}
+
+void SceneOverlayScores::drawTopScores(const json& rows) {
+  for (int i = 1; i <= 5; ++i) {
+    std::string name = "anonymous";
+    json shown = "0";
+    if (rows.is_array() && static_cast<size_t>(i) <= rows.size()) {
+      const json& row = rows[i - 1];
+      if (row.is_object() && row.contains("name") && row.contains("value") && !row["name"].is_null() &&
+          !row["value"].is_null()) {
+        name = row["name"].is_string() ? row["name"].get<std::string>() : row["name"].dump();
+        shown = row["value"];
+      }
+    }
+    if (valueTexts.size() < static_cast<size_t>(i)) {
+      valueTexts.push_back(rowText(panel, kValueX, rowY(i)));
+      nameTexts.push_back(rowText(panel, kNameX, rowY(i)));
+    }
+    nameTexts[i - 1]->setText(name);
+    std::string valueText;
+    if (shown.is_number()) {
+      double d = shown.get<double>();
+      long long n = shown.is_number_integer() ? shown.get<long long>() : static_cast<long long>(d);
+      valueText = d == 0 ? "" : stringUtils().thousandsSeparate(n);
+    } else if (shown.is_string()) {
+      valueText = stringUtils().thousandsSeparate(shown.get<std::string>());
+    } else {
+      valueText = shown.dump();
+    }
+    valueTexts[i - 1]->setText(valueText);
+  }
+}
+
+void SceneOverlayScores::showEditField(int pos, long long val) {
+  position = pos;
+  value = val;
+  pendingName.clear();
+  valueTexts[pos - 1]->setText(stringUtils().thousandsSeparate(val));
+  nameTexts[pos - 1]->setText("");
+  if (!nameField) {
+    nameField = std::make_shared<eng::TextField>(0, 0, kFieldWidth, kFieldHeight, eng::TextField::Input::Plain);
+    nameField->font = "Chalkboard";
+    nameField->fontSize = kFontSize;
+    auto view = nameField->view();
+    // Drawn without its box: the typed name sits on the panel's row like the other names.
+    if (view->numChildren() > 0) view->child(0)->isVisible = false;
+    for (size_t i = 0; i < view->numChildren(); ++i)
+      if (auto t = std::dynamic_pointer_cast<eng::Text>(view->child(i))) t->setFillColor(kRed, kGreen, kBlue);
+    nameField->refresh();
+    panel->insert(view);
+    nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayScores().onNameInput(n); });
+  }
+  nameField->setText("");
+  auto view = nameField->view();
+  view->x = nameTexts[pos - 1]->x;
+  view->y = rowY(pos) - kFieldHeight / 2 + (device().isAndroid ? 5 : 0);
+  eng::engine().native().setKeyboardFocus(nameField);
+}
+
+void SceneOverlayScores::onNameInput(const eng::TextField::Notice& n) {
+  if (n.phase == "began") {
+    if (!device().isTall && panel)
+      eng::engine().scheduler().tweenTo(panel, {{{eng::Prop::Y, 10}}, 200});
+  } else if (n.phase == "editing") {
+    pendingName = cutUtf8(n.text, kNameBytes);
+    if (nameField && nameField->text() != pendingName) nameField->setText(pendingName);
+  } else if (n.phase == "submitted") {
+    if (position) score().saveNewTopScore(*position, value, pendingName);
+    position.reset();
+    close();
+  }
+}
+
+void SceneOverlayScores::close() { eng::engine().scenes().hideOverlay(); }
+
+void SceneOverlayScores::hideWill(eng::Scene&) {
+  if (panel && panel->y != startY) {
+    eng::engine().scheduler().cancelObject(panel.get());
+    panel->y = startY;
+  }
+  auto& native = eng::engine().native();
+  if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
+}
+
+void SceneOverlayScores::hideDid(eng::Scene&) {
+  for (auto& t : valueTexts) t->removeSelf();
+  for (auto& t : nameTexts) t->removeSelf();
+  valueTexts.clear();
+  nameTexts.clear();
+  if (nameField) {
+    nameField->setListener(nullptr);
+    nameField->view()->removeSelf();
+    nameField.reset();
+  }
+  position.reset();
+}
+
+void makeSceneOverlayScores(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneOverlayScores().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneOverlayScores().showWill(s);
+  };
+  scene.hide = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneOverlayScores().hideWill(s);
+    else sceneOverlayScores().hideDid(s);
+  };
+}
+
+}  // namespace tf

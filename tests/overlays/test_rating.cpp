@@ -1,0 +1,103 @@
+// The rating schedule over many starts, the prompt's answers and the store paths.
+#include "overlaysFixture.hpp"
+
+#include "modules/rating.hpp"
+#include "modules/settings.hpp"
+#include "scenes/scene_overlay_parental.hpp"
+#include "scenes/scene_overlay_rating.hpp"
+
+namespace tfoverlays {
+namespace {
+
+const char* kRate = "scenes.scene_overlay_rating";
+
+class RatingPrompt : public OverlaysTest {
+ protected:
+  tf::SceneOverlayRating& ov() { return tf::sceneOverlayRating(); }
+  bool offered() { return sm().overlayName() == kRate; }
+};
+
+TEST_F(RatingPrompt, ScheduleOverTenStartsWithLaterThenNoThanks) {
+  std::vector<int> offeredAt;
+  for (int start = 1; start <= 12; ++start) {
+    boot("iPad");
+    EXPECT_EQ(onDisk()["rating_gameStarts"], start);
+    if (offered()) {
+      offeredAt.push_back(start);
+      if (start == 5) tapObject(ov().btnLater);
+      else tapObject(ov().btnNoThanks);
+      EXPECT_TRUE(sm().overlayName().empty());
+    }
+  }
+  EXPECT_EQ(offeredAt, (std::vector<int>{5, 10}));
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
+  EXPECT_EQ(onDisk()["rating_nextCheck"], 10);
+}
+
+TEST_F(RatingPrompt, TapBesideTheButtonsIsLater) {
+  boot("iPad", {{"rating_gameStarts", 4}});
+  ASSERT_TRUE(offered());
+  tapObject(ov().panel->child(0));  // the panel picture's centre, above the buttons
+  EXPECT_TRUE(sm().overlayName().empty());
+  EXPECT_EQ(lastData("rating_action"), "RATE_LATER");
+  EXPECT_EQ(onDisk()["rating_nextCheck"], 10);
+
+  boot("iPad", {{"rating_gameStarts", 11}, {"rating_nextCheck", 10}, {"rating_ratingStatus", "notrated"}});
+  ASSERT_TRUE(offered());
+  tap(5, e().contentHeight() - 5);
+  EXPECT_EQ(onDisk()["rating_nextCheck"], 17);
+}
+
+TEST_F(RatingPrompt, RateNowOnAppleGoesThroughTheGate) {
+  boot("iPad", {{"rating_gameStarts", 4}});
+  ASSERT_TRUE(offered());
+  tapObject(ov().btnRateNow);
+  EXPECT_EQ(lastData("open_rating_appstore"),
+            "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" +
+                tf::settings().iosAppId);
+  ASSERT_EQ(sm().overlayName(), "scenes.scene_overlay_parental");
+  // Closing the gate without an answer changes nothing: the prompt comes again next start.
+  tap(5, e().contentHeight() - 5);
+  EXPECT_TRUE(sm().overlayName().empty());
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "notrated");
+  EXPECT_EQ(onDisk()["rating_nextCheck"], 5);
+  boot("iPad");
+  ASSERT_TRUE(offered());
+
+  // Answered: no rating form on this device, so the review address opens.
+  tapObject(ov().btnRateNow);
+  auto& gate = tf::sceneOverlayParental();
+  type(std::to_string(gate.expected));
+  submitField();
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
+  EXPECT_TRUE(journalHas("openUrl:" + tf::Rating::appStoreReviewAddress()));
+}
+
+TEST_F(RatingPrompt, RateNowOnAndroidIsRatedFirstWithoutAGate) {
+  boot("AndroidPhone", {{"rating_gameStarts", 4}});
+  ASSERT_TRUE(offered());
+  native().storeRatingAvailable = false;
+  native().urlsOpen = false;
+  tapObject(ov().btnRateNow);
+  EXPECT_TRUE(sm().overlayName().empty());
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
+  EXPECT_TRUE(journalHas("openUrl:market://details?id=" + tf::settings().androidAppId));
+  EXPECT_EQ(count("open_rating_appstore"), 0);
+
+  // With the system's form available, the market page is not needed.
+  boot("AndroidPhone", {{"rating_gameStarts", 4}, {"rating_ratingStatus", "notrated"}, {"rating_nextCheck", 5}});
+  native().storeRatingAvailable = true;
+  native().journal.clear();
+  tapObject(ov().btnRateNow);
+  EXPECT_EQ(native().journal.size(), 1u);
+  EXPECT_EQ(native().journal.at(0).rfind("storeRating:", 0), 0u);
+}
+
+TEST_F(RatingPrompt, BrokenCountersInTheFileDoNotStopTheGame) {
+  boot("iPad", {{"rating_gameStarts", "many"}, {"rating_nextCheck", nullptr}, {"rating_ratingStatus", 3}});
+  EXPECT_EQ(onDisk()["rating_gameStarts"], 1);
+  EXPECT_FALSE(offered());
+}
+
+}  // namespace
+}  // namespace tfoverlays
