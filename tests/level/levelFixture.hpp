@@ -2,6 +2,8 @@
 // The whole game on a fresh headless engine, with a recorder of bus events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ class GameTest : public ::testing::Test {
   void SetUp() override {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = (std::filesystem::temp_directory_path() /
-           ("tf-level-" + std::string(info->test_suite_name()) + "-" + info->name()))
+           ("tf-level-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+            std::to_string(::getpid())))
               .string();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

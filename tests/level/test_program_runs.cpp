@@ -3,6 +3,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,10 @@ struct TempDir {
   std::string path;
   TempDir() {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = (std::filesystem::temp_directory_path() / ("tf-run-" + std::string(info->name()))).string();
+    // The pid keeps test runs of several build folders apart.
+    path = (std::filesystem::temp_directory_path() /
+            ("tf-run-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
+               .string();
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
