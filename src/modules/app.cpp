@@ -176,6 +176,7 @@ void App::onSoundOptionChange(const Event& e) {
     return;
   }
   bool on = e.data.get<bool>();
+  runOptions().sound.reset();  // the player's choice ends a --sound override
   databox().set("isSound", on);
   if (!on) eng::engine().audio().stopAll();
 }

@@ -99,8 +99,7 @@ void SlideoutMenu::initialize() {
   o.secondButtonOffset = 100;
   o.textOffset = 10;
   o.deviceOffsetYFont = 0;
-  const json& isSound = databox().get("isSound");
-  o.selected = isSound.is_boolean() && !isSound.get<bool>() ? "second" : "first";
+  o.selected = sound().isSoundOn() ? "first" : "second";
   o.callback = [this](const std::string& name) { onSoundOption(name); };
   soundRadio_ = uiAppControls().getTwoRadioButtons(o);
   soundRadio_->x = 240;
@@ -273,8 +272,7 @@ void SlideoutMenu::onSoundOption(const std::string& name) {
 
 void SlideoutMenu::showStoredSound() {
   // The setting can change outside the menu (the command line's override); open on it.
-  const json& isSound = databox().get("isSound");
-  if (soundRadio_ && isSound.is_boolean()) soundRadio_->toggleButton(isSound.get<bool>() ? "first" : "second");
+  if (soundRadio_) soundRadio_->toggleButton(sound().isSoundOn() ? "first" : "second");
 }
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine.hpp"
+#include "cli/commandLine.hpp"
 #include "libs/databox.hpp"
 
 namespace tf {
@@ -70,6 +71,8 @@ void Sound::syncAudioBackend() {
 }
 
 bool Sound::isSoundOn() const {
+  // --sound on/off holds for this run until the player switches the sound in the menu.
+  if (runOptions().sound) return *runOptions().sound;
   const nlohmann::json& v = databox().get("isSound");
   return !(v.is_boolean() && v.get<bool>() == false);
 }

@@ -1,0 +1,23 @@
+#include "cli/commandLine.hpp"
+#include "levelFixture.hpp"
+#include "modules/sound.hpp"
+
+using tflevel::GameTest;
+
+TEST_F(GameTest, SoundOverrideHoldsForTheRunWithoutBeingSavedUntilThePlayerChooses) {
+  tf::runOptions().sound = false;
+  bool done = false;
+  tf::sound().playSound("perfectScore", [&] { done = true; });
+  EXPECT_TRUE(done) << "sound off plays nothing and completes at once";
+  tf::databox().saveData();
+  auto onDisk = eng::readJsonFile(dir + "/databox_custom.json");
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ((*onDisk)["isSound"], true) << "the override is not saved";
+  // The menu's choice wins over the override from then on, and is saved.
+  tf::eventManager().dispatchEvent(tf::events::SOUND_OPTION_CHANGE, false);
+  tf::eventManager().dispatchEvent(tf::events::SOUND_OPTION_CHANGE, true);
+  EXPECT_FALSE(tf::runOptions().sound.has_value());
+  EXPECT_TRUE(tf::sound().isSoundOn());
+  onDisk = eng::readJsonFile(dir + "/databox_custom.json");
+  EXPECT_EQ((*onDisk)["isSound"], true);
+}
