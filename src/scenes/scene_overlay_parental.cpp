@@ -90,9 +90,11 @@ void SceneOverlayParental::createNumericField() {
   answerField = std::make_shared<eng::TextField>(0, 0, 100, 80, eng::TextField::Input::Number);
   auto view = answerField->view();
   // Only there to take the keyboard; the answer shows in the question text.
+  // Faintly visible on the desktop for checking the keyboard input; kept in the panel's
+  // empty lower corner there so it never covers the sum.
   view->alpha = device().isSimulator ? 0.5 : 0.0;
-  view->x = (kPanelWidth - 100) / 2;
-  view->y = kQuestionTop;
+  view->x = kPanelWidth - 100 - 40;
+  view->y = 590;
   panel->insert(view);
   answerField->setListener([](const eng::TextField::Notice& n) { sceneOverlayParental().onAnswerInput(n); });
 }
