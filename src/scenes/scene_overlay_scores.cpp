@@ -137,9 +137,11 @@ void SceneOverlayScores::showEditField(int pos, long long val) {
     nameField->fontSize = kFontSize;
     auto view = nameField->view();
     // Drawn without its box: the typed name sits on the panel's row like the other names.
-    if (view->numChildren() > 0) view->child(0)->isVisible = false;
-    for (size_t i = 0; i < view->numChildren(); ++i)
-      if (auto t = std::dynamic_pointer_cast<eng::Text>(view->child(i))) t->setFillColor(kRed, kGreen, kBlue);
+    for (size_t i = 0; i < view->numChildren(); ++i) {
+      const auto& part = view->child(i);
+      if (auto box = std::dynamic_pointer_cast<eng::Rect>(part)) box->isVisible = false;
+      if (auto t = std::dynamic_pointer_cast<eng::Text>(part)) t->setFillColor(kRed, kGreen, kBlue);
+    }
     nameField->refresh();
     panel->insert(view);
     nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayScores().onNameInput(n); });
