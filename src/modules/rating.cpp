@@ -18,7 +18,7 @@ long long wholeField(const char* key, long long fallback) {
   const json& v = databox().get(key);
   if (v.is_number_integer()) return v.get<long long>();
   if (v.is_number()) return static_cast<long long>(v.get<double>());
-  if (!v.is_null()) eng::logError(std::string("rating: ") + key + " is not a number: " + v.dump());
+  if (!v.is_null()) eng::logError(std::string("rating::init ") + key + " is not a number: " + v.dump());
   return fallback;
 }
 
@@ -50,7 +50,7 @@ void Rating::onRatingResponse(const Event& e) {
   } else if (answer == RATE_NOW) {
     doRateApp();
   } else {
-    eng::logError("rating: unknown answer " + e.data.dump());
+    eng::logError("rating::onRatingResponse unknown answer " + e.data.dump());
   }
 }
 
@@ -69,7 +69,7 @@ void Rating::doRateAndroid() {
   auto& native = eng::engine().native();
   if (native.showStoreRating("")) return;
   if (!native.openUrl(googlePlayMarketAddress()))
-    eng::logError("rating: neither the rating form nor the market page could be opened");
+    eng::logError("rating::doRateAndroid neither the rating form nor the market page could be opened");
 }
 
 std::string Rating::appStoreReviewAddress() {

@@ -19,7 +19,7 @@ bool Sharing::prepareSharingImage() {
   bool ok = fileUtils().copyFile(sharingImageSource(), Folder::Resource, settings().appImageFileName,
                                  Folder::Documents);
   // Not reported to the player; the mail then goes without its picture.
-  if (!ok) eng::logInfo("sharing: share image not copied from " + sharingImageSource());
+  if (!ok) eng::logInfo("sharing::prepareSharingImage not copied from " + sharingImageSource());
   return ok;
 }
 

@@ -89,7 +89,7 @@ void SceneOverlayScores::showWill(eng::Scene& s) {
       showEditField(pos, val);
       return;
     }
-    eng::logError("scene_overlay_scores: new row not usable, showing the table: " + data->dump());
+    eng::logError("scene_overlay_scores::show new row not usable, showing the table: " + data->dump());
   }
   drawTopScores(score().getTopScores());
 }
