@@ -337,7 +337,7 @@ def update_manifest(sections):
             data.update(sections)
             tmp = man + ".tmp.art_ui"
             with open(tmp, "w", encoding="utf-8") as f:
-                json.dump(data, f, indent=1, sort_keys=True)
+                json.dump(data, f, indent=2)
                 f.write("\n")
             os.replace(tmp, man)
         finally:

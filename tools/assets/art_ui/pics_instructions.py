@@ -317,6 +317,9 @@ def instructions(ctx, w, h, level):
         each = inner[3] / len(sums)
         for i, s in enumerate(sums):
             tokens = parse_example(s)
+            if not any(t.isdigit() for t in tokens) or tokens[-2:-1] != ["="]:
+                raise SystemExit("art_ui: level %d example %r is neither 'count ...: n' nor a "
+                                 "sum like '2 + 3 = 5'" % (level, s))
             # tens and tens: crates of ten fruit are counted instead of single fruit
             tens = all(int(t) % 10 == 0 for t in tokens if t.isdigit())
             sum_row(ctx, level, tokens, inner[0], inner[1] + i * each, inner[2], each, what,
