@@ -73,7 +73,7 @@ void Rating::doRateAndroid() {
 }
 
 std::string Rating::appStoreReviewAddress() {
-  return std::string("itms-apps://") + kAppStoreHost +
+  return "itms-apps://" + settings().appStoreHost +
          "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + settings().iosAppId;
 }
 

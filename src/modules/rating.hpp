@@ -13,9 +13,6 @@ class Rating {
   static constexpr char RATE_LATER[] = "RATE_LATER";
   static constexpr char RATE_NEVER[] = "RATE_NEVER";
   static constexpr int kStartsBetweenOffers = 5;
-  // The store host of the review address.
-  static constexpr char kAppStoreHost[] = "itunes.apple.com";
-
   // Once at start-up: counts this start, listens to "rating_action" and may open the prompt.
   void init();
   void onRatingResponse(const Event& e);

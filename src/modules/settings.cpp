@@ -15,6 +15,9 @@ Settings make() {
   s.appImageFileName = "appImage.jpg";
   s.appStoreDeveloperPage = "https://apps.apple.com/developer/id1000000000";
   s.googlePlayDeveloperId = "1000000000000000001";
+  s.appWebPage = "https://www.example.com/tallyfruit-addition-and-subtraction";
+  s.appStorePagePrefix = "https://itunes.apple.com/us/app/tallyfruit-addition-subtraction/id";
+  s.appStoreHost = "itunes.apple.com";
   s.urlMoreGames = s.getUrlMoreGames();
   return s;
 }

@@ -11,6 +11,10 @@ struct Settings {
   std::string urlMoreGames;
   std::string appStoreDeveloperPage;
   std::string googlePlayDeveloperId;
+  // Pages the share e-mail links to, and the store host of the review address.
+  std::string appWebPage;
+  std::string appStorePagePrefix;  // + iosAppId + "?mt=8"
+  std::string appStoreHost;
   // The developer page in the store of the device the game runs on.
   std::string getUrlMoreGames() const;
 };

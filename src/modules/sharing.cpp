@@ -23,7 +23,7 @@ bool Sharing::prepareSharingImage() {
   return ok;
 }
 
-std::string Sharing::appStorePage() { return std::string(kAppStorePagePrefix) + settings().iosAppId + "?mt=8"; }
+std::string Sharing::appStorePage() { return settings().appStorePagePrefix + settings().iosAppId + "?mt=8"; }
 
 std::string Sharing::googlePlayPage() {
   return "https://play.google.com/store/apps/details?id=" + settings().androidAppId;
@@ -39,7 +39,7 @@ std::string Sharing::body() {
   text += "the correct answer and the fruit comes alive with cute animation. Features 8 different levels ";
   text += "of adding and subtracting skill sets. Each level has a different background, tree and fruits that turn into little ";
   text += "people. Perfect for preparing preschooler into their first year of elementary school. ";
-  text += kAppWebPage;
+  text += settings().appWebPage;
   text += "<br><br>";
   text += "Download for free at the ";
   text += link(appStorePage(), "Apple iTune Store") + " ";

@@ -10,11 +10,6 @@ namespace tf {
 class Sharing {
  public:
   static constexpr char kSubject[] = "Make math fun for kids with Tallyfruit";
-  // The game's page on the maker's web site and its App Store page (placeholders of the
-  // right form, like the store ids).
-  static constexpr char kAppWebPage[] = "https://www.example.com/tallyfruit-addition-and-subtraction";
-  static constexpr char kAppStorePagePrefix[] = "https://itunes.apple.com/us/app/tallyfruit-addition-subtraction/id";
-
   // Once at start-up.
   void init();
   // Copies the share picture from the resources to the documents folder; false on failure.
