@@ -11,6 +11,8 @@
 #include "libs/databox.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_level.hpp"
+#include "scenes/scene_overlay_rating.hpp"
+#include "scenes/scene_overlay_reset.hpp"
 #include "scenes/scene_start.hpp"
 
 namespace tf {
@@ -29,6 +31,8 @@ struct Bot {
   std::string lastScene;
   bool instructionsTapped = false;
   double nameAt = -1;
+  std::string lastOverlay;
+  double overlayAt = 0;
 };
 
 void tapAt(double x, double y) {
@@ -67,7 +71,19 @@ void tick(Bot& bot, double now) {
     }
     return;
   }
-  if (!e.scenes().overlayName().empty()) return;
+  // Prompts a player answers on the way: resume the game in progress, rate the app later.
+  std::string overlay = e.scenes().overlayName();
+  if (overlay != bot.lastOverlay) {
+    bot.lastOverlay = overlay;
+    bot.overlayAt = now;
+  }
+  if (!overlay.empty()) {
+    if (now - bot.overlayAt < 1000) return;
+    bot.overlayAt = now + 1e9;  // one answer per showing
+    if (overlay == scenes::SCENE_OVERLAY_RESET) tapObject(sceneOverlayReset().btnResume);
+    if (overlay == scenes::SCENE_OVERLAY_RATE) tapObject(sceneOverlayRating().btnLater);
+    return;
+  }
   // From the title screen: start, then the chooser's tile of the level the record is on.
   if (scene == scenes::SCENE_START && !bot.instructionsTapped && now - bot.sceneAt > 1200) {
     bot.instructionsTapped = true;
