@@ -1,6 +1,9 @@
 #include "scenes/scene_registry.hpp"
 
+#include "cli/commandLine.hpp"
 #include "engine/engine.hpp"
+#include "engine/particles.hpp"
+#include "libs/appValues.hpp"
 #include "libs/colorUtils.hpp"
 #include "modules/app.hpp"
 #include "modules/rating.hpp"
@@ -16,10 +19,7 @@
 #include "scenes/scene_overlay_scores.hpp"
 #include "scenes/scene_proxy.hpp"
 #include "scenes/scene_start.hpp"
-#if __has_include("modules/score.hpp")
 #include "modules/score.hpp"
-#define TF_HAS_SCORE 1
-#endif
 
 namespace tf {
 
@@ -57,17 +57,20 @@ void registerScenes() {
 
 void installHooks() {
   Hooks& h = hooks();
-#ifdef TF_HAS_SCORE
   h.scoreInit = [] { score().init(); };
-#endif
   h.menuInitialize = [] { slideoutMenu().initialize(); };
   h.menuIsShown = [] { return slideoutMenu().isShown(); };
   h.menuHide = [] { slideoutMenu().hide(); };
   h.sharingInit = [] { sharing().init(); };
   h.onShareEmail = [] { sharing().onShareEmail(); };
   h.ratingInit = [] { rating().init(); };
-  // Fill in as the modules arrive: h.loadParticles.
-  (void)h;
+  // The particle-effects facility: quiet, and seeded like everything else in a fixed run.
+  h.loadParticles = [] {
+    auto& p = eng::particles();
+    p.clearAll();
+    if (runOptions().seed) p.seed(*runOptions().seed);
+    appValues().particles = &p;
+  };
 }
 
 }  // namespace tf
