@@ -288,7 +288,9 @@ def instructions(ctx, w, h, level):
     task = C.voice_text(entry["voice"])
     example = entry["example"]
     pics_panels.card(ctx, w, h, frame=colour)
-    pics_panels.ribbon(ctx, w / 2 - 150, w / 2 + 150, 22, 70,
+    # narrow enough that the next button, which some screens put over the
+    # picture's top right, leaves the title whole
+    pics_panels.ribbon(ctx, w / 2 - 105, w / 2 + 105, 22, 70,
                        C.label("levelTitle").format(n=level), colour=colour,
                        what="instructions title")
     # the task: the voice-over's words, split after the first sentence when it has two
