@@ -12,7 +12,7 @@
 #include "cli/scriptedInput.hpp"
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
-#if __has_include("modules/app.hpp") && !defined(TALLYFRUIT_ENGINE_ONLY)
+#ifndef TALLYFRUIT_ENGINE_ONLY
 #include "cli/autoplay.hpp"
 #include "modules/app.hpp"
 #include "modules/eventManager.hpp"
