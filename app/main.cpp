@@ -12,14 +12,11 @@
 #include "cli/scriptedInput.hpp"
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
-#ifndef TALLYFRUIT_ENGINE_ONLY
 #include "cli/autoplay.hpp"
 #include "modules/app.hpp"
 #include "modules/eventManager.hpp"
 #include "modules/events.hpp"
 #include "modules/scenes.hpp"
-#define TALLYFRUIT_HAS_GAME 1
-#endif
 
 namespace {
 
@@ -122,7 +119,6 @@ int main(int argc, char** argv) {
   e.addPreStepHook(takeDue);
   if (!script.items.empty()) tf::playScriptedInput(script);
 
-#ifdef TALLYFRUIT_HAS_GAME
   if (trace.is_open()) tf::eventManager().setTrace(&trace);
   if (opt.demo) {
     tf::registerDemoScene();
@@ -132,10 +128,6 @@ int main(int argc, char** argv) {
     if (!opt.autoplay.empty())
       tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
   }
-#else
-  tf::registerDemoScene();
-  e.scenes().gotoScene(tf::kDemoScene, 0);
-#endif
   double firstFrameMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   int status = e.run(opt.runMs);
@@ -143,9 +135,7 @@ int main(int argc, char** argv) {
   if (!shots->empty()) eng::logError("tallyfruit: the run ended before a screenshot's time");
   if (!opt.statsFile.empty()) writeStats(opt.statsFile, firstFrameMs);
   if (trace.is_open()) {
-#ifdef TALLYFRUIT_HAS_GAME
     tf::eventManager().setTrace(nullptr);
-#endif
     trace.close();
   }
   e.shutdown();
