@@ -14,25 +14,15 @@
 #include "modules/eventManager.hpp"
 #include "modules/events.hpp"
 #include "modules/scenes.hpp"
+#include "support/gameTestSupport.hpp"
 
 namespace tflevel {
 
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (std::filesystem::temp_directory_path() /
-           ("tf-level-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid())))
-              .string();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
-    eng::Engine::initForTests("iPad", dir);
-    tf::eventManager().clear();
-    tf::databox().clear();
-    tf::app().resetState();
-    tf::hooks() = tf::Hooks{};
+    dir = tftest::freshTestFolder("tf-level");
+    tftest::freshGameState("iPad", dir);
     tf::startup();
     for (const char* name : {tf::events::ANSWER_CORRECT, tf::events::ANSWER_WRONG, tf::events::LEVEL_COMPLETED,
                              tf::events::LEVELENDANIMATION_COMPLETED, tf::events::QUESTION_SETVALUES,
@@ -40,10 +30,7 @@ class GameTest : public ::testing::Test {
       tf::eventManager().addEventListener(name, [this](const tf::Event& e) { events.push_back(e); });
     eng::engine().advance(500);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  void TearDown() override { tftest::releaseGameState(dir); }
   void gotoLevel(int level) {
     tf::databox().set("currentLevelId", level);
     tf::eventManager().dispatchEvent(tf::events::SCENE_CHANGE, {{"sceneName", tf::scenes::SCENE_LEVEL}});

@@ -15,6 +15,7 @@
 #include "modules/app.hpp"
 #include "modules/eventManager.hpp"
 #include "modules/sound.hpp"
+#include "support/gameTestSupport.hpp"
 
 namespace tfoverlays {
 
@@ -22,33 +23,13 @@ using nlohmann::json;
 
 class OverlaysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = "tf-overlays-" + std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : leaf)
-      if (c == '/') c = '_';
-    dir = (std::filesystem::temp_directory_path() / leaf).string();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    tf::eventManager().setTrace(nullptr);
-    tf::sound().setPlayObserver(nullptr);
-    tf::databox().clear();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  void SetUp() override { dir = tftest::freshTestFolder("tf-overlays"); }
+  void TearDown() override { tftest::releaseGameState(dir); }
 
   // A start of the game on `device`; the saved file of the last start (or `record`) stays.
   void boot(const std::string& device = "iPad", const json& record = nullptr) {
     if (!record.is_null()) eng::writeJsonFile(dir + "/databox_custom.json", record);
-    eng::Engine::initForTests(device, dir);
-    eng::setQuiet(true);
-    tf::eventManager().clear();
-    tf::databox().clear();
-    tf::app().resetState();
-    tf::hooks() = tf::Hooks{};
+    tftest::freshGameState(device, dir);
     trace.str("");
     plays.clear();
     tf::eventManager().setTrace(&trace);

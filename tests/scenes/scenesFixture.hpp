@@ -15,6 +15,7 @@
 #include "modules/app.hpp"
 #include "modules/eventManager.hpp"
 #include "modules/sound.hpp"
+#include "support/gameTestSupport.hpp"
 
 namespace tfscenes {
 
@@ -23,31 +24,13 @@ using nlohmann::json;
 class ScenesTest : public ::testing::Test {
  protected:
   void SetUp() override { boot("iPad"); }
-  void TearDown() override {
-    tf::eventManager().setTrace(nullptr);
-    tf::sound().setPlayObserver(nullptr);
-    tf::databox().clear();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  void TearDown() override { tftest::releaseGameState(dir); }
 
   // A fresh game on a device; `record` (if given) is the saved file it finds.
   void boot(const std::string& device, const json& record = nullptr) {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = "tf-scenes-" + std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : leaf)
-      if (c == '/') c = '_';
-    dir = (std::filesystem::temp_directory_path() / leaf).string();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
+    dir = tftest::freshTestFolder("tf-scenes");
     if (!record.is_null()) eng::writeJsonFile(dir + "/databox_custom.json", record);
-    eng::Engine::initForTests(device, dir);
-    eng::setQuiet(true);
-    tf::eventManager().clear();
-    tf::databox().clear();
-    tf::app().resetState();
-    tf::hooks() = tf::Hooks{};
+    tftest::freshGameState(device, dir);
     trace.str("");
     plays.clear();
     playTimes.clear();
