@@ -11,12 +11,10 @@ import cairo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import style  # noqa: E402  (shared palette, one folder up)
+from cairo_basics import ellipse, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
 
 OUT = style.OUTLINE_1X
 
-
-def rgb(ctx, c, a=1.0):
-    ctx.set_source_rgba(*style.cairo_rgb(c, a))
 
 
 def new_surface(w, h, scale):
@@ -38,15 +36,6 @@ def render(draw, w, h, scale, **kw):
 
 
 # ---------------------------------------------------------------- paths
-
-def ellipse(ctx, cx, cy, rx, ry):
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.scale(rx, ry)
-    ctx.new_sub_path()
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.close_path()
-    ctx.restore()
 
 
 def rounded_rect(ctx, x, y, w, h, r):
@@ -172,22 +161,6 @@ def paint_shape(ctx, path, fill, outline=None, width=OUT, shade=0.22, shade_off=
         ctx.set_line_width(width)
         ctx.stroke()
 
-
-def soft_spot(ctx, cx, cy, rx, ry, colour, alpha, hard=0.45):
-    """A soft-edged ellipse (highlights, glows, blush)."""
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.scale(max(rx, 0.01), max(ry, 0.01))
-    pat = cairo.RadialGradient(0, 0, 0, 0, 0, 1)
-    r, g, b = [v / 255.0 for v in colour]
-    pat.add_color_stop_rgba(0, r, g, b, alpha)
-    pat.add_color_stop_rgba(hard, r, g, b, alpha * 0.85)
-    pat.add_color_stop_rgba(1, r, g, b, 0)
-    ctx.set_source(pat)
-    ctx.new_path()
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.fill()
-    ctx.restore()
 
 
 def stroke_line(ctx, pts, colour, width, smooth=True):

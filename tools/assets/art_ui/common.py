@@ -19,6 +19,7 @@ ASSETS = os.path.join(ROOT, "assets")
 
 sys.path.insert(0, TOOLS)
 import style  # noqa: E402  (shared palette, one folder up)
+from cairo_basics import ellipse, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
 
 OUT = style.OUTLINE_1X
 FACE = "Comic Neue"           # the game's "Chalkboard" face (assets/fonts/ComicNeue-Bold.otf)
@@ -101,9 +102,6 @@ def render(draw, w, h, scale, **kw):
     return surf
 
 
-def rgb(ctx, c, a=1.0):
-    ctx.set_source_rgba(*style.cairo_rgb(c, a))
-
 
 # ---------------------------------------------------------------- paths
 
@@ -116,15 +114,6 @@ def rounded_rect(ctx, x, y, w, h, r):
     ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
     ctx.close_path()
 
-
-def ellipse(ctx, cx, cy, rx, ry):
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.scale(rx, ry)
-    ctx.new_sub_path()
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.close_path()
-    ctx.restore()
 
 
 def star_path(ctx, cx, cy, r_out, r_in, points=5, rot=-math.pi / 2, round_r=None):
@@ -157,21 +146,6 @@ def rounded_polygon(ctx, pts, r):
 
 
 # ---------------------------------------------------------------- painting
-
-def soft_spot(ctx, cx, cy, rx, ry, colour, alpha, hard=0.45):
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.scale(max(rx, 0.01), max(ry, 0.01))
-    pat = cairo.RadialGradient(0, 0, 0, 0, 0, 1)
-    r, g, b = [v / 255.0 for v in colour]
-    pat.add_color_stop_rgba(0, r, g, b, alpha)
-    pat.add_color_stop_rgba(hard, r, g, b, alpha * 0.85)
-    pat.add_color_stop_rgba(1, r, g, b, 0)
-    ctx.set_source(pat)
-    ctx.new_path()
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.fill()
-    ctx.restore()
 
 
 def paint(ctx, path, fill, outline=None, width=OUT, shade=True, light=True, light_alpha=0.55):
