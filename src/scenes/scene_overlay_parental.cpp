@@ -9,6 +9,7 @@
 #include "modules/events.hpp"
 #include "modules/sound.hpp"
 #include "modules/uiBackground.hpp"
+#include "modules/tweenParams.hpp"
 
 namespace tf {
 
@@ -128,8 +129,8 @@ void SceneOverlayParental::refreshQuestion() {
 void SceneOverlayParental::focusNumericField() {
   eng::engine().native().setKeyboardFocus(answerField);
   auto& sched = eng::engine().scheduler();
-  if (!device().isTall) sched.tweenTo(panel, {{{eng::Prop::Y, 10}}, 200});
-  else sched.tweenTo(panel, {{{eng::Prop::Y, startY - 100}}, 300});
+  if (!device().isTall) sched.tweenTo(panel, tweenParams(eng::Prop::Y, 10, 200, 0, ""));
+  else sched.tweenTo(panel, tweenParams(eng::Prop::Y, startY - 100, 300, 0, ""));
 }
 
 void SceneOverlayParental::hideKeyboard() {

@@ -5,6 +5,7 @@
 #include "libs/stringUtils.hpp"
 #include "modules/score.hpp"
 #include "modules/uiBackground.hpp"
+#include "modules/tweenParams.hpp"
 
 namespace tf {
 
@@ -156,7 +157,7 @@ void SceneOverlayScores::showEditField(int pos, long long val) {
 void SceneOverlayScores::onNameInput(const eng::TextField::Notice& n) {
   if (n.phase == "began") {
     if (!device().isTall && panel)
-      eng::engine().scheduler().tweenTo(panel, {{{eng::Prop::Y, 10}}, 200});
+      eng::engine().scheduler().tweenTo(panel, tweenParams(eng::Prop::Y, 10, 200, 0, ""));
   } else if (n.phase == "editing") {
     pendingName = cutUtf8(n.text, kNameBytes);
     if (nameField && nameField->text() != pendingName) nameField->setText(pendingName);

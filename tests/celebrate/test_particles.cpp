@@ -51,7 +51,9 @@ TEST_F(Particles, BurstEmitsEveryAttachedAmountOnTheCircle) {
     double speed = std::hypot(p.vx, p.vy);
     EXPECT_GE(speed, 100 - 1e-9);
     EXPECT_LE(speed, 200 + 1e-9);
-    if (p.type == "B") EXPECT_FLOAT_EQ(p.object->tint.g, 0.5f);
+    if (p.type == "B") {
+      EXPECT_FLOAT_EQ(p.object->tint.g, 0.5f);
+    }
   }
 }
 
