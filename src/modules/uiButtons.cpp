@@ -6,12 +6,12 @@
 
 namespace tf {
 
-ImageButtonPtr newImageButton(ImageButtonSpec spec) {
+ImageButtonPtr newImageButton(ImageButtonOptions options) {
   auto button = std::make_shared<ImageButton>();
-  button->id = spec.id;
-  button->onEvent_ = std::move(spec.onEvent);
-  button->defaultImage = std::make_shared<eng::Image>(spec.defaultFile, spec.width, spec.height);
-  button->overImage = std::make_shared<eng::Image>(spec.overFile, spec.width, spec.height);
+  button->id = options.id;
+  button->onEvent_ = std::move(options.onEvent);
+  button->defaultImage = std::make_shared<eng::Image>(options.defaultFile, options.width, options.height);
+  button->overImage = std::make_shared<eng::Image>(options.overFile, options.width, options.height);
   for (auto& img : {button->defaultImage, button->overImage}) {
     img->setAnchor(0, 0);
     button->insert(img);
@@ -87,18 +87,18 @@ ImageButtonPtr UiButtons::get(const std::string& key, std::function<void()> fn) 
     empty->id = key;
     return empty;
   }
-  ImageButtonSpec spec;
-  spec.id = key;
-  spec.defaultFile = key + ".png";
-  spec.overFile = key + "Over.png";
-  spec.width = size->width;
-  spec.height = size->height;
-  spec.onEvent = [fn = std::move(fn)](ImageButton&, eng::TouchPhase phase) {
+  ImageButtonOptions options;
+  options.id = key;
+  options.defaultFile = key + ".png";
+  options.overFile = key + "Over.png";
+  options.width = size->width;
+  options.height = size->height;
+  options.onEvent = [fn = std::move(fn)](ImageButton&, eng::TouchPhase phase) {
     if (phase != eng::TouchPhase::Ended) return;
     sound().playSound("soundButtonClick");
     if (fn) fn();
   };
-  return newImageButton(std::move(spec));
+  return newImageButton(std::move(options));
 }
 
 UiButtons& uiButtons() {

@@ -15,7 +15,7 @@ class ImageButton;
 // the button, Cancelled when it ends elsewhere or the system cancels it.
 using ButtonHandler = std::function<void(ImageButton&, eng::TouchPhase)>;
 
-struct ImageButtonSpec {
+struct ImageButtonOptions {
   std::string id;
   std::string defaultFile;  // normal image
   std::string overFile;     // shown while a finger is down on the button
@@ -34,7 +34,7 @@ class ImageButton : public eng::Group {
   void clean();
 
  private:
-  friend std::shared_ptr<ImageButton> newImageButton(ImageButtonSpec spec);
+  friend std::shared_ptr<ImageButton> newImageButton(ImageButtonOptions options);
   bool onTouch(const eng::TouchEvent& e);
   bool contains(double cx, double cy) const;
   void showPressed(bool pressed);
@@ -45,7 +45,7 @@ class ImageButton : public eng::Group {
 using ImageButtonPtr = std::shared_ptr<ImageButton>;
 
 // The button kit (for buttons outside the table, like the start scene's).
-ImageButtonPtr newImageButton(ImageButtonSpec spec);
+ImageButtonPtr newImageButton(ImageButtonOptions options);
 
 class UiButtons {
  public:

@@ -74,16 +74,16 @@ void SceneStart::create(eng::Scene& s) {
 
   double top = 0;
   for (const ButtonPlace& b : kButtons) {
-    ImageButtonSpec spec;
-    spec.id = b.id;
-    spec.defaultFile = std::string(b.image) + ".png";
-    spec.overFile = std::string(b.image) + "Over.png";
-    spec.width = kButtonWidth;
-    spec.height = b.height;
-    spec.onEvent = [](ImageButton& button, eng::TouchPhase phase) {
+    ImageButtonOptions options;
+    options.id = b.id;
+    options.defaultFile = std::string(b.image) + ".png";
+    options.overFile = std::string(b.image) + "Over.png";
+    options.width = kButtonWidth;
+    options.height = b.height;
+    options.onEvent = [](ImageButton& button, eng::TouchPhase phase) {
       if (phase == eng::TouchPhase::Ended) sceneStart().onButton(button.id);
     };
-    auto button = newImageButton(std::move(spec));
+    auto button = newImageButton(std::move(options));
     button->x = (e.contentWidth() - kButtonWidth) / 2;
     top = b.id == std::string("buttonStart") ? b.gapFromPrevious : top + b.gapFromPrevious;
     gameUtils().positionGroup(button, top);
