@@ -30,9 +30,19 @@ std::string UiLevelsHeader::scoreText(long long score) {
   return std::string("Score: ") + buf;
 }
 
+namespace {
+// White header words keep a soft dark shadow so they read on any sky (the sun included).
+void readableOnSky(eng::Text& t) {
+  t.setFillColor(1, 1, 1);
+  t.embossed = true;
+  t.shadowColor = {0.1f, 0.2f, 0.35f, 0.55f};
+  t.embossOffset = 2;
+}
+}  // namespace
+
 std::shared_ptr<eng::Text> UiLevelsHeader::getCounterScore() {
   auto t = eng::newText(nullptr, "Score: ", 0, 0, "Chalkboard", 38);
-  t->setFillColor(1, 1, 1);
+  readableOnSky(*t);
   return t;
 }
 
@@ -43,7 +53,7 @@ std::shared_ptr<HitCounter> UiLevelsHeader::getCounterHits(const std::string& ki
   c->icon = eng::newImage(c, wrong ? "images/levels/common/counterWrong.png" : "images/levels/common/counterCorrect.png", w, h);
   c->icon->y = (device().isAndroid && !device().isSimulator) ? 17 : 10;
   c->text = eng::newText(c, "0", w + 5, 0, "Chalkboard", 36);
-  c->text->setFillColor(1, 1, 1);
+  readableOnSky(*c->text);
   return c;
 }
 
