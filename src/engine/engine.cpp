@@ -32,8 +32,8 @@ void advanceSprites(DisplayObject& o, double now) {
   if (o.kind() == ObjectKind::Sprite) {
     static_cast<Sprite&>(o).advance(now);
   } else if (o.kind() == ObjectKind::Group) {
-    auto kids = static_cast<Group&>(o).children();
-    for (auto& c : kids) advanceSprites(*c, now);
+    // Advancing a frame never changes the tree, so no copy of the children is needed.
+    for (auto& c : static_cast<Group&>(o).children()) advanceSprites(*c, now);
   }
 }
 }  // namespace

@@ -55,7 +55,6 @@ std::shared_ptr<eng::Image> tileImage(const LevelTilePtr& tile, const std::strin
 
 void SceneChooseLevel::create(eng::Scene& s) {
   tiles.clear();
-  shownBefore = false;
   background = uiBackground().getSceneBackgroundChooseLevel();
   s.view->insert(background);
 
@@ -86,15 +85,7 @@ void SceneChooseLevel::create(eng::Scene& s) {
   gameUtils().positionGroup(treeGroup, kTreeTop);
 }
 
-void SceneChooseLevel::showWill(eng::Scene& s) {
-  // While hidden the scene is off the display list, which ends its clouds' drift; a fresh
-  // background on each return keeps them moving.
-  if (shownBefore && background) {
-    background->clean();
-    background = uiBackground().getSceneBackgroundChooseLevel();
-    s.view->insert(0, background);
-  }
-  shownBefore = true;
+void SceneChooseLevel::showWill(eng::Scene&) {
   for (auto& t : tiles) t->release();
 }
 

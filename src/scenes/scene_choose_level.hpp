@@ -38,7 +38,6 @@ struct SceneChooseLevel {
   ImageButtonPtr btnMenu;
   eng::GroupPtr treeGroup;
   std::vector<LevelTilePtr> tiles;
-  bool shownBefore = false;
 
   void create(eng::Scene& s);
   void showWill(eng::Scene& s);

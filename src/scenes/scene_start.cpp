@@ -65,7 +65,6 @@ void SceneStart::create(eng::Scene& s) {
   auto& e = eng::engine();
   characters.clear();
   jumpTimer = 0;
-  shownBefore = false;
   background = uiBackground().getSceneStartBackground();
   s.view->insert(background);
 
@@ -115,14 +114,6 @@ void SceneStart::placeCharacters(eng::Scene& s) {
 }
 
 void SceneStart::showWill(eng::Scene& s) {
-  // While hidden the scene is off the display list, which ends the drift of its clouds
-  // and the sway of its flowers; a fresh background on each return keeps them moving.
-  if (shownBefore && background) {
-    background->clean();
-    background = uiBackground().getSceneStartBackground();
-    s.view->insert(0, background);
-  }
-  shownBefore = true;
   sound().playSound("gameStart", nullptr, -1);
   placeCharacters(s);
 }

@@ -22,7 +22,6 @@ struct SceneStart {
   // Level id -> its start-screen character, made once and kept while the scene lives.
   std::map<int, std::shared_ptr<eng::Sprite>> characters;
   eng::TimerId jumpTimer = 0;
-  bool shownBefore = false;
 
   void create(eng::Scene& s);
   void showWill(eng::Scene& s);
