@@ -35,3 +35,13 @@ def soft_spot(ctx, cx, cy, rx, ry, colour, alpha, hard=0.45):
     ctx.arc(0, 0, 1, 0, 2 * math.pi)
     ctx.fill()
     ctx.restore()
+
+
+def render_with(new_surface, draw, w, h, scale, **kw):
+    """Runs draw(ctx, w, h, **kw) on a fresh surface made by new_surface(w, h, scale)."""
+    surf, ctx = new_surface(w, h, scale)
+    ctx.save()
+    draw(ctx, w, h, **kw)
+    ctx.restore()
+    surf.flush()
+    return surf

@@ -3,6 +3,7 @@
 All drawing happens in 1x units; `render` scales the cairo context so that the same
 code makes the 1x and the @2x picture.
 """
+import functools
 import math
 import os
 import sys
@@ -11,7 +12,7 @@ import cairo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import style  # noqa: E402  (shared palette, one folder up)
-from cairo_basics import ellipse, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
+from cairo_basics import ellipse, render_with, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
 
 OUT = style.OUTLINE_1X
 
@@ -26,13 +27,7 @@ def new_surface(w, h, scale):
     return surf, ctx
 
 
-def render(draw, w, h, scale, **kw):
-    surf, ctx = new_surface(w, h, scale)
-    ctx.save()
-    draw(ctx, w, h, **kw)
-    ctx.restore()
-    surf.flush()
-    return surf
+render = functools.partial(render_with, new_surface)
 
 
 # ---------------------------------------------------------------- paths

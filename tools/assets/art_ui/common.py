@@ -5,6 +5,7 @@ function makes both the 1x and the @2x picture.
 """
 import fcntl
 import json
+import functools
 import math
 import os
 import subprocess
@@ -19,7 +20,7 @@ ASSETS = os.path.join(ROOT, "assets")
 
 sys.path.insert(0, TOOLS)
 import style  # noqa: E402  (shared palette, one folder up)
-from cairo_basics import ellipse, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
+from cairo_basics import ellipse, render_with, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
 
 OUT = style.OUTLINE_1X
 FACE = "Comic Neue"           # the game's "Chalkboard" face (assets/fonts/ComicNeue-Bold.otf)
@@ -93,13 +94,7 @@ def new_surface(w, h, scale):
     return surf, ctx
 
 
-def render(draw, w, h, scale, **kw):
-    surf, ctx = new_surface(w, h, scale)
-    ctx.save()
-    draw(ctx, w, h, **kw)
-    ctx.restore()
-    surf.flush()
-    return surf
+render = functools.partial(render_with, new_surface)
 
 
 
