@@ -4,8 +4,8 @@ Everything is drawn in 1x units; `render` scales the cairo context so that one d
 function makes both the 1x and the @2x picture.
 """
 import fcntl
-import json
 import functools
+import json
 import math
 import os
 import subprocess
