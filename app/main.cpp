@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallyfruit: %s\n", err.c_str());
     return 1;
   }
-  if (!opt.statsFile.empty()) e.renderEveryFrame = true;
+  if (!opt.statsFile.empty()) e.renderEveryFrame = e.recordFrameTimes = true;
 
   // Screenshots at their game times.
   auto shots = std::make_shared<std::vector<tf::Screenshot>>(opt.screenshots);

@@ -242,7 +242,6 @@ class HeadlessAudio : public Audio {
         if (fn) fn();
       });
     }
-    journal_.push_back({engine().now(), slot.path});
     return ch;
   }
 
@@ -277,7 +276,6 @@ class HeadlessAudio : public Audio {
   Slot busy_[kChannels];
   std::uint64_t nextPlay_ = 0;
   std::map<std::string, double> cache_;
-  std::vector<std::pair<double, std::string>> journal_;
 };
 
 }  // namespace

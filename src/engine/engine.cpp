@@ -223,11 +223,11 @@ void Engine::step(double dtMs, bool render) {
   if (stage_) advanceSprites(*stage_, scheduler_.now());
   if (audio_) audio_->pump(scheduler_.now());
   double t1 = wallMs();
-  stats_.updateMs.push_back(t1 - t0);
+  if (recordFrameTimes) stats_.updateMs.push_back(t1 - t0);
   if (render && renderer_) {
     renderer_->draw(stage_);
     renderer_->present();
-    stats_.renderMs.push_back(wallMs() - t1);
+    if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - t1);
   }
   ++stats_.frames;
 }
@@ -334,7 +334,7 @@ int Engine::run(double runMs) {
     double r0 = wallMs();
     renderer_->draw(stage_);
     renderer_->present();
-    stats_.renderMs.push_back(wallMs() - r0);
+    if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - r0);
     if (!renderer_ || std::string(renderer_->rendererName()) == "software") SDL_Delay(1);
   }
   return exitStatus_;

@@ -111,6 +111,9 @@ class Engine {
  public:
   // Headless runs draw only for captures unless this is set (benchmarks, --stats).
   bool renderEveryFrame = false;
+  // Per-frame update and render times are kept only when asked for (--stats): a long
+  // session would otherwise grow them without end.
+  bool recordFrameTimes = false;
 };
 
 inline Engine& engine() { return Engine::instance(); }
