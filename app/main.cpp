@@ -17,6 +17,7 @@
 #include "modules/eventManager.hpp"
 #include "modules/events.hpp"
 #include "modules/scenes.hpp"
+#include "modules/sound.hpp"
 
 namespace {
 
@@ -119,7 +120,16 @@ int main(int argc, char** argv) {
   e.addPreStepHook(takeDue);
   if (!script.items.empty()) tf::playScriptedInput(script);
 
-  if (trace.is_open()) tf::eventManager().setTrace(&trace);
+  if (trace.is_open()) {
+    tf::eventManager().setTrace(&trace);
+    // Every sound that starts is a line of its own, so a run shows what was heard and when.
+    tf::sound().setPlayObserver([&trace](const std::string& key, double t) {
+      trace << "{\"t\":" << nlohmann::json(t).dump() << ",\"name\":\"sound\",\"data\":"
+            << nlohmann::json{{"key", key}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << "}\n";
+      trace.flush();
+    });
+  }
   if (opt.demo) {
     tf::registerDemoScene();
     e.scenes().gotoScene(tf::kDemoScene, 0);
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
   if (!opt.statsFile.empty()) writeStats(opt.statsFile, firstFrameMs);
   if (trace.is_open()) {
     tf::eventManager().setTrace(nullptr);
+    tf::sound().setPlayObserver(nullptr);
     trace.close();
   }
   e.shutdown();

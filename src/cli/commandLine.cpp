@@ -47,7 +47,8 @@ std::string usageText() {
   --headless              no window, virtual clock, runs as fast as possible
   --seed N                fixed random seed (reproducible runs)
   --run-ms N              stop after N ms of game time
-  --trace FILE            write every bus event as one JSON line {"t", "name", "data"}
+  --trace FILE            write every bus event and every sound that starts as one
+                          JSON line {"t", "name", "data"} (sounds: name "sound", data {"key"})
   --screenshot MS:FILE    save the screen at game time MS as a PNG (repeatable)
   --level N               start at level N's instructions (1 to 8)
   --autoplay POLICY       a bot plays: correct, wrong or random (seeded)
