@@ -13,11 +13,12 @@
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
 #include "cli/autoplay.hpp"
-#include "modules/app.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
-#include "modules/sound.hpp"
+#include "modules/app/app.hpp"
+#include "scenes/startup.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
 
 namespace {
 
@@ -54,8 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallyfruit: %s\n", pr.error.c_str());
     return 2;
   }
-  tf::Options& opt = tf::runOptions();
-  opt = pr.options;
+  const tf::Options& opt = pr.options;
   if (opt.help) {
     std::cout << tf::usageText();
     return 0;
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     tf::registerDemoScene();
     e.scenes().gotoScene(tf::kDemoScene, 0);
   } else {
-    tf::startup();
+    tf::startup({opt.seed, opt.level, opt.sound});
     if (!opt.autoplay.empty())
       tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
   }

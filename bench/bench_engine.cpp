@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.hpp"
-#include "engine/renderer.hpp"
+#include "engine/sdl/renderer.hpp"
 
 using namespace eng;
 

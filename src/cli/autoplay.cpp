@@ -4,10 +4,10 @@
 #include <random>
 
 #include "engine/engine.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/replayNextScore.hpp"
-#include "modules/scenes.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/celebrate/replayNextScore.hpp"
+#include "modules/app/scenes.hpp"
 #include "libs/databox.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_level.hpp"

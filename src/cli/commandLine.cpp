@@ -32,11 +32,6 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 
 }  // namespace
 
-Options& runOptions() {
-  static Options o;
-  return o;
-}
-
 std::string usageText() {
   return R"(Usage: tallyfruit [options]
 

@@ -42,7 +42,4 @@ struct ParseResult {
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 
-// Options of the running program (set once by main).
-Options& runOptions();
-
 }  // namespace tf

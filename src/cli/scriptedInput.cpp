@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
-#include "modules/eventManager.hpp"
+#include "modules/app/eventManager.hpp"
 
 namespace tf {
 

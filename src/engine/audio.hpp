@@ -32,7 +32,7 @@ class Audio {
 
 // Frees every loaded sound's samples (before the mixer closes); handles stay valid and silent.
 void releaseAllSounds();
-std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL_mixer; silent fallback if no device
+std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL mixer; silent fallback if no device
 std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
 
 }  // namespace eng

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "renderer.hpp"
+#include "engine/sdl/renderer.hpp"
 #include "text_measure.hpp"
 
 namespace eng {
+
+struct Window {
+  SDL_Window* sdl = nullptr;
+};
 
 namespace {
 constexpr double kStepMs = 1000.0 / 60.0;
@@ -140,7 +144,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   }
   renderer_ = std::make_unique<Renderer>(window, prof->pixelWidth, prof->pixelHeight, content_,
                                          files_.resourceDir);
-  window_ = window;
+  window_ = std::make_unique<Window>(Window{window});
   Renderer* r = renderer_.get();
   setTextMeasurer([r](const std::string& t, const std::string& f, double s) { return r->measure(t, f, s); });
 
@@ -197,8 +201,8 @@ void Engine::shutdown() {
   audio_.reset();
   native_.reset();
   if (window_) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    SDL_DestroyWindow(window_->sdl);
+    window_.reset();
   }
   releaseAllSounds();
   Mix_CloseAudio();
@@ -211,7 +215,7 @@ bool Engine::capture(const std::string& pngPath) {
 }
 
 void Engine::setWindowTitle(const std::string& t) {
-  if (window_) SDL_SetWindowTitle(window_, t.c_str());
+  if (window_) SDL_SetWindowTitle(window_->sdl, t.c_str());
 }
 
 void Engine::step(double dtMs, bool render) {
@@ -332,8 +336,10 @@ int Engine::run(double runMs) {
     }
     if (steps == 8) acc = 0;
     double r0 = wallMs();
-    renderer_->draw(stage_);
-    renderer_->present();
+    if (renderer_) {
+      renderer_->draw(stage_);
+      renderer_->present();
+    }
     if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - r0);
     if (!renderer_ || std::string(renderer_->rendererName()) == "software") SDL_Delay(1);
   }

@@ -20,9 +20,7 @@
 namespace eng {
 
 class Renderer;
-}  // namespace eng
-struct SDL_Window;
-namespace eng {
+struct Window;  // the platform window (engine.cpp)
 
 struct Config {
   bool headless = false;
@@ -106,7 +104,7 @@ class Engine {
   std::vector<std::function<void(double)>> preStep_;
   FrameStats stats_;
   bool mouseDown_ = false;
-  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Window> window_;
 
  public:
   // Headless runs draw only for captures unless this is set (benchmarks, --stats).

@@ -1,4 +1,4 @@
-#include "renderer.hpp"
+#include "engine/sdl/renderer.hpp"
 
 #include <SDL_image.h>
 

@@ -7,9 +7,9 @@
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/databox.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/sound.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/sound.hpp"
 
 namespace tf {
 

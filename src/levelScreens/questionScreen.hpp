@@ -8,7 +8,7 @@
 
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
-#include "modules/uiLevels.hpp"
+#include "modules/play/uiLevels.hpp"
 
 namespace tf {
 

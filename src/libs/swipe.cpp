@@ -4,12 +4,12 @@
 
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
-#include "modules/eventManager.hpp"
 
 namespace tf {
 
-void Swipe::start() {
+void Swipe::start(Report report) {
   stop();
+  report_ = std::move(report);
   threshold_ = appValues().swipeDistanceThreshold;
   start_.reset();
   end_.reset();
@@ -36,7 +36,7 @@ void Swipe::handle(const eng::TouchEvent& e) {
     if (adx > ady) name = dx < 0 ? SWIPE_LEFT : SWIPE_RIGHT;
     else name = dy < 0 ? SWIPE_UP : SWIPE_DOWN;
   }
-  eventManager().dispatchEvent(name);
+  if (report_) report_(name);
 }
 
 Swipe& swipe() {

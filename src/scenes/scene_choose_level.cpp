@@ -2,10 +2,10 @@
 
 #include "engine/engine.hpp"
 #include "libs/gameUtils.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
-#include "modules/uiAppControls.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/scenes.hpp"
-#include "modules/uiBackground.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

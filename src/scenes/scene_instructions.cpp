@@ -5,11 +5,11 @@
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
 #include "libs/device.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
-#include "modules/sound.hpp"
-#include "modules/uiAppControls.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
 

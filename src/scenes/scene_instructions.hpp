@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/scenes.hpp"
-#include "modules/uiBackground.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

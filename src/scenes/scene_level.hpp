@@ -6,10 +6,10 @@
 
 #include "engine/scenes.hpp"
 #include "engine/scheduler.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/levelGenerator.hpp"
-#include "modules/uiAnswerObject.hpp"
-#include "modules/uiBackground.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/play/levelGenerator.hpp"
+#include "modules/play/uiAnswerObject.hpp"
+#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 

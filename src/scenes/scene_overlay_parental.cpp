@@ -5,11 +5,11 @@
 #include "engine/engine.hpp"
 #include "libs/device.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/sound.hpp"
-#include "modules/uiBackground.hpp"
-#include "modules/tweenParams.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
 

@@ -7,7 +7,7 @@
 
 #include "engine/native.hpp"
 #include "engine/scenes.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

@@ -1,10 +1,10 @@
 #include "scenes/scene_overlay_rating.hpp"
 
 #include "engine/engine.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/rating.hpp"
-#include "modules/uiBackground.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/menu/rating.hpp"
+#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 

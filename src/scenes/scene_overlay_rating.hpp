@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/scenes.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

@@ -1,11 +1,11 @@
 #include "scenes/scene_overlay_reset.hpp"
 
 #include "engine/engine.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
-#include "modules/sound.hpp"
-#include "modules/uiBackground.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 

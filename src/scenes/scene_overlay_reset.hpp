@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/scenes.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

@@ -3,9 +3,9 @@
 #include "engine/engine.hpp"
 #include "libs/device.hpp"
 #include "libs/stringUtils.hpp"
-#include "modules/score.hpp"
-#include "modules/uiBackground.hpp"
-#include "modules/tweenParams.hpp"
+#include "modules/play/score.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
 

@@ -1,8 +1,8 @@
 #include "scenes/scene_proxy.hpp"
 
 #include "engine/log.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
 
 namespace tf {
 

@@ -1,16 +1,15 @@
 #include "scenes/scene_registry.hpp"
 
-#include "cli/commandLine.hpp"
 #include "engine/engine.hpp"
 #include "engine/particles.hpp"
 #include "libs/appValues.hpp"
 #include "libs/colorUtils.hpp"
-#include "modules/app.hpp"
-#include "modules/rating.hpp"
-#include "modules/scenes.hpp"
-#include "modules/sharing.hpp"
+#include "modules/app/app.hpp"
+#include "modules/menu/rating.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/menu/sharing.hpp"
 #include "scenes/scene_level.hpp"
-#include "modules/slideout_menu.hpp"
+#include "modules/menu/slideout_menu.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_instructions.hpp"
 #include "scenes/scene_overlay_parental.hpp"
@@ -19,7 +18,7 @@
 #include "scenes/scene_overlay_scores.hpp"
 #include "scenes/scene_proxy.hpp"
 #include "scenes/scene_start.hpp"
-#include "modules/score.hpp"
+#include "modules/play/score.hpp"
 
 namespace tf {
 
@@ -68,7 +67,7 @@ void installHooks() {
   h.loadParticles = [] {
     auto& p = eng::particles();
     p.clearAll();
-    if (runOptions().seed) p.seed(*runOptions().seed);
+    if (const auto& seed = app().startOptions.seed) p.seed(*seed);
     appValues().particles = &p;
   };
 }

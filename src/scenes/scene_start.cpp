@@ -4,13 +4,13 @@
 #include "libs/databox.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
-#include "modules/settings.hpp"
-#include "modules/sound.hpp"
-#include "modules/uiAnimationsStart.hpp"
-#include "modules/uiAppControls.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/settings.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/celebrate/uiAnimationsStart.hpp"
+#include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
 

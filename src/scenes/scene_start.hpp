@@ -8,8 +8,8 @@
 
 #include "engine/scenes.hpp"
 #include "engine/scheduler.hpp"
-#include "modules/uiBackground.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 

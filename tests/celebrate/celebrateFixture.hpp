@@ -12,9 +12,9 @@
 #include "engine/particles.hpp"
 #include "libs/databox.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/sound.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/sound.hpp"
 
 namespace tfcelebrate {
 

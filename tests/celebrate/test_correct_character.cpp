@@ -4,8 +4,8 @@
 
 #include "data/levelsData.hpp"
 #include "libs/gameUtils.hpp"
-#include "modules/uiAnimationCorrect.hpp"
-#include "modules/uiAnimationsStart.hpp"
+#include "modules/celebrate/uiAnimationCorrect.hpp"
+#include "modules/celebrate/uiAnimationsStart.hpp"
 
 using nlohmann::json;
 using tf::CorrectAnimation;

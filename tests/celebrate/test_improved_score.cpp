@@ -3,7 +3,7 @@
 #include "celebrateFixture.hpp"
 
 #include "libs/gameUtils.hpp"
-#include "modules/screenImprovedScore.hpp"
+#include "modules/celebrate/screenImprovedScore.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "libs/gameUtils.hpp"
-#include "modules/particlesGoodWork.hpp"
-#include "modules/screenGoodWork.hpp"
-#include "modules/screenNeedsWork.hpp"
-#include "modules/screenPerfectScore.hpp"
+#include "modules/celebrate/particlesGoodWork.hpp"
+#include "modules/celebrate/screenGoodWork.hpp"
+#include "modules/celebrate/screenNeedsWork.hpp"
+#include "modules/celebrate/screenPerfectScore.hpp"
 
 namespace {
 

@@ -10,10 +10,11 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
-#include "modules/app.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
+#include "modules/app/app.hpp"
+#include "scenes/startup.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
 #include "support/gameTestSupport.hpp"
 
 namespace tflevel {

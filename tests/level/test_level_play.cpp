@@ -1,8 +1,8 @@
 #include "cli/autoplay.hpp"
 #include "levelFixture.hpp"
-#include "modules/replayNextScore.hpp"
-#include "modules/screenImprovedScore.hpp"
-#include "modules/sound.hpp"
+#include "modules/celebrate/replayNextScore.hpp"
+#include "modules/celebrate/screenImprovedScore.hpp"
+#include "modules/app/sound.hpp"
 #include "scenes/scene_level.hpp"
 
 using tflevel::GameTest;

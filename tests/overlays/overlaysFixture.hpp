@@ -12,9 +12,10 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
-#include "modules/app.hpp"
-#include "modules/eventManager.hpp"
-#include "modules/sound.hpp"
+#include "modules/app/app.hpp"
+#include "scenes/startup.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/sound.hpp"
 #include "support/gameTestSupport.hpp"
 
 namespace tfoverlays {

@@ -1,8 +1,8 @@
 // The rating schedule over many starts, the prompt's answers and the store paths.
 #include "overlaysFixture.hpp"
 
-#include "modules/rating.hpp"
-#include "modules/settings.hpp"
+#include "modules/menu/rating.hpp"
+#include "modules/app/settings.hpp"
 #include "scenes/scene_overlay_parental.hpp"
 #include "scenes/scene_overlay_rating.hpp"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "modules/settings.hpp"
-#include "modules/sharing.hpp"
+#include "modules/app/settings.hpp"
+#include "modules/menu/sharing.hpp"
 
 namespace tfoverlays {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
-#include "modules/eventManager.hpp"
+#include "modules/app/eventManager.hpp"
 
 namespace tfplay {
 

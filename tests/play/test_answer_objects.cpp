@@ -1,7 +1,7 @@
 // Answer fruits, question clouds and flowers on the headless engine.
-#include "modules/sound.hpp"
-#include "modules/uiAnswerObject.hpp"
-#include "modules/uiLevels.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/play/uiAnswerObject.hpp"
+#include "modules/play/uiLevels.hpp"
 #include "playFixture.hpp"
 
 using tfplay::json;

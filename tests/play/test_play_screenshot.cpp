@@ -5,8 +5,8 @@
 #include "engine/display.hpp"
 #include "levelScreens/levelScreens.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/uiAnswerObject.hpp"
-#include "modules/uiLevels.hpp"
+#include "modules/play/uiAnswerObject.hpp"
+#include "modules/play/uiLevels.hpp"
 #include "playFixture.hpp"
 
 using tfplay::json;

@@ -1,5 +1,5 @@
 // Scoring: time bonus, penalty, counters, totals and the top-five table.
-#include "modules/score.hpp"
+#include "modules/play/score.hpp"
 #include "playFixture.hpp"
 
 using tf::score;

@@ -4,7 +4,7 @@
 #include "engine/display.hpp"
 #include "levelScreens/levelScreens.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/sound.hpp"
+#include "modules/app/sound.hpp"
 #include "playFixture.hpp"
 
 using tfplay::json;

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "modules/sound.hpp"
+#include "modules/app/sound.hpp"
 #include "playFixture.hpp"
 
 using tf::sound;

@@ -2,8 +2,8 @@
 #include <set>
 
 #include "libs/gameUtils.hpp"
-#include "modules/scenes.hpp"
-#include "modules/uiBackground.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/scenery/uiBackground.hpp"
 #include "sceneryFixture.hpp"
 
 namespace tfscenery {

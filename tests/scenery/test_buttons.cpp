@@ -1,8 +1,8 @@
 #include "data/uiButtonsData.hpp"
-#include "modules/events.hpp"
-#include "modules/sound.hpp"
-#include "modules/uiAppControls.hpp"
-#include "modules/uiButtons.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiAppControls.hpp"
+#include "modules/scenery/uiButtons.hpp"
 #include "sceneryFixture.hpp"
 
 namespace tfscenery {

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "libs/gameUtils.hpp"
-#include "modules/clouds.hpp"
+#include "modules/scenery/clouds.hpp"
 #include "sceneryFixture.hpp"
 
 namespace tfscenery {

@@ -1,4 +1,4 @@
-#include "modules/scenes.hpp"
+#include "modules/app/scenes.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenesFixture.hpp"
 

@@ -1,6 +1,6 @@
 #include "libs/databox.hpp"
-#include "modules/scenes.hpp"
-#include "modules/slideout_menu.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/menu/slideout_menu.hpp"
 #include "scenes/scene_instructions.hpp"
 #include "scenesFixture.hpp"
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "libs/gameUtils.hpp"
-#include "modules/app.hpp"
-#include "modules/scenes.hpp"
-#include "modules/settings.hpp"
+#include "modules/app/app.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/settings.hpp"
 #include "scenes/scene_start.hpp"
 #include "scenesFixture.hpp"
 

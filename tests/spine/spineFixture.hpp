@@ -7,8 +7,8 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
-#include "modules/app.hpp"
-#include "modules/eventManager.hpp"
+#include "modules/app/app.hpp"
+#include "modules/app/eventManager.hpp"
 #include "support/gameTestSupport.hpp"
 
 namespace tfspine {

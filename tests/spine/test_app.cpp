@@ -2,9 +2,10 @@
 
 #include "engine/native.hpp"
 #include "libs/databox.hpp"
-#include "modules/consts.hpp"
-#include "modules/events.hpp"
-#include "modules/scenes.hpp"
+#include "modules/app/consts.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "scenes/startup.hpp"
 #include "spineFixture.hpp"
 
 using nlohmann::json;

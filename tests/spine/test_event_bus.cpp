@@ -1,6 +1,6 @@
 #include <sstream>
 
-#include "modules/events.hpp"
+#include "modules/app/events.hpp"
 #include "spineFixture.hpp"
 
 using tf::Event;

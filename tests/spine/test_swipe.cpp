@@ -9,7 +9,7 @@ class SpineSwipeTest : public tfspine::SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     tf::appValues().swipeDistanceThreshold = 180;
-    tf::swipe().start();
+    tf::swipe().start([](const char* name) { tf::eventManager().dispatchEvent(name); });
     for (const char* n : {tf::Swipe::SWIPE_LEFT, tf::Swipe::SWIPE_RIGHT, tf::Swipe::SWIPE_UP,
                           tf::Swipe::SWIPE_DOWN, tf::Swipe::CLICK})
       tf::eventManager().addEventListener(n, [this](const tf::Event& e) { heard.push_back(e.name); });

@@ -10,7 +10,7 @@
 #include "libs/positioning.hpp"
 #include "libs/stringUtils.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/settings.hpp"
+#include "modules/app/settings.hpp"
 #include "spineFixture.hpp"
 
 using nlohmann::json;

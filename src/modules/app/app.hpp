@@ -1,0 +1,95 @@
+#pragma once
+// The application controller: start-up, routing of scene changes and overlays, the
+// parental gate in front of every outbound action, the sound setting, the reset of a new
+// game, the back key and the system's suspend and resume notices.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input.hpp"
+#include "modules/app/eventManager.hpp"
+
+namespace tf {
+
+// What a run starts with, handed over by whoever starts the game (the program's command
+// line, a test): a fixed random seed, a level to open at, a sound setting for this run only.
+struct StartOptions {
+  std::optional<std::uint64_t> seed;
+  std::optional<int> level;   // 1..8: start at that level's instructions
+  std::optional<bool> sound;  // overrides the saved setting until the player chooses
+};
+
+// Modules that start-up or the controller call into but that live elsewhere register
+// here (from the scene registry's hook table); an unset hook is skipped.
+struct Hooks {
+  std::function<void()> loadParticles;   // start-up: particle-effects facility, debug off
+  std::function<void()> scoreInit;       // init step 3
+  std::function<void()> sharingInit;     // init step 4
+  std::function<void()> menuInitialize;  // init step 5: slide-out menu
+  std::function<void()> ratingInit;      // init step 7: counts the start, may open its prompt
+  std::function<bool()> menuIsShown;     // back key
+  std::function<void()> menuHide;        // back key
+  std::function<void()> onShareEmail;    // the share e-mail once its gate is solved
+};
+Hooks& hooks();
+
+class App {
+ public:
+  static constexpr double kSceneFadeMs = 200;
+  static constexpr double kOverlayFadeMs = 400;
+
+  void init();
+  void initSettings();
+  void initEvents();
+
+  // The saved record's defaults, and the empty top-five table.
+  static nlohmann::json defaults();
+  static nlohmann::json emptyTopScores();
+
+  void onSceneChange(const Event& e);
+  void onShowOverlay(const Event& e);
+  void onSoundOptionChange(const Event& e);
+  void onUrlOpen(const Event& e);
+  void onShareEmailRequest(const Event& e);
+  void onParentalSolved(const Event& e);
+  void onApplicaitonSuspend(const Event& e);
+  void onApplicaitonResume(const Event& e);
+  void onReset(const Event& e);
+  void openRatingIos(const Event& e);
+  // True when the key was handled.
+  bool onKeyEvent(const eng::KeyEvent& e);
+  void onSystemEvent(const std::string& type);
+
+  bool isSolved(const std::string& category) const;
+  static bool isKnownCategory(const std::string& category);
+
+  // Per category: solved in this run. Never saved.
+  std::map<std::string, bool> isParentalChallengeSolved;
+  // The event held back when the gate was last put up.
+  std::optional<Event> eventAfterParental;
+  std::string currentScene;
+  // Set by startup().
+  StartOptions startOptions;
+
+  // Every category unsolved, nothing held (a new run; also tests).
+  void resetState();
+
+ private:
+  // False (and the gate requested) when the category is still unsolved.
+  bool passGate(const Event& e, const std::string& category);
+  void removeListeners();
+  std::vector<std::pair<std::string, ListenerId>> listeners_;
+  std::optional<eng::ListenerHandle> keyHandle_, systemHandle_;
+};
+
+App& app();
+
+// The start-up sequence is scenes/startup.hpp.
+
+}  // namespace tf

@@ -1,0 +1,206 @@
+#include "modules/app/sound.hpp"
+
+#include <memory>
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "modules/app/app.hpp"
+
+namespace tf {
+
+namespace {
+
+// The six "snd-" effects share one extension setting.
+const std::string kEffectExtension = "mp3";
+
+const char* const kPreloaded[] = {"soundButtonClick", "correctAnswerPop", "wrongAnswer", "giggling",
+                                  "soundSqueak"};
+
+}  // namespace
+
+Sound::Sound() {
+  auto effect = [](const std::string& name) { return "sounds/snd-" + name + "." + kEffectExtension; };
+  auto human = [](const std::string& name) { return "voiceovers/human/" + name + ".mp3"; };
+  catalogue_ = {
+      {"soundButtonClick", SoundEntry(effect("button-click"))},
+      {"soundSqueak", SoundEntry(effect("jumpWalkingSqueak"))},
+      {"gameStart", SoundEntry(effect("gameAndStageStart"))},
+      {"correctAnswerPop", SoundEntry(effect("correctAnswerPop"))},
+      {"wrongAnswer", SoundEntry(effect("wrongAnswer"))},
+      {"giggling", SoundEntry(effect("giggling"))},
+      {"perfectScore", SoundEntry("sounds/perfectScore.mp3")},
+      {"needsWork", SoundEntry("sounds/needsWork.mp3")},
+      {"improvedScore", SoundEntry("sounds/improvedScore.mp3")},
+      {"goodScore", SoundEntry("sounds/goodScore.mp3")},
+      {"level1_bees", SoundEntry(human("level1_bees"))},
+      {"level1_birds", SoundEntry(human("level1_birds"))},
+      {"level1_butterflies", SoundEntry(human("level1_butterflies"))},
+      {"level1_whatnumberbefore", SoundEntry(human("level1_whatnumberbefore"))},
+      {"level1_whatnumberafter", SoundEntry(human("level1_whatnumberafter"))},
+      {"level1_fillin", SoundEntry(human("level1_fillin"))},
+      {"plus", SoundEntry(human("plus"))},
+      {"minus", SoundEntry(human("minus"))},
+      {"good_work", SoundEntry(human("good_work"))},
+      {"needs_work", SoundEntry(human("needs_work"))},
+      {"perfect_score", SoundEntry(human("perfect_score"))},
+      {"score_improved_way_to_go", SoundEntry(human("score_improved_way_to_go"))},
+      {"parental_gate", SoundEntry(human("parental_gate"))},
+      {"start_will_reset_scores", SoundEntry(human("start_will_reset_scores"))},
+      {"your_total_score", SoundEntry(human("your_total_score"))},
+  };
+  for (int level = 1; level <= 8; ++level)
+    catalogue_["level" + std::to_string(level) + "_instructions"] =
+        SoundEntry{human("level_" + std::to_string(level))};
+}
+
+void Sound::syncAudioBackend() {
+  if (!eng::engine().initialized()) return;
+  const eng::Audio* now = &eng::engine().audio();
+  if (now == backend_) return;
+  // A new audio service (a fresh engine): handles and channels of the old one mean nothing.
+  backend_ = now;
+  for (auto& [key, e] : catalogue_) {
+    e.handle.reset();
+    e.channel.reset();
+  }
+  channelKey_.clear();
+  for (const char* key : kPreloaded) {
+    SoundEntry& e = catalogue_.at(key);
+    e.handle = eng::engine().audio().load(e.src);
+  }
+}
+
+bool Sound::isSoundOn() const {
+  // --sound on/off holds for this run until the player switches the sound in the menu.
+  if (const auto& forced = app().startOptions.sound) return *forced;
+  const nlohmann::json& v = databox().get("isSound");
+  return !(v.is_boolean() && v.get<bool>() == false);
+}
+
+void Sound::initialize() {
+  // Loading happens as soon as an audio service exists (now, or at the first play).
+  syncAudioBackend();
+}
+
+void Sound::initSound(const std::string& key) {
+  auto it = catalogue_.find(key);
+  if (it == catalogue_.end()) throw SoundError("Sound not found!");
+  syncAudioBackend();
+  if (!backend_) return;
+  it->second.handle = eng::engine().audio().load(it->second.src);
+}
+
+void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
+  if (!isSoundOn()) {
+    if (onComplete) onComplete();
+    return;
+  }
+  auto it = catalogue_.find(key);
+  if (it == catalogue_.end()) throw SoundError("Sound not found: " + key);
+  syncAudioBackend();
+  if (!backend_) {
+    // No audio service at all: behave as if switched off so no flow waits forever.
+    if (onComplete) onComplete();
+    return;
+  }
+  SoundEntry& e = it->second;
+  if (!e.handle) initSound(key);
+  int repeat = e.loops ? *e.loops : loops;
+  if (observer_) observer_(key, eng::engine().now());
+  e.channel = eng::engine().audio().play(e.handle, repeat, std::move(onComplete));
+  channelKey_[*e.channel] = key;
+}
+
+void Sound::voiceOver(const std::string& key, Callback onComplete) {
+  playSound(key, std::move(onComplete));
+}
+
+void Sound::voiceOverNumber(long number, Callback onComplete) {
+  stopSound();
+  if (number < 0) {
+    // There is no recording for a negative number; keep the caller's flow going.
+    eng::logInfo("sound::voiceOverNumber no recording for " + std::to_string(number));
+    if (onComplete) onComplete();
+    return;
+  }
+  std::string key = std::to_string(number);
+  if (!catalogue_.count(key)) catalogue_[key] = SoundEntry{"voiceovers/numbers/" + key + ".mp3"};
+  voiceOver(key, std::move(onComplete));
+}
+
+std::vector<std::string> Sound::readAloudItems(const std::string& content) {
+  std::vector<std::string> items;
+  std::string rest = content;
+  for (;;) {
+    size_t op = rest.find_first_of("+-");
+    if (op == std::string::npos) {
+      items.push_back(rest);
+      return items;
+    }
+    items.push_back(rest.substr(0, op));
+    items.push_back(rest[op] == '+' ? "plus" : "minus");
+    rest = rest.substr(op + 1);
+  }
+}
+
+void Sound::playItems(std::shared_ptr<std::vector<std::string>> items, size_t index) {
+  if (index >= items->size()) return;
+  const std::string& item = (*items)[index];
+  auto next = [this, items, index] { playItems(items, index + 1); };
+  if (item == "plus" || item == "minus") {
+    voiceOver(item, next);
+    return;
+  }
+  // Only plain decimal numbers have a recording; anything else is skipped with a note
+  // rather than inventing a catalogue key for it.
+  bool numeric = !item.empty() && item.size() <= 9 &&
+                 item.find_first_not_of("0123456789") == std::string::npos;
+  if (!numeric) {
+    eng::logInfo("sound::voiceOverCloudContent cannot read '" + item + "'");
+    next();
+    return;
+  }
+  voiceOverNumber(std::stol(item), next);
+}
+
+void Sound::voiceOverCloudContent(const std::string& content) {
+  playItems(std::make_shared<std::vector<std::string>>(readAloudItems(content)), 0);
+}
+
+void Sound::stopSound(const std::optional<std::string>& key) {
+  syncAudioBackend();
+  if (!backend_) return;
+  if (key) {
+    auto it = catalogue_.find(*key);
+    if (it != catalogue_.end() && it->second.channel) {
+      eng::engine().audio().stop(*it->second.channel);
+      return;
+    }
+  }
+  eng::engine().audio().stopAll();
+}
+
+bool Sound::isPlaying(const std::string& key) const {
+  auto it = catalogue_.find(key);
+  if (it == catalogue_.end() || !it->second.channel || !backend_) return false;
+  if (backend_ != &eng::engine().audio()) return false;
+  int ch = *it->second.channel;
+  // Channels are reused: only a channel whose latest play was this key counts.
+  auto owner = channelKey_.find(ch);
+  if (owner == channelKey_.end() || owner->second != key) return false;
+  return eng::engine().audio().isPlaying(ch);
+}
+
+const SoundEntry* Sound::entry(const std::string& key) const {
+  auto it = catalogue_.find(key);
+  return it == catalogue_.end() ? nullptr : &it->second;
+}
+
+Sound& sound() {
+  static Sound s;
+  static bool initialized = (s.initialize(), true);
+  (void)initialized;
+  return s;
+}
+
+}  // namespace tf

@@ -1,0 +1,88 @@
+#include "modules/celebrate/replayNextScore.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "libs/device.hpp"
+#include "libs/gameUtils.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+ReplayNextScore& replayNextScore() {
+  static ReplayNextScore r;
+  return r;
+}
+
+ReplayNextScore::ReplayNextScore() {
+  auto& e = eng::engine();
+  double w = e.contentWidth();
+  group_ = eng::newGroup();
+  group_->name = "replayNextScore";
+  totalText = eng::newEmbossedText(group_, "", 0, 0, "Chalkboard", 56);
+  totalText->setFillColor(1, 1, 1);
+  totalText->shadowColor = {0.3f, 0.3f, 0.3f, 1};
+  auto row = eng::newGroup(group_);
+  replayButton = uiButtons().get("images/uiButtons/btnReplay", [this] { onReplay(); });
+  nextButton = uiButtons().get("images/uiButtons/btnNextSmaller", [this] { onNext(); });
+  row->insert(replayButton);
+  row->insert(nextButton);
+  nextButton->x = 273 + 30;
+  row->x = std::round((w - (273 + 30 + 218)) / 2);
+  row->y = 100;
+  group_->y = gameUtils().getY(device().isTall ? 240 : 300);
+  hide();
+  eventManager().addEventListener(events::LEVEL_COMPLETED, [this](const Event& ev) { onLevelCompleted(ev); });
+  eventManager().addEventListener(events::LEVELENDANIMATION_COMPLETED,
+                                  [this](const Event& ev) { onLevelEndAnimationCompleted(ev); });
+}
+
+void ReplayNextScore::hide() {
+  eng::engine().scheduler().cancelObject(group_.get());
+  group_->isVisible = false;
+  group_->alpha = 0;
+}
+
+void ReplayNextScore::centreTotal() {
+  totalText->x = std::round((eng::engine().contentWidth() - totalText->width()) / 2);
+}
+
+void ReplayNextScore::onLevelCompleted(const Event& e) {
+  long long total = 0;
+  if (e.data.is_object() && e.data.contains("scores") && e.data["scores"].is_object()) {
+    const json& s = e.data["scores"];
+    if (s.contains("scoreTotal") && s["scoreTotal"].is_number()) total = s["scoreTotal"].get<long long>();
+  }
+  totalText->setText("Your Total Score: " + gameUtils().formatScore(total));
+  centreTotal();
+}
+
+void ReplayNextScore::onLevelEndAnimationCompleted(const Event&) {
+  group_->alpha = 0;
+  group_->isVisible = true;
+  eng::engine().scheduler().tweenTo(group_, {{{eng::Prop::Alpha, 1.0}}, 500, 100, eng::Easing::Linear, "", nullptr, nullptr});
+  sound().voiceOver("your_total_score");
+}
+
+void ReplayNextScore::onReplay() {
+  eventManager().dispatchEvent(events::SCENE_CHANGE,
+                               json{{"sceneName", scenes::SCENE_PROXY}, {"params", {{"sceneName", scenes::SCENE_LEVEL}}}});
+}
+
+void ReplayNextScore::onNext() {
+  json& cur = databox().get("currentLevelId");
+  int n = (cur.is_number_integer() ? cur.get<int>() : 1) + 1;
+  std::string target = scenes::SCENE_INSTRUCTIONS;
+  if (n > 8) {
+    n = 1;
+    target = scenes::SCENE_CHOOSE_LEVEL;
+  }
+  databox().set("currentLevelId", n);
+  databox().saveData();
+  eventManager().dispatchEvent(events::SCENE_CHANGE, json{{"sceneName", target}});
+}
+
+}  // namespace tf

@@ -1,0 +1,278 @@
+#include "modules/menu/slideout_menu.hpp"
+
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "libs/device.hpp"
+#include "libs/swipe.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/settings.hpp"
+#include "modules/app/sound.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+namespace {
+
+const MenuItemStyle kTopMenu{"Gothm", 30, {1, 1, 1, 1}, 80, 0};
+const MenuItemStyle kMainMenu{"Gothm Rounded Medium", 30, {1, 1, 1, 1}, 102, 232};
+const MenuItemStyle kSecondaryMenu{"Gothm", 30, {0.75f, 0.83f, 0.85f, 1}, 72, 647};
+
+std::vector<MenuItem> menuItems() {
+  return {
+      {"top_menu", 0, "Share this App", {"images/slideoutMenu/iconShare.png", 55, 54},
+       events::SHARE_EMAIL_REQUEST, nullptr},
+      {"top_menu", 1, "Sound", {"images/slideoutMenu/iconSoundIsOn.png", 55, 54}, "", nullptr},
+      {"main_menu", 0, "HOME", {"images/slideoutMenu/iconHome.png", 51, 44}, events::SCENE_CHANGE,
+       json{{"sceneName", scenes::SCENE_START}}},
+      {"main_menu", 1, "START", {"images/slideoutMenu/iconStart.png", 48, 48}, events::SCENE_CHANGE,
+       json{{"sceneName", scenes::SCENE_CHOOSE_LEVEL}}},
+      {"main_menu", 2, "VIEW HIGH SCORE", {"images/slideoutMenu/iconScore.png", 51, 47}, events::SHOW_OVERLAY,
+       json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}}},
+      {"secondary_menu", 0, "More Tressly Games", {"images/slideoutMenu/iconMore.png", 52, 52}, events::OPEN_URL,
+       settings().urlMoreGames},
+  };
+}
+
+}  // namespace
+
+SlideoutMenu& slideoutMenu() {
+  static SlideoutMenu m;
+  return m;
+}
+
+const MenuItemStyle* SlideoutMenu::styleOf(const std::string& type) {
+  if (type == "top_menu") return &kTopMenu;
+  if (type == "main_menu") return &kMainMenu;
+  if (type == "secondary_menu") return &kSecondaryMenu;
+  return nullptr;
+}
+
+void SlideoutMenu::removeListeners() {
+  for (auto& [name, id] : listeners_) eventManager().removeEventListener(name, id);
+  listeners_.clear();
+}
+
+void SlideoutMenu::initialize() {
+  removeListeners();
+  if (group_) group_->removeSelf();
+  entries_.clear();
+  busy_ = false;
+  entryTouchOpen_ = false;
+
+  auto& e = eng::engine();
+  group_ = eng::newGroup(e.scenes().topLayer());
+  group_->name = "slideoutMenu";
+
+  // Beside the panel: a tap or a drag there closes the menu.
+  outside_ = eng::newRect(group_, 0, 0, std::max(0.0, e.contentWidth() - kWidth), kHeight);
+  outside_->setAnchor(0, 0);
+  outside_->x = kWidth;
+  outside_->y = 0;
+  outside_->isVisible = false;
+  outside_->isHitTestable = true;
+  outside_->addTouchListener([this](const eng::TouchEvent& t) { return onOutsideTouch(t); });
+
+  panel_ = eng::newImage(group_, "images/slideoutMenu/background.png", kWidth, kHeight);
+  panel_->setAnchor(0, 0);
+  panel_->x = 0;
+  panel_->y = 0;
+  // The panel swallows every touch so nothing beneath reacts through it.
+  panel_->addTouchListener([](const eng::TouchEvent&) { return true; });
+
+  for (const MenuItem& item : menuItems()) addItem(item);
+
+  RadioOptions o;
+  o.radioButtonImageOnPath = "images/slideoutMenu/radiobuttonIsOn.png";
+  o.radioButtonImageOffPath = "images/slideoutMenu/radiobuttonIsOff.png";
+  o.radioButtonWidth = 29;
+  o.radioButtonHeight = 29;
+  o.textFirst = "on";
+  o.textSecond = "off";
+  o.textOptions.font = "Gothm";
+  o.textOptions.fontSize = 30;
+  o.textOptions.color = {255, 255, 255};
+  o.radioButtonGroupHeight = 80;
+  o.secondButtonOffset = 100;
+  o.textOffset = 10;
+  o.deviceOffsetYFont = 0;
+  o.selected = sound().isSoundOn() ? "first" : "second";
+  o.callback = [this](const std::string& name) { onSoundOption(name); };
+  soundRadio_ = uiAppControls().getTwoRadioButtons(o);
+  soundRadio_->x = 240;
+  soundRadio_->y = 80;
+  group_->insert(soundRadio_);
+
+  group_->x = -kWidth;
+  group_->isVisible = false;
+
+  listeners_.emplace_back(events::SLIDEOUT_MENU_TOGGLE,
+                          eventManager().addEventListener(events::SLIDEOUT_MENU_TOGGLE,
+                                                          [this](const Event&) { toggle(); }));
+  listeners_.emplace_back(Swipe::SWIPE_RIGHT, eventManager().addEventListener(
+                                                  Swipe::SWIPE_RIGHT, [this](const Event&) { showRequest(); }));
+}
+
+void SlideoutMenu::addItem(const MenuItem& item) {
+  const MenuItemStyle* style = styleOf(item.type);
+  if (!style) {
+    eng::logError("slideout_menu::addItem unknown kind \"" + item.type + "\" of \"" + item.title + "\"");
+    return;
+  }
+  Entry entry;
+  entry.item = item;
+  entry.row = eng::newGroup(group_);
+  entry.row->x = 0;
+  entry.row->y = style->firstRowTop + item.order * style->rowHeight;
+
+  entry.touchArea = eng::newRect(entry.row, 0, 0, kWidth, style->rowHeight);
+  entry.touchArea->setAnchor(0, 0);
+  entry.touchArea->x = 0;
+  entry.touchArea->y = 0;
+  entry.touchArea->isVisible = false;
+  entry.touchArea->isHitTestable = true;
+
+  auto title = eng::newText(entry.row, item.title, 0, 0, style->font, style->fontSize);
+  title->setAnchor(0, 0.5);
+  title->x = 116;
+  title->y = style->rowHeight / 2;
+  title->setFillColor(style->color.r, style->color.g, style->color.b);
+
+  auto icon = eng::newImage(entry.row, item.icon.src, item.icon.width, item.icon.height);
+  icon->setAnchor(0, 0.5);
+  icon->x = 33;
+  icon->y = style->rowHeight / 2;
+
+  size_t index = entries_.size();
+  if (!item.eventName.empty())
+    entry.touchArea->addTouchListener([this, index](const eng::TouchEvent& t) { return onItemTouch(index, t); });
+  entries_.push_back(std::move(entry));
+}
+
+const SlideoutMenu::Entry* SlideoutMenu::entry(const std::string& title) const {
+  for (const Entry& e : entries_)
+    if (e.item.title == title) return &e;
+  return nullptr;
+}
+
+bool SlideoutMenu::onItemTouch(size_t index, const eng::TouchEvent& e) {
+  if (index >= entries_.size()) return false;
+  auto& input = eng::engine().input();
+  switch (e.phase) {
+    case eng::TouchPhase::Began:
+      entryTouchOpen_ = true;
+      // The rest of this touch comes back here wherever the finger goes, so the open
+      // entry touch is always closed again.
+      input.setFocus(entries_[index].touchArea, e.id);
+      return true;
+    case eng::TouchPhase::Moved:
+      return true;
+    case eng::TouchPhase::Cancelled:
+      entryTouchOpen_ = false;
+      input.setFocus(nullptr, e.id);
+      return true;
+    case eng::TouchPhase::Ended: {
+      entryTouchOpen_ = false;
+      input.setFocus(nullptr, e.id);
+      double dx = e.x - e.xStart, dy = e.y - e.yStart;
+      if (std::abs(dx) <= kTapTolerance && std::abs(dy) <= kTapTolerance) {
+        sound().playSound("soundButtonClick");
+        MenuItem item = entries_[index].item;  // the action may rebuild the menu
+        handleMenuItemAction(item);
+      }
+      if (e.xStart - e.x > kCloseDragDistance) toggle();
+      return true;
+    }
+  }
+  return true;
+}
+
+void SlideoutMenu::handleMenuItemAction(const MenuItem& item) {
+  toggle();
+  json data = item.eventData;
+  // The more-games page follows the device the game runs as.
+  if (item.eventName == events::OPEN_URL) data = settings().urlMoreGames;
+  eventManager().dispatchEvent(item.eventName, data);
+}
+
+bool SlideoutMenu::onOutsideTouch(const eng::TouchEvent& e) {
+  auto& input = eng::engine().input();
+  switch (e.phase) {
+    case eng::TouchPhase::Began:
+      // A second finger while an entry is held passes through to what lies beneath.
+      if (entryTouchOpen_) return false;
+      input.setFocus(outside_, e.id);
+      return true;
+    case eng::TouchPhase::Moved:
+      if (group_ && e.x < e.xStart) group_->x = -(e.xStart - e.x);
+      return true;
+    case eng::TouchPhase::Ended:
+    case eng::TouchPhase::Cancelled:
+      // A cancelled drag closes too, so the panel is never left half pulled away.
+      input.setFocus(nullptr, e.id);
+      hide();
+      return true;
+  }
+  return true;
+}
+
+void SlideoutMenu::toggle() {
+  if (!group_ || busy_) return;
+  busy_ = true;
+  auto& sched = eng::engine().scheduler();
+  eng::TweenParams p;
+  p.time = kSlideMs;
+  p.easing = eng::Easing::OutExpo;
+  p.tag = "slideoutMenu";
+  p.onComplete = [this] { onSlideEnd(); };
+  if (!group_->isVisible) {
+    showStoredSound();
+    group_->isVisible = true;
+    p.to = {{eng::Prop::X, 0.0}};
+    sched.tweenTo(group_, std::move(p));
+    eventManager().dispatchEvent(events::SLIDEOUT_MENU_SHOW_START);
+  } else {
+    p.to = {{eng::Prop::X, -kWidth}};
+    sched.tweenTo(group_, std::move(p));
+    eventManager().dispatchEvent(events::SLIDEOUT_MENU_HIDE_START);
+  }
+}
+
+void SlideoutMenu::onSlideEnd() {
+  busy_ = false;
+  if (!group_) return;
+  if (group_->x < 0) {
+    group_->isVisible = false;
+    group_->y = device().isTall ? -device().tallOffset : 0;
+    eventManager().dispatchEvent(events::SLIDEOUT_MENU_HIDE_END);
+  } else {
+    eventManager().dispatchEvent(events::SLIDEOUT_MENU_SHOW_END);
+  }
+}
+
+void SlideoutMenu::show() {
+  if (!isShown()) toggle();
+}
+
+void SlideoutMenu::hide() {
+  if (isShown()) toggle();
+}
+
+bool SlideoutMenu::isShown() const { return group_ && group_->isVisible; }
+
+void SlideoutMenu::showRequest() { show(); }
+
+void SlideoutMenu::onSoundOption(const std::string& name) {
+  if (soundRadio_) soundRadio_->toggleButton(name);
+  eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE, name == "first");
+}
+
+void SlideoutMenu::showStoredSound() {
+  // The setting can change outside the menu (the command line's override); open on it.
+  if (soundRadio_) soundRadio_->toggleButton(sound().isSoundOn() ? "first" : "second");
+}
+
+}  // namespace tf

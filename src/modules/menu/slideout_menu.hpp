@@ -1,0 +1,96 @@
+#pragma once
+// The side menu that slides in from the left over every scene and overlay: sharing, the
+// sound setting, home, the level chooser, the high scores and the maker's other games.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/scenery/uiAppControls.hpp"
+
+namespace tf {
+
+struct MenuItemIcon {
+  std::string src;
+  double width = 0, height = 0;
+};
+
+// What addItem takes. An entry without eventName does not react to touches.
+struct MenuItem {
+  std::string type;  // "top_menu", "main_menu" or "secondary_menu"
+  int order = 0;     // place within its kind, from 0
+  std::string title;
+  MenuItemIcon icon;
+  std::string eventName;
+  nlohmann::json eventData;
+};
+
+// Font, colour and rows of one kind of entry.
+struct MenuItemStyle {
+  std::string font;
+  double fontSize = 30;
+  eng::Color color;  // components 0 to 1
+  double rowHeight = 0;
+  double firstRowTop = 0;
+};
+
+class SlideoutMenu {
+ public:
+  static constexpr double kWidth = 573;
+  static constexpr double kHeight = 1366;
+  static constexpr double kSlideMs = 700;
+  static constexpr double kTapTolerance = 25;
+  static constexpr double kCloseDragDistance = 100;
+
+  // Builds the menu into the scenes' top layer and starts listening; a second call (a
+  // fresh engine) builds it anew.
+  void initialize();
+  void toggle();
+  void show();
+  void hide();
+  bool isShown() const;
+  void showRequest();
+
+  // The style of a kind of entry; nullptr for an unknown kind.
+  static const MenuItemStyle* styleOf(const std::string& type);
+
+  eng::GroupPtr group() const { return group_; }
+  bool isBusy() const { return busy_; }
+  struct Entry {
+    MenuItem item;
+    eng::GroupPtr row;
+    std::shared_ptr<eng::Rect> touchArea;
+  };
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The entry with that title (tests, bots); nullptr when there is none.
+  const Entry* entry(const std::string& title) const;
+  RadioPairPtr soundRadio() const { return soundRadio_; }
+  std::shared_ptr<eng::Rect> outsideArea() const { return outside_; }
+
+ private:
+  void addItem(const MenuItem& item);
+  bool onItemTouch(size_t index, const eng::TouchEvent& e);
+  bool onOutsideTouch(const eng::TouchEvent& e);
+  void handleMenuItemAction(const MenuItem& item);
+  void onSlideEnd();
+  void onSoundOption(const std::string& name);
+  void showStoredSound();
+  void removeListeners();
+
+  eng::GroupPtr group_;
+  std::shared_ptr<eng::Rect> outside_;
+  std::shared_ptr<eng::Image> panel_;
+  std::vector<Entry> entries_;
+  RadioPairPtr soundRadio_;
+  bool busy_ = false;
+  bool entryTouchOpen_ = false;
+  std::vector<std::pair<std::string, ListenerId>> listeners_;
+};
+
+SlideoutMenu& slideoutMenu();
+
+}  // namespace tf

@@ -1,0 +1,264 @@
+#include "modules/play/score.hpp"
+
+#include <string>
+
+#include "engine/engine.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "libs/databox.hpp"
+
+namespace tf {
+
+namespace {
+
+using nlohmann::json;
+
+// The level's subrecord under `levels`, or nullptr when the level was never entered.
+json* levelRecord(int levelId) {
+  json& levels = databox().get("levels");
+  if (!levels.is_object()) return nullptr;
+  auto it = levels.find(std::to_string(levelId));
+  if (it == levels.end() || !it->is_object()) return nullptr;
+  return &*it;
+}
+
+long long number(const json& rec, const char* field) {
+  auto it = rec.find(field);
+  if (it == rec.end() || !it->is_number()) return 0;
+  return it->is_number_float() ? static_cast<long long>(it->get<double>()) : it->get<long long>();
+}
+
+long long numberOf(const json& v) {
+  if (!v.is_number()) return 0;
+  return v.is_number_float() ? static_cast<long long>(v.get<double>()) : v.get<long long>();
+}
+
+}  // namespace
+
+void Score::init() {
+  for (auto& [name, id] : listeners_) eventManager().removeEventListener(name, id);
+  listeners_.clear();
+  // A fresh start: a timer id from an earlier engine means nothing now.
+  timer_.reset();
+  elapsed_ = 0;
+  firstTry_ = true;
+  currentLevel_ = 0;
+  countCorrect_ = countWrong_ = 0;
+
+  auto add = [this](const std::string& name, void (Score::*fn)(const Event&)) {
+    listeners_.emplace_back(name, eventManager().addEventListener(name, [this, fn](const Event& e) {
+      (this->*fn)(e);
+    }));
+  };
+  add(events::LEVEL_START, &Score::onLevelStart);
+  add(events::LEVEL_COMPLETED, &Score::onLevelCompleted);
+  add(events::QUESTION_SETVALUES, &Score::onQuestionStart);
+  add(events::ANSWER_CORRECT, &Score::onAnswerCorrect);
+  add(events::ANSWER_WRONG, &Score::onAnswerWrong);
+  add(events::SCENE_CHANGE, &Score::onSceneChange);
+  add(events::APPLICATION_RESUME, &Score::onAppResume);
+  add(events::APPLICATION_SUSPEND, &Score::onAppSuspend);
+  listeners_.emplace_back(events::SLIDEOUT_MENU_SHOW_START,
+                          eventManager().addEventListener(events::SLIDEOUT_MENU_SHOW_START,
+                                                          [this](const Event&) { pauseTimer(); }));
+  listeners_.emplace_back(events::SLIDEOUT_MENU_HIDE_END,
+                          eventManager().addEventListener(events::SLIDEOUT_MENU_HIDE_END,
+                                                          [this](const Event&) { resumeTimer(); }));
+}
+
+int Score::calculateBonus(long long s) {
+  if (s <= 2) return 100;
+  if (s <= 5) return 50;
+  if (s <= 10) return 25;
+  if (s <= 20) return 10;
+  return 0;
+}
+
+long long Score::getCurrentScore(std::optional<int> levelId) {
+  json* rec = levelRecord(levelId ? *levelId : currentLevel_);
+  return rec ? number(*rec, "score") : 0;
+}
+
+long long Score::getScoreTotal(std::optional<int> levelId) {
+  long long total = 0;
+  for (int id = 1; id <= 8; ++id) {
+    json* rec = levelRecord(id);
+    if (!rec) continue;
+    total += (levelId && *levelId == id) ? number(*rec, "score") : number(*rec, "scorePrevious");
+  }
+  return total;
+}
+
+long long Score::getScoreTotalPrevious() { return getScoreTotal(); }
+
+json Score::getLevelScores(int levelId) {
+  json* rec = levelRecord(levelId);
+  json empty = json::object();
+  const json& r = rec ? *rec : empty;
+  return json{{"score", number(r, "score")},
+              {"countCorrect", number(r, "countCorrect")},
+              {"countWrong", number(r, "countWrong")},
+              {"scorePrevious", number(r, "scorePrevious")},
+              {"scoreTotal", getScoreTotal(levelId)},
+              {"scoreTotalPrevious", getScoreTotalPrevious()}};
+}
+
+json Score::getTopScores() { return databox().get("topScores"); }
+
+long long Score::getLowestTopScore() {
+  const json& table = databox().get("topScores");
+  if (!table.is_array() || table.size() < 5 || !table[4].is_object()) return 0;
+  return number(table[4], "value");
+}
+
+std::optional<int> Score::getPositionInTopScore(long long total) {
+  const json& table = databox().get("topScores");
+  if (!table.is_array()) return 1;
+  for (size_t i = 0; i < 5; ++i) {
+    long long v = (i < table.size() && table[i].is_object()) ? number(table[i], "value") : 0;
+    if (v < total) return static_cast<int>(i) + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<json> Score::isNewTop5() {
+  long long total = getScoreTotal();
+  if (getLowestTopScore() < total) {
+    auto pos = getPositionInTopScore(total);
+    if (pos) return json{{"value", total}, {"position", *pos}};
+  }
+  return std::nullopt;
+}
+
+json Score::getNewTopScores(int position, long long value, const std::string& name) {
+  const json& old = databox().get("topScores");
+  auto row = [&](int i) -> json {  // 1-based; a missing row reads as an empty one
+    if (old.is_array() && i >= 1 && static_cast<size_t>(i) <= old.size() && old[i - 1].is_object())
+      return old[i - 1];
+    return json{{"name", ""}, {"value", 0}};
+  };
+  json rows = json::array();
+  for (int i = 1; i <= 5; ++i) {
+    if (i < position)
+      rows.push_back(row(i));
+    else if (i == position)
+      rows.push_back(json{{"name", name}, {"value", value}});
+    else
+      rows.push_back(row(i - 1));
+  }
+  return rows;
+}
+
+void Score::saveNewTopScore(int position, long long value, const std::string& name) {
+  if (position < 1 || position > 5) {
+    eng::logError("score::saveNewTopScore position out of range: " + std::to_string(position));
+    return;
+  }
+  databox().set("topScores", getNewTopScores(position, value, name));
+}
+
+void Score::saveScore(long long points) {
+  if (currentLevel_ < 1 || currentLevel_ > 8) {
+    eng::logError("score::saveScore no current level");
+    return;
+  }
+  if (!databox().get("levels").is_object()) databox().set("levels", json::object());
+  json& levels = databox().get("levels");
+  json& rec = levels[std::to_string(currentLevel_)];
+  if (!rec.is_object()) rec = json::object();
+  rec["score"] = points;
+  databox().saveData();
+}
+
+void Score::notify() {
+  eventManager().dispatchEvent(events::SCORE_UPDATED, json{{"score", getCurrentScore()},
+                                                     {"countCorrect", countCorrect_},
+                                                     {"countWrong", countWrong_}});
+}
+
+bool Score::timerRunning() const {
+  return timer_ && eng::engine().scheduler().timerActive(*timer_);
+}
+
+void Score::cancelScoreTimer() {
+  if (!timer_) return;
+  eng::engine().scheduler().cancelTimer(*timer_);
+  timer_.reset();
+}
+
+void Score::pauseTimer() {
+  if (timer_) eng::engine().scheduler().pauseTimer(*timer_);
+}
+
+void Score::resumeTimer() {
+  if (timer_) eng::engine().scheduler().resumeTimer(*timer_);
+}
+
+void Score::onLevelStart(const Event& e) {
+  if (e.data.is_object() && e.data.contains("levelId")) currentLevel_ = static_cast<int>(numberOf(e.data["levelId"]));
+  json* rec = levelRecord(currentLevel_);
+  countCorrect_ = rec ? static_cast<int>(number(*rec, "countCorrect")) : 0;
+  countWrong_ = rec ? static_cast<int>(number(*rec, "countWrong")) : 0;
+  cancelScoreTimer();
+}
+
+void Score::onQuestionStart(const Event&) {
+  cancelScoreTimer();
+  firstTry_ = true;
+  elapsed_ = 0;
+  timer_ = eng::engine().scheduler().timer(1000, [this] { ++elapsed_; }, 0);
+  notify();
+}
+
+void Score::onAnswerCorrect(const Event&) {
+  cancelScoreTimer();
+  int bonus = firstTry_ ? calculateBonus(elapsed_) : 0;
+  long long next = getCurrentScore() + bonus;
+  ++countCorrect_;
+  if (json* rec = levelRecord(currentLevel_)) (*rec)["countCorrect"] = countCorrect_;
+  saveScore(next);
+  notify();
+}
+
+void Score::onAnswerWrong(const Event&) {
+  firstTry_ = false;
+  ++countWrong_;
+  if (json* rec = levelRecord(currentLevel_)) (*rec)["countWrong"] = countWrong_;
+  long long next = getCurrentScore() - 100;
+  saveScore(next < 0 ? 0 : next);
+  notify();
+}
+
+void Score::onLevelCompleted(const Event& e) {
+  if (e.data.is_object() && e.data.contains("levelId")) currentLevel_ = static_cast<int>(numberOf(e.data["levelId"]));
+  json* rec = levelRecord(currentLevel_);
+  if (!rec) return;
+  json scores = (e.data.is_object() && e.data.contains("scores") && e.data["scores"].is_object())
+                    ? e.data["scores"]
+                    : json::object();
+  (*rec)["score"] = 0;
+  (*rec)["countCorrect"] = 0;
+  (*rec)["countWrong"] = 0;
+  (*rec)["scorePrevious"] = number(scores, "score");
+  databox().record()["scoreTotal"] = number(scores, "scoreTotal");
+  databox().record()["scoreTotalPrevious"] = number(scores, "scoreTotalPrevious");
+  databox().saveData();
+  cancelScoreTimer();
+}
+
+void Score::onSceneChange(const Event& e) {
+  std::string target;
+  if (e.data.is_object() && e.data.contains("sceneName") && e.data["sceneName"].is_string())
+    target = e.data["sceneName"].get<std::string>();
+  if (target != scenes::SCENE_LEVEL) cancelScoreTimer();
+}
+
+void Score::onAppResume(const Event&) { resumeTimer(); }
+void Score::onAppSuspend(const Event&) { pauseTimer(); }
+
+Score& score() {
+  static Score s;
+  return s;
+}
+
+}  // namespace tf

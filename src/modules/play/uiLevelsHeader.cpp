@@ -1,0 +1,91 @@
+#include "modules/play/uiLevelsHeader.hpp"
+
+#include <cstdio>
+
+#include "libs/device.hpp"
+#include "modules/app/events.hpp"
+#include "modules/scenery/uiAppControls.hpp"
+
+namespace tf {
+
+UiLevelsHeader& uiLevelsHeader() {
+  static UiLevelsHeader h;
+  return h;
+}
+
+void HitCounter::setValue(long long value) { text->setText(std::to_string(value)); }
+
+double UiLevelsHeader::headerY() {
+  const Device& d = device();
+  double y = 20;
+  if (d.isAndroid) y = 30;
+  if (d.is_iPad_sized) y = 20;
+  if (d.isTall) y = 38;
+  return y;
+}
+
+std::string UiLevelsHeader::scoreText(long long score) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%03lld", score);
+  return std::string("Score: ") + buf;
+}
+
+namespace {
+// White header words keep a soft dark shadow so they read on any sky (the sun included).
+void readableOnSky(eng::Text& t) {
+  t.setFillColor(1, 1, 1);
+  t.embossed = true;
+  t.shadowColor = {0.1f, 0.2f, 0.35f, 0.55f};
+  t.embossOffset = 2;
+}
+}  // namespace
+
+std::shared_ptr<eng::Text> UiLevelsHeader::getCounterScore() {
+  auto t = eng::newText(nullptr, "Score: ", 0, 0, "Chalkboard", 38);
+  readableOnSky(*t);
+  return t;
+}
+
+std::shared_ptr<HitCounter> UiLevelsHeader::getCounterHits(const std::string& kind) {
+  auto c = std::make_shared<HitCounter>();
+  bool wrong = kind == "wrong";
+  double w = wrong ? 25 : 32, h = wrong ? 30 : 28;
+  c->icon = eng::newImage(c, wrong ? "images/levels/common/counterWrong.png" : "images/levels/common/counterCorrect.png", w, h);
+  c->icon->y = (device().isAndroid && !device().isSimulator) ? 17 : 10;
+  c->text = eng::newText(c, "0", w + 5, 0, "Chalkboard", 36);
+  readableOnSky(*c->text);
+  return c;
+}
+
+eng::GroupPtr UiLevelsHeader::getHeader() {
+  auto g = eng::newGroup();
+  g->name = "levelHeader";
+  g->insert(uiAppControls().getBtnHamburger());
+  double y = headerY();
+  scoreLabel = getCounterScore();
+  scoreLabel->x = 25;
+  scoreLabel->y = y;
+  g->insert(scoreLabel);
+  wrongCounter = getCounterHits("wrong");
+  wrongCounter->x = 450;
+  wrongCounter->y = y;
+  g->insert(wrongCounter);
+  correctCounter = getCounterHits("correct");
+  correctCounter->x = 570;
+  correctCounter->y = y;
+  g->insert(correctCounter);
+  if (listener_) eventManager().removeEventListener(events::SCORE_UPDATED, listener_);
+  listener_ = eventManager().addEventListener(events::SCORE_UPDATED, [this](const Event& e) { onScoreUpdated(e); });
+  return g;
+}
+
+void UiLevelsHeader::onScoreUpdated(const Event& e) {
+  auto num = [&](const char* k) -> long long {
+    return e.data.is_object() && e.data.contains(k) && e.data[k].is_number() ? e.data[k].get<long long>() : 0;
+  };
+  if (scoreLabel) scoreLabel->setText(scoreText(num("score")));
+  if (wrongCounter) wrongCounter->setValue(num("countWrong"));
+  if (correctCounter) correctCounter->setValue(num("countCorrect"));
+}
+
+}  // namespace tf
