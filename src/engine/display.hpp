@@ -154,9 +154,20 @@ class Text : public DisplayObject {
   bool embossed = false;
   Color shadowColor{0.3f, 0.3f, 0.3f, 1};
   double embossOffset = 2;
+  // Outlined text: a rim of outlineWidth units around every glyph, drawn behind the fill, so
+  // the letters keep their colour and still stand out from whatever lies under them. The
+  // measured box stays the glyphs' own: the rim spills outside it.
+  double outlineWidth = 0;
+  Color outlineColor{0.1f, 0.1f, 0.1f, 1};
+  void setOutline(double width, Color c) {
+    outlineWidth = width;
+    outlineColor = c;
+  }
   // Alignment of multi-character text inside its box is left; the box is the measured size.
   std::shared_ptr<TextureRef> texture;  // renderer cache
   std::string textureKey;               // what texture was made from
+  std::shared_ptr<TextureRef> outlineTexture;
+  std::string outlineKey;
  private:
   void remeasure();
   std::string text_, font_;

@@ -214,6 +214,10 @@ bool Engine::capture(const std::string& pngPath) {
   return renderer_ && renderer_->capture(stage_, pngPath);
 }
 
+bool Engine::capturePixels(std::vector<std::uint32_t>& argb, int& w, int& h) {
+  return renderer_ && renderer_->capturePixels(stage_, argb, w, h);
+}
+
 void Engine::setWindowTitle(const std::string& t) {
   if (window_) SDL_SetWindowTitle(window_->sdl, t.c_str());
 }

@@ -67,6 +67,8 @@ class Engine {
 
   // Save the whole frame at the device's pixel size.
   bool capture(const std::string& pngPath);
+  // The frame in memory as 0xAARRGGBB pixels (w x h, row by row): what capture would save.
+  bool capturePixels(std::vector<std::uint32_t>& argb, int& w, int& h);
   // One fixed 1000/60 ms step (headless), or dtMs: input, timers, tweens, sprites, audio, draw.
   void step(double dtMs = 1000.0 / 60.0, bool render = true);
   // Advance the clock by ms in fixed steps without drawing (tests).

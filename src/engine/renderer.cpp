@@ -192,9 +192,9 @@ std::string Renderer::fontFile(const std::string& name) {
   return f;
 }
 
-TTF_Font* Renderer::font(const std::string& name, int px) {
+TTF_Font* Renderer::font(const std::string& name, int px, int outlinePx) {
   px = std::max(1, px);
-  auto key = std::make_pair(name, px);
+  auto key = std::make_tuple(name, px, outlinePx);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   std::string file = fontFile(name);
@@ -203,6 +203,8 @@ TTF_Font* Renderer::font(const std::string& name, int px) {
     logError("engine::font cannot open a font for " + name);
     warned_["font:" + name] = true;
   }
+  // An outlined face is a handle of its own: the outline setting belongs to the handle.
+  if (f && outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
   fonts_[key] = f;
   return f;
 }
@@ -237,6 +239,30 @@ std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
   ++g_textures;
   SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
   mt.texture = tr;
+  return tr;
+}
+
+std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlinePx) {
+  int px = static_cast<int>(std::lround(t.fontSize() * ppu_));
+  std::string key = t.font() + "|" + std::to_string(px) + "|" + std::to_string(outlinePx) + "|" + t.text();
+  auto& mt = const_cast<Text&>(t);
+  if (mt.outlineTexture && mt.outlineTexture->tex && mt.outlineKey == key) return mt.outlineTexture;
+  mt.outlineTexture.reset();
+  mt.outlineKey = key;
+  if (t.text().empty()) return nullptr;
+  TTF_Font* f = font(t.font(), px, outlinePx);
+  if (!f) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  auto tr = std::make_shared<TextureRef>();
+  tr->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  tr->w = s->w;
+  tr->h = s->h;
+  SDL_FreeSurface(s);
+  if (!tr->tex) return nullptr;
+  ++g_textures;
+  SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
+  mt.outlineTexture = tr;
   return tr;
 }
 
@@ -338,10 +364,21 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
       // The texture was made at pixel size; draw it over the measured box.
       double lw = tr->w / ppu_, lh = tr->h / ppu_;
       Color col{t.color.r * t.tint.r, t.color.g * t.tint.g, t.color.b * t.tint.b, t.color.a};
+      int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * ppu_))) : 0;
+      std::shared_ptr<TextureRef> rim = outlinePx ? outlineTexture(t, outlinePx) : nullptr;
       if (t.embossed) {
         double d = t.embossOffset;
-        drawTexture(tr->tex, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha);
+        if (rim)
+          drawTexture(rim->tex, nullptr, d * 0.5 - outlinePx / ppu_, d - outlinePx / ppu_, rim->w / ppu_,
+                      rim->h / ppu_, m, t.shadowColor, alpha);
+        else
+          drawTexture(tr->tex, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha);
       }
+      // The outlined glyphs are larger by the rim on every side; they sit under the fill.
+      if (rim)
+        drawTexture(rim->tex, nullptr, -outlinePx / ppu_, -outlinePx / ppu_, rim->w / ppu_, rim->h / ppu_, m,
+                    Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * t.color.a},
+                    alpha);
       drawTexture(tr->tex, nullptr, 0, 0, lw, lh, m, col, alpha);
       break;
     }
@@ -384,9 +421,38 @@ void Renderer::present() {
 }
 
 bool Renderer::capture(const GroupPtr& stage, const std::string& pngPath) {
-  if (!renderer_) return false;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out = renderFrame(stage);
+  if (!out) {
+    logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
+    return false;
+  }
+  std::error_code ec;
+  auto parent = std::filesystem::path(pngPath).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  bool ok = IMG_SavePNG(out, pngPath.c_str()) == 0;
+  if (!ok) logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
+  SDL_FreeSurface(out);
+  return ok;
+}
+
+bool Renderer::capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& argb, int& w, int& h) {
+  SDL_Surface* out = renderFrame(stage);
   if (!out) return false;
+  w = out->w;
+  h = out->h;
+  argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+    std::copy(row, row + w, argb.begin() + static_cast<long>(y) * w);
+  }
+  SDL_FreeSurface(out);
+  return true;
+}
+
+SDL_Surface* Renderer::renderFrame(const GroupPtr& stage) {
+  if (!renderer_) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
   bool ok = false;
   if (surface_) {
     draw(stage);
@@ -407,15 +473,11 @@ bool Renderer::capture(const GroupPtr& stage, const std::string& pngPath) {
       SDL_DestroyTexture(target);
     }
   }
-  if (ok) {
-    std::error_code ec;
-    auto parent = std::filesystem::path(pngPath).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    ok = IMG_SavePNG(out, pngPath.c_str()) == 0;
+  if (!ok) {
+    SDL_FreeSurface(out);
+    return nullptr;
   }
-  if (!ok) logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
-  SDL_FreeSurface(out);
-  return ok;
+  return out;
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/engine.hpp"
+#include "support/contrast.hpp"
 
 using namespace eng;
 
@@ -122,4 +123,46 @@ TEST_F(RenderTest, SpriteSequencesForwardBounceAndFinishOnLastFrame) {
   s->play();
   engine().step(1000, false);
   EXPECT_TRUE(s->isPlaying());
+}
+
+// An outline keeps the letters' colour and makes them read on a background of any brightness;
+// the rim sits evenly around the glyphs, whose box and place stay what they were.
+TEST_F(RenderTest, OutlinedTextReadsOnAPaleBackground) {
+  auto& e = engine();
+  auto bg = newRect(e.stage(), 0, 0, 768, 400);
+  bg->setFillColor(1, 1, 1);
+  auto t = newText(e.stage(), "7-6 + 18", 100, 100, "Chalkboard", 60);
+  t->setAnchor(0, 0);
+  t->setFillColor(235 / 255.f, 183 / 255.f, 1 / 255.f);  // lemon, the palest level colour
+  double boxW = t->width(), boxH = t->height();
+  auto plain = tftest::measureTextContrast(*t);
+  EXPECT_GE(plain.glyphs, 5);
+  EXPECT_LT(plain.worst, 2.5) << "lemon on white should read badly";
+
+  t->setOutline(3, Color{0.32f, 0.25f, 0.0f, 1});
+  EXPECT_EQ(t->width(), boxW);
+  EXPECT_EQ(t->height(), boxH);
+  auto rimmed = tftest::measureTextContrast(*t);
+  EXPECT_EQ(rimmed.glyphs, plain.glyphs);
+  EXPECT_GE(rimmed.worst, 4.5) << rimmed.report;
+
+  // The rim spills out by the same amount on every side of the fill.
+  tftest::Frame f = tftest::grabFrame();
+  int fx0 = f.w, fx1 = -1, fy0 = f.h, fy1 = -1, rx0 = f.w, rx1 = -1, ry0 = f.h, ry1 = -1;
+  for (int y = 0; y < 400 * 2; ++y)
+    for (int x = 0; x < f.w; ++x) {
+      std::uint32_t p = f.at(x, y);
+      int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      if (r == 255 && g == 255 && b == 255) continue;
+      rx0 = std::min(rx0, x); rx1 = std::max(rx1, x); ry0 = std::min(ry0, y); ry1 = std::max(ry1, y);
+      if (std::abs(r - 235) < 8 && std::abs(g - 183) < 8 && b < 20) {
+        fx0 = std::min(fx0, x); fx1 = std::max(fx1, x); fy0 = std::min(fy0, y); fy1 = std::max(fy1, y);
+      }
+    }
+  ASSERT_GE(fx1, 0);
+  const int rimPx = 6;  // 3 units on the iPad's 2 pixels per unit
+  for (int spill : {fx0 - rx0, rx1 - fx1, fy0 - ry0, ry1 - fy1}) {
+    EXPECT_GE(spill, rimPx - 2);
+    EXPECT_LE(spill, rimPx + 2);
+  }
 }

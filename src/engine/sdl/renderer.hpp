@@ -5,7 +5,10 @@
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/display.hpp"
 #include "engine/system.hpp"
@@ -32,6 +35,8 @@ class Renderer {
   void draw(const GroupPtr& stage);
   void present();
   bool capture(const GroupPtr& stage, const std::string& pngPath);
+  // The frame as 0xAARRGGBB pixels, row by row, at the device's pixel size.
+  bool capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& argb, int& w, int& h);
   std::pair<double, double> measure(const std::string& text, const std::string& font, double size);
   long liveTextures() const;
   int pixelWidth() const { return pw_; }
@@ -49,8 +54,10 @@ class Renderer {
   void drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, double ly, double lw,
                    double lh, const Affine& m, Color mod, double alpha);
   std::string fontFile(const std::string& name);
-  TTF_Font* font(const std::string& name, int px);
+  TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
+  std::shared_ptr<TextureRef> outlineTexture(const Text& t, int outlinePx);
+  SDL_Surface* renderFrame(const GroupPtr& stage);
   std::shared_ptr<TextureRef> placeholderTexture();
   void applyClip(const Clip& c);
 
@@ -65,7 +72,7 @@ class Renderer {
   std::shared_ptr<TextureRef> placeholder_;
   std::map<std::string, std::string> fontTable_;
   bool fontTableLoaded_ = false;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
   std::map<std::string, bool> warned_;
   double ppu_;
   bool opaqueHint_ = false;
