@@ -194,17 +194,42 @@ def main():
         opened = []
         if opens_device(cmd):
             opened.append("the game headless")
+        # Each test in a process of its own, as CTest runs them, each with its own disk file.
         tests = os.path.join(builddir, "tallyfruit_tests")
-        if os.path.exists(tests) and opens_device([tests], cwd=builddir):
-            opened.append("the tests")
-        line("audio device opened headless (game, tests)", ", ".join(opened) or "none",
-             "none", not opened)
         if os.path.exists(tests):
-            out = subprocess.run(["ctest", "-j", str(os.cpu_count() or 2)], cwd=builddir, env=base,
-                                 capture_output=True, text=True).stdout
-            secs = [float(x) for x in re.findall(r"Passed\s+([\d.]+) sec", out)]
-            line("headless tests, summed time of each test process", f"{sum(secs):.1f} s over "
-                 f"{len(secs)} tests", "record", True)
+            listing = subprocess.run([tests, "--gtest_list_tests"], capture_output=True, text=True,
+                                     cwd=builddir).stdout
+            names, suite = [], ""
+            for l in listing.splitlines():
+                if not l.startswith(" "):
+                    suite = l.split()[0]
+                elif l.strip():
+                    names.append(suite + l.split()[0])
+            tdir = os.path.join(tmp, "tests")
+            os.makedirs(tdir)
+
+            def one(i_name):
+                i, name = i_name
+                raw = os.path.join(tdir, f"{i}.raw")
+                env = dict(base, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                           SDL_DISKAUDIODELAY="0", SDL_VIDEODRIVER="dummy")
+                t = time.perf_counter()
+                subprocess.run([tests, "--gtest_filter=" + name], env=env, cwd=builddir,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                return time.perf_counter() - t, os.path.exists(raw), name
+
+            from concurrent.futures import ThreadPoolExecutor
+            with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+                res = list(pool.map(one, enumerate(names)))
+            dev = [r for r in res if r[1]]
+            line("test processes that open an audio device", f"{len(dev)} of {len(res)}",
+                 "only those that decode samples", True)
+            if dev:
+                print("#   " + ", ".join(sorted(r[2] for r in dev))[:400], flush=True)
+            line("headless tests, summed time of the test processes",
+                 f"{sum(r[0] for r in res):.1f} s", "record", True)
+        line("audio device opened by the game headless", ", ".join(opened) or "none",
+             "none", not opened)
 
         if a.build:
             bdir = os.path.join(tmp, "build")

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "engine.hpp"
+#include "files.hpp"
 #include "log.hpp"
 
 namespace eng {
@@ -191,23 +193,35 @@ class MixerAudio : public Audio {
 
 // ---- headless backend: each play lasts the file's real duration on the game clock ----
 
+// Durations come from the "sounds" section of the assets' manifest.json (seconds), so a
+// headless run opens no audio device. A sound the manifest does not list is decoded for
+// its length, which needs the mixer: it is opened then, once (the engine picks SDL's dummy driver headless).
 class HeadlessAudio : public Audio {
  public:
+  ~HeadlessAudio() override {
+    if (openedMixer_) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+
   SoundHandle load(const std::string& path) override {
+    auto s = std::make_shared<SoundData>();
+    s->path = path;
     auto it = cache_.find(path);
     if (it != cache_.end()) {
-      auto s = std::make_shared<SoundData>();
-      s->path = path;
       s->durationMs = it->second;
       return s;
     }
-    auto s = std::make_shared<SoundData>();
-    s->path = path;
-    bool missing = false;
-    Mix_Chunk* c = loadChunk(path, &missing);
-    if (missing) logError("audio::load missing sound " + path);
-    s->durationMs = chunkMs(c);
-    if (c) Mix_FreeChunk(c);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(engine().files().resourcePath(path), ec)) {
+      logError("audio::load missing sound " + path);
+    } else if (auto d = manifestMs(path)) {
+      s->durationMs = *d;
+    } else {
+      logError("audio::load " + path + " is not in the manifest: decoding it for its duration");
+      s->durationMs = decodedMs(path);
+    }
     cache_[path] = s->durationMs;
     return s;
   }
@@ -273,9 +287,46 @@ class HeadlessAudio : public Audio {
     std::uint64_t playId = 0;
     TimerId timer = 0;
   };
+  std::optional<double> manifestMs(const std::string& path) {
+    if (!manifestRead_) {
+      manifestRead_ = true;
+      std::string err;
+      auto j = readJsonFile(engine().files().resourcePath("manifest.json"), &err);
+      if (!j) {
+        logError("audio::manifest cannot read manifest.json (" + err + "): sounds will be decoded");
+      } else if (j->is_object() && j->contains("sounds") && (*j)["sounds"].is_object()) {
+        for (auto& [k, v] : (*j)["sounds"].items())
+          if (v.is_object() && v.contains("duration") && v["duration"].is_number() &&
+              v["duration"].get<double>() >= 0)
+            manifest_[k] = 1000.0 * v["duration"].get<double>();
+      }
+    }
+    auto it = manifest_.find(path);
+    if (it == manifest_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  double decodedMs(const std::string& path) {
+    if (!mixerDecodes()) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        logError(std::string("audio::open cannot decode sounds headless: ") + Mix_GetError());
+        return 0;
+      }
+      openedMixer_ = true;
+    }
+    bool missing = false;
+    Mix_Chunk* c = loadChunk(path, &missing);
+    double ms = chunkMs(c);
+    if (c) Mix_FreeChunk(c);
+    return ms;
+  }
+
   Slot busy_[kChannels];
   std::uint64_t nextPlay_ = 0;
   std::map<std::string, double> cache_;
+  std::map<std::string, double> manifest_;
+  bool manifestRead_ = false;
+  bool openedMixer_ = false;
 };
 
 }  // namespace
@@ -287,11 +338,6 @@ std::unique_ptr<Audio> makeMixerAudio(bool* opened) {
   return std::make_unique<MixerAudio>(ok);
 }
 
-std::unique_ptr<Audio> makeHeadlessAudio() {
-  // Decoding needs an open mixer; the dummy driver gives one without a device.
-  if (!mixerDecodes() && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0)
-    logError(std::string("audio::open cannot decode sounds headless: ") + Mix_GetError());
-  return std::make_unique<HeadlessAudio>();
-}
+std::unique_ptr<Audio> makeHeadlessAudio() { return std::make_unique<HeadlessAudio>(); }
 
 }  // namespace eng

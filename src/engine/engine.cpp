@@ -87,7 +87,8 @@ bool Engine::init(const Config& cfg, std::string* error) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
-  Uint32 flags = SDL_INIT_AUDIO | SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO);
+  // Headless runs open no audio device (sound lengths come from the manifest).
+  Uint32 flags = SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_AUDIO);
   if (SDL_Init(flags) != 0) {
     // Audio alone failing must not stop the game.
     if (SDL_Init(flags & ~SDL_INIT_AUDIO) != 0) {
@@ -205,7 +206,9 @@ void Engine::shutdown() {
     window_.reset();
   }
   releaseAllSounds();
-  Mix_CloseAudio();
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&freq, &format, &channels)) Mix_CloseAudio();
   TTF_Quit();
   SDL_Quit();
 }

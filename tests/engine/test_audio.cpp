@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include "engine/engine.hpp"
 
 using namespace eng;
@@ -56,4 +59,24 @@ TEST_F(AudioTest, RepeatCountPlaysTheSoundThatManyMoreTimes) {
   a.play(s, 2, [&] { doneAt = engine().now(); });
   engine().advance(d * 4);
   EXPECT_NEAR(doneAt, 3 * d, 1.0);
+}
+
+// Headless runs take every sound's length from the manifest and never open the mixer: no
+// audio device is opened or closed by a headless run or a test that does not decode.
+TEST_F(AudioTest, HeadlessLengthsComeFromTheManifestWithoutADevice) {
+  auto manifest = readJsonFile(engine().files().resourcePath("manifest.json"));
+  ASSERT_TRUE(manifest && manifest->contains("sounds"));
+  auto& a = engine().audio();
+  int checked = 0;
+  for (const char* p : {"voiceovers/numbers/7.mp3", "sounds/snd-button-click.mp3", "sounds/perfectScore.mp3"}) {
+    if (!(*manifest)["sounds"].contains(p)) continue;
+    double expected = 1000.0 * (*manifest)["sounds"][p]["duration"].get<double>();
+    EXPECT_DOUBLE_EQ(a.durationMs(a.load(p)), expected) << p;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_EQ(Mix_QuerySpec(&freq, &format, &channels), 0) << "the mixer was opened headless";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
