@@ -327,6 +327,7 @@ FillInScreen::Display FillInScreen::getQuestion() {
   d.sentence = std::make_shared<eng::Text>(question_.text, "Chalkboard", size);
   d.sentence->setAnchor(0, 0);
   colorUtils().setRgbColor(*d.sentence, rule_.textColor);
+  colorUtils().outlineToRead(*d.sentence, 4.5);
   double width = eng::measureTextWidth(question_.text, "Chalkboard", size);
   d.sentence->x = centredX(width);
   d.sentence->y = lineTop;
@@ -335,6 +336,7 @@ FillInScreen::Display FillInScreen::getQuestion() {
   d.placeholder = std::make_shared<eng::Text>("?", "Chalkboard", size);
   d.placeholder->setAnchor(0, 0);
   d.placeholder->setFillColor(0.83f, 0.83f, 0.83f);
+  colorUtils().outlineToRead(*d.placeholder, 4.5);
   d.placeholder->x = d.sentence->x +
                      eng::measureTextWidth(question_.placeholderPrefix, "Chalkboard", size) +
                      question_.placeholderShift;

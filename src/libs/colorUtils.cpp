@@ -1,5 +1,8 @@
 #include "libs/colorUtils.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/log.hpp"
 
 namespace tf {
@@ -38,6 +41,44 @@ void ColorUtils::setRgbColor(const eng::ObjectPtr& obj, const nlohmann::json& rg
     return;
   }
   setRgbColor(*obj, Rgb{rgb[0].get<int>(), rgb[1].get<int>(), rgb[2].get<int>()});
+}
+
+double ColorUtils::luminance(const eng::Color& c) {
+  auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double ColorUtils::contrast(double l1, double l2) {
+  return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+void ColorUtils::outlineToRead(eng::Text& t, double minRatio, double widthUnits) const {
+  const eng::Color fill = t.color;
+  const double lf = luminance(fill);
+  // The smallest darkening that reaches the ratio, with a little room for the screen's
+  // rounding; a colour too dark to be outlined darker gets a pale rim instead.
+  const double target = minRatio * 1.08;
+  eng::Color rim{0.1f, 0.1f, 0.1f, 1};
+  bool found = false;
+  for (double k = 0.6; k >= 0.02; k -= 0.02) {
+    eng::Color c{static_cast<float>(fill.r * k), static_cast<float>(fill.g * k), static_cast<float>(fill.b * k), 1};
+    if (contrast(lf, luminance(c)) >= target) {
+      rim = c;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    for (double k = 0.4; k <= 1.0; k += 0.02) {
+      eng::Color c{static_cast<float>(fill.r + (1 - fill.r) * k), static_cast<float>(fill.g + (1 - fill.g) * k),
+                   static_cast<float>(fill.b + (1 - fill.b) * k), 1};
+      if (contrast(lf, luminance(c)) >= target || k >= 0.99) {
+        rim = c;
+        break;
+      }
+    }
+  }
+  t.setOutline(widthUnits, rim);
 }
 
 ColorUtils& colorUtils() {

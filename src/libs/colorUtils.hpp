@@ -20,6 +20,13 @@ class ColorUtils {
   // From a JSON list [r, g, b]; anything else is logged and ignored.
   void setRgbColor(const eng::ObjectPtr& obj, const nlohmann::json& rgb) const;
   static eng::Color toColor(const Rgb& rgb);
+  // Relative luminance (0 black to 1 white) and the contrast ratio of two luminances, as
+  // accessibility guidelines define them.
+  static double luminance(const eng::Color& c);
+  static double contrast(double l1, double l2);
+  // Gives a text a rim in a darker tone of its own colour, dark enough that the letters
+  // reach `minRatio` against it wherever they stand (cloud, sky or sun).
+  void outlineToRead(eng::Text& t, double minRatio, double widthUnits = 3) const;
 };
 
 ColorUtils& colorUtils();

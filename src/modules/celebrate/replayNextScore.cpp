@@ -25,6 +25,8 @@ ReplayNextScore::ReplayNextScore() {
   totalText = eng::newEmbossedText(group_, "", 0, 0, "Chalkboard", 56);
   totalText->setFillColor(1, 1, 1);
   totalText->shadowColor = {0.3f, 0.3f, 0.3f, 1};
+  // White on a pale sky needs a rim to read.
+  totalText->setOutline(3, eng::Color{0.08f, 0.24f, 0.43f, 1});
   auto row = eng::newGroup(group_);
   replayButton = uiButtons().get("images/uiButtons/btnReplay", [this] { onReplay(); });
   nextButton = uiButtons().get("images/uiButtons/btnNextSmaller", [this] { onNext(); });

@@ -44,6 +44,8 @@ QuestionCloudPtr createCloudQuestion(const eng::GroupPtr& target, const CloudSty
   cloud->text->x = 0;
   cloud->text->y = -5;
   colorUtils().setRgbColor(*cloud->text, style.textColor);
+  // Level colours are light beside the white cloud; a rim keeps each of them readable.
+  colorUtils().outlineToRead(*cloud->text, 4.5);
   cloud->insert(cloud->text);
 
   // The group's origin is the cloud's centre; `x` names its left edge.

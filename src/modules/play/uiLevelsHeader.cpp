@@ -31,12 +31,14 @@ std::string UiLevelsHeader::scoreText(long long score) {
 }
 
 namespace {
-// White header words keep a soft dark shadow so they read on any sky (the sun included).
+// White header words keep a deep blue rim and a soft shadow so they read on any sky (the sun
+// included).
 void readableOnSky(eng::Text& t) {
   t.setFillColor(1, 1, 1);
   t.embossed = true;
   t.shadowColor = {0.1f, 0.2f, 0.35f, 0.55f};
   t.embossOffset = 2;
+  t.setOutline(2.5, eng::Color{0.08f, 0.24f, 0.43f, 1});
 }
 }  // namespace
 
