@@ -141,7 +141,11 @@ void startAutoplay(const AutoplayOptions& options) {
   bot->opt = options;
   bot->rng.seed(options.seed);
   eventManager().addEventListener(events::QUESTION_SETVALUES, [bot](const Event& ev) {
-    bot->correctValue = ev.data.value("correctValue", -1LL);
+    // An event the bot cannot read (a scripted line, say) is ignored.
+    if (!ev.data.is_object()) return;
+    auto value = ev.data.find("correctValue");
+    if (value == ev.data.end() || !value->is_number_integer()) return;
+    bot->correctValue = value->get<long long>();
     bot->questionAt = eng::engine().now();
     bot->tapped = false;
   });

@@ -5,7 +5,10 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -318,13 +321,51 @@ void Engine::pumpSdlEvents() {
   }
 }
 
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void onStopSignal(int sig) { g_stopSignal = sig; }
+
+// SIGTERM and SIGINT end the main loop at the next step, in either mode, through the same
+// exit path as closing the window; the handlers before run() are back afterwards.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+    sigaction(SIGINT, &sa, &oldInt_);
+  }
+  ~StopSignals() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction oldTerm_ {}, oldInt_ {};
+};
+}  // namespace
+
+void Engine::stopOnSignal() {
+  int sig = g_stopSignal;
+  if (!sig || quit_) return;
+  logError(std::string("engine::run stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+  input_.systemEvent("applicationExit");
+  requestQuit(128 + sig);
+}
+
 int Engine::run(double runMs) {
+  StopSignals signals;
   input_.systemEvent("applicationStart");
   double end = runMs >= 0 ? runMs : -1;
   if (config_.headless) {
     while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
       double dt = end < 0 ? kStepMs : std::min(kStepMs, end - scheduler_.now());
       step(dt, renderEveryFrame);
+      stopOnSignal();
     }
     return exitStatus_;
   }
@@ -332,6 +373,7 @@ int Engine::run(double runMs) {
   double acc = 0;
   while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
     pumpSdlEvents();
+    stopOnSignal();
     double t = wallMs();
     acc += std::min(250.0, t - last);  // a stall (debugger, drag) does not fast-forward
     last = t;

@@ -88,6 +88,7 @@ class Engine {
  private:
   Engine() = default;
   void pumpSdlEvents();
+  void stopOnSignal();  // a SIGTERM or SIGINT caught during run() ends it
   std::string findAssets(const Config& cfg) const;
   bool initialized_ = false;
   Config config_;

@@ -5,7 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace eng {
 
@@ -17,18 +22,53 @@ bool Files::resourceExists(const std::string& rel) const {
   return std::filesystem::exists(resourcePath(rel), ec);
 }
 
-std::optional<std::string> readTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::optional<std::string> readTextFile(const std::string& path, std::string* error, size_t maxBytes) {
+  // Only a regular file is read: a FIFO or a device in its place would block or never end,
+  // so it is opened without waiting and turned away.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = errno == ENOENT ? "missing" : std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = "not a regular file";
+    return std::nullopt;
+  }
+  if (maxBytes && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    if (error) *error = "too large (" + std::to_string(st.st_size) + " bytes)";
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (maxBytes && out.size() > maxBytes) {
+      ::close(fd);
+      if (error) *error = "too large";
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return out;
 }
 
 std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string* error) {
-  auto text = readTextFile(path);
+  std::string why;
+  auto text = readTextFile(path, &why);
   if (!text) {
-    if (error) *error = "cannot open";
+    if (error) *error = "cannot open: " + why;
     return std::nullopt;
   }
   try {
@@ -39,22 +79,26 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string*
   }
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& content) {
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
   std::string tmp = path + ".tmp";
+  auto fail = [&](int err) {
+    if (error) *error = std::strerror(err);
+    std::remove(tmp.c_str());
+    return false;
+  };
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  int err = 0;
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
+  if (!ok) err = errno;
+  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
+  if (fsync(fileno(f)) != 0 && ok) ok = false, err = errno;
+  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  if (!ok) return fail(err ? err : EIO);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
   return true;
 }
 

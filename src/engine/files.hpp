@@ -17,9 +17,13 @@ class Files {
 
 // Read a JSON file; nullopt when missing or not valid JSON (reason in *error).
 std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string* error = nullptr);
-// Write through a temporary file that is flushed and renamed over the old one.
-bool writeFileAtomic(const std::string& path, const std::string& content);
+// Write through a temporary file that is flushed and renamed over the old one; on failure
+// the old file stays as it was and *error says why.
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
 bool writeJsonFile(const std::string& path, const nlohmann::json& j);
-std::optional<std::string> readTextFile(const std::string& path);
+// The bytes of a regular file; nullopt when it is missing ("missing" in *error), not a regular
+// file (a FIFO, a folder), unreadable, or longer than maxBytes (0: no limit).
+std::optional<std::string> readTextFile(const std::string& path, std::string* error = nullptr,
+                                        size_t maxBytes = 0);
 
 }  // namespace eng

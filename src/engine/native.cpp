@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine.hpp"
 #include "log.hpp"
@@ -150,9 +152,13 @@ bool spawnDetached(const std::vector<std::string>& args) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
   if (rc != 0) return false;
-  // Reap it in the background so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // A thread of its own waits for the program to end, so it is reaped whenever that is and
+  // the main loop never waits.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
   return true;
 }
 

@@ -170,9 +170,14 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
 std::string Renderer::fontFile(const std::string& name) {
   if (!fontTableLoaded_) {
     fontTableLoaded_ = true;
-    if (auto j = readJsonFile(assets_ + "/fonts/fonts.json"); j && j->is_object()) {
+    std::string why;
+    auto j = readJsonFile(assets_ + "/fonts/fonts.json", &why);
+    if (j && j->is_object()) {
       for (auto& [k, v] : j->items())
         if (v.is_string()) fontTable_[k] = v.get<std::string>();
+    } else {
+      logError("renderer::font cannot read fonts/fonts.json (" + (j ? std::string("not a table") : why) +
+               "); text uses a system font");
     }
   }
   auto pick = [&](const std::string& key) -> std::string {

@@ -15,6 +15,7 @@ void SceneManager::attach(const GroupPtr& stage) {
   current_.clear();
   overlay_.clear();
   transitioning_ = false;
+  pending_ = Pending{};
 }
 
 void SceneManager::registerScene(const std::string& name, SceneFactory factory) {
@@ -47,7 +48,10 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
     logError("scenes::gotoScene unknown scene " + name);
     return;
   }
-  if (name == current_ && !transitioning_) return;
+  // A change still fading is completed at once, so the scene it leaves gets its hide(did)
+  // and the one it brings its show(did) before the next change starts.
+  finishTransition();
+  if (name == current_) return;
   auto& sch = engine().scheduler();
   unsigned serial = ++transitionSerial_;
   Scene* old = current_.empty() ? nullptr : scene(current_);
@@ -88,9 +92,24 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
   }
   // Fade: the old scene fades out during the first half, the new one in during the second.
   double half = fadeMs / 2;
-  if (old) sch.tweenTo(old->view, {{{Prop::Alpha, 0.0}}, half, 0, Easing::Linear, "", nullptr, nullptr});
-  sch.tweenTo(next.view, {{{Prop::Alpha, 1.0}}, half, half, Easing::Linear, "", nullptr, nullptr});
-  sch.timer(fadeMs, finish);
+  pending_ = Pending{finish, {}, 0};
+  if (old) pending_.tweens.push_back(sch.tweenTo(old->view, {{{Prop::Alpha, 0.0}}, half, 0, Easing::Linear, "", nullptr, nullptr}));
+  pending_.tweens.push_back(sch.tweenTo(next.view, {{{Prop::Alpha, 1.0}}, half, half, Easing::Linear, "", nullptr, nullptr}));
+  pending_.timer = sch.timer(fadeMs, finish);
+}
+
+void SceneManager::finishTransition() {
+  if (!transitioning_) return;
+  Pending p = std::move(pending_);
+  pending_ = Pending{};
+  auto& sch = engine().scheduler();
+  for (TweenId id : p.tweens) sch.cancelTween(id);
+  if (p.timer) sch.cancelTimer(p.timer);
+  if (p.finish) {
+    p.finish();
+  } else {
+    transitioning_ = false;
+  }
 }
 
 void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlohmann::json& params) {
@@ -166,6 +185,7 @@ void SceneManager::reset() {
   overlay_.clear();
   overlayBlocker_.reset();
   transitioning_ = false;
+  pending_ = Pending{};
 }
 
 }  // namespace eng

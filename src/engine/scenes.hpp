@@ -5,10 +5,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "display.hpp"
+#include "scheduler.hpp"
 
 namespace eng {
 
@@ -35,7 +37,8 @@ class SceneManager {
 
   // Hide phases of the old scene and show phases of the new one around a fade of fadeMs.
   // Order: old hide(will), new create (first time), new show(will), fade, old hide(did),
-  // new show(did).
+  // new show(did). A change asked for while another still fades completes that one first,
+  // so every scene that stops being current gets its hide(did) exactly once.
   void gotoScene(const std::string& name, double fadeMs, const nlohmann::json& params = nullptr);
   // A modal overlay fading in over fadeMs; touches do not reach the scene below.
   void showOverlay(const std::string& name, double fadeMs, const nlohmann::json& params = nullptr);
@@ -57,6 +60,13 @@ class SceneManager {
 
  private:
   Scene& ensure(const std::string& name);
+  void finishTransition();  // complete the running change at once, if any
+  struct Pending {
+    std::function<void()> finish;
+    std::vector<TweenId> tweens;
+    TimerId timer = 0;
+  };
+  Pending pending_;
   std::map<std::string, SceneFactory> factories_;
   std::map<std::string, std::unique_ptr<Scene>> scenes_;
   std::string current_, overlay_;

@@ -1,6 +1,10 @@
 #include "libs/databox.hpp"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -42,19 +46,35 @@ constexpr long long kMax = 9000000000000000LL;
 
 int repairs = 0;  // repairs made while checking the loaded record
 
+// A value as it goes into a log line: a long one is cut.
+std::string brief(const json& v) {
+  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (s.size() > 60) s = s.substr(0, 57) + "...";
+  return s;
+}
+
 void repaired(const std::string& line) {
   ++repairs;
   eng::logError(line);
 }
 
+// Five rows of name and value. A row that is not sound becomes an empty row and the other
+// rows stay; a table of another shape is not ours and takes the default.
 bool validTopScores(json& v) {
   if (!v.is_array() || v.size() != 5) return false;
-  for (auto& row : v) {
-    if (!row.is_object()) return false;
-    auto n = row.find("name");
-    auto val = row.find("value");
-    if (n == row.end() || !n->is_string() || val == row.end() || !isWhole(*val)) return false;
-    normaliseWhole(*val);
+  for (size_t i = 0; i < v.size(); ++i) {
+    json& row = v[i];
+    bool ok = row.is_object();
+    if (ok) {
+      auto n = row.find("name");
+      auto val = row.find("value");
+      ok = n != row.end() && n->is_string() && val != row.end() && wholeInRange(*val, 0, kMax);
+    }
+    if (!ok) {
+      repaired("databox::init top score row " + std::to_string(i + 1) + " has a wrong value (" + brief(row) +
+               "), emptied");
+      row = {{"name", ""}, {"value", 0}};
+    }
   }
   return true;
 }
@@ -136,27 +156,159 @@ const std::map<std::string, std::function<bool(json&)>>& knownKeys() {
   return keys;
 }
 
-// The next free backup name: .bad, then .bad.2, .bad.3 ... (older backups are kept).
+// The next free backup name: .bad, then .bad.2, .bad.3 ... without a limit, so an older
+// backup is never overwritten.
 std::string backupName(const std::string& path) {
   namespace fs = std::filesystem;
-  std::error_code ec;
+  auto taken = [](const std::string& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+  };
   std::string target = path + ".bad";
-  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = path + ".bad." + std::to_string(n);
+  for (unsigned long long n = 2; taken(target); ++n) target = path + ".bad." + std::to_string(n);
   return target;
 }
 
-// Keep a broken file aside without overwriting an earlier backup.
-void keepAside(const std::string& path) {
+// Keep a broken file (or whatever stands in its place) aside without overwriting an
+// earlier backup.
+void keepAside(const std::string& path, const std::string& why) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string target = backupName(path);
   fs::rename(path, target, ec);
   if (ec) {
-    eng::logError("databox::init cannot keep the broken save aside: " + ec.message());
+    eng::logError("databox::init the save file is " + why + " and cannot be kept aside (" + ec.message() +
+                  "); starting from the defaults");
   } else {
-    eng::logError("databox::init the save file is broken, kept as " + target +
+    eng::logError("databox::init the save file is " + why + ", kept as " + target +
                   "; starting from the defaults");
   }
+}
+
+// The game writes a few levels of nesting; anything far deeper is not a record of ours and
+// would make the writer recurse without bound.
+constexpr int kMaxDepth = 32;
+// The record is a few kilobytes; a file far larger is not one.
+constexpr size_t kMaxFileBytes = 16u << 20;
+
+struct TooDeep : std::runtime_error {
+  TooDeep() : std::runtime_error("nested too deeply") {}
+};
+
+json parseRecord(const std::string& text) {
+  return json::parse(text, [](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxDepth) throw TooDeep();
+    return true;
+  });
+}
+
+// Bytes that are not UTF-8 become U+FFFD. Returns how many were replaced.
+size_t replaceInvalidUtf8(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t bad = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c < 0x80) len = 1;
+    else if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) len = 3;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      unsigned b = p[i + k];
+      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+    }
+    if (ok) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++bad;
+      ++i;
+    }
+  }
+  if (bad) s = std::move(out);
+  return bad;
+}
+
+// Numbers beyond what a double holds (1e400) are clamped to the largest value a record
+// keeps, so the rest of the file can be read. Returns how many were clamped.
+size_t clampHugeNumbers(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t clamped = 0;
+  bool inString = false;
+  for (size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < s.size()) {
+        out += s[i + 1];
+        i += 2;
+        continue;
+      }
+      if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t j = i + 1;
+      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
+                              s[j] == 'E' || s[j] == '+' || s[j] == '-'))
+        ++j;
+      std::string token = s.substr(i, j - i);
+      errno = 0;
+      double d = std::strtod(token.c_str(), nullptr);
+      if (errno == ERANGE && std::isinf(d)) {
+        out += d < 0 ? "-" + std::to_string(kMax) : std::to_string(kMax);
+        ++clamped;
+      } else {
+        out += token;
+      }
+      i = j;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  if (clamped) s = std::move(out);
+  return clamped;
+}
+
+// Parse the record; a file spoilt only by invalid bytes or out-of-range numbers is mended
+// first (what was done goes into *mended). Throws when it cannot be read.
+json parseOrSalvage(const std::string& text, std::string* mended) {
+  try {
+    return parseRecord(text);
+  } catch (const TooDeep&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  std::string fixed = text;
+  size_t bytes = replaceInvalidUtf8(fixed);
+  size_t numbers = clampHugeNumbers(fixed);
+  if (bytes == 0 && numbers == 0) return parseRecord(text);  // throws again
+  json j = parseRecord(fixed);
+  std::string what;
+  if (bytes) what += std::to_string(bytes) + " invalid byte(s) replaced";
+  if (numbers) what += std::string(what.empty() ? "" : ", ") + std::to_string(numbers) + " number(s) out of range clamped";
+  *mended = what;
+  return j;
 }
 
 }  // namespace
@@ -172,34 +324,49 @@ void Databox::init(const json& defaults, const std::string& folder) {
   const std::string path = filePath();
 
   bool mustSave = false;
-  auto text = path.empty() ? std::nullopt : eng::readTextFile(path);
+  std::string why;
+  auto text = path.empty() ? std::nullopt : eng::readTextFile(path, &why, kMaxFileBytes);
   if (!text) {
+    if (!path.empty() && why != "missing") {
+      // Something stands where the file should be (a folder, a FIFO, a huge or unreadable file).
+      keepAside(path, why);
+    }
     record_ = defaults_;
     saveData();
     return;
   }
   json loaded;
+  std::string mended;
   try {
-    loaded = json::parse(*text);
+    loaded = parseOrSalvage(*text, &mended);
+  } catch (const TooDeep&) {
+    keepAside(path, "nested too deeply");
+    record_ = defaults_;
+    saveData();
+    return;
   } catch (const std::exception&) {
     loaded = nullptr;
   }
   if (!loaded.is_object()) {
-    keepAside(path);
+    keepAside(path, "not a valid record");
     record_ = defaults_;
     saveData();
     return;
   }
+  repairs = 0;
+  if (!mended.empty()) {
+    repaired("databox::init the save file had " + mended + "; the rest is read");
+    mustSave = true;
+  }
   record_ = std::move(loaded);
 
   // Known keys of the wrong type take their default; every other key is kept as it is.
-  repairs = 0;
   for (auto& [key, valid] : knownKeys()) {
     auto it = record_.find(key);
     if (it == record_.end() || !defaults_.contains(key)) continue;
     json before = *it;
     if (!valid(*it)) {
-      repaired("databox::init key " + key + " has a wrong value (" + before.dump() +
+      repaired("databox::init key " + key + " has a wrong value (" + brief(before) +
                "), reset to its default");
       *it = defaults_[key];
       mustSave = true;
@@ -238,14 +405,29 @@ void Databox::set(const std::string& key, const json& value) {
 bool Databox::saveData() {
   const std::string path = filePath();
   if (path.empty()) return false;
-  // A save that cannot be written is skipped; the record stays and the next save retries.
-  return eng::writeFileAtomic(path, record_.dump());
+  // A save that cannot be written leaves the last good file; the record stays in memory and
+  // the next save tries again. The first failure is said once, and so is the recovery.
+  std::string error;
+  bool ok = eng::writeFileAtomic(path, record_.dump(-1, ' ', false, json::error_handler_t::replace), &error);
+  if (!ok && !saveFailing_) {
+    saveFailing_ = true;
+    eng::logError("databox::save progress cannot be saved to " + path + ": " + error +
+                  "; the last saved file is kept and saving is tried again at each change");
+    if (onSaveProblem_) onSaveProblem_(error);
+  } else if (ok && saveFailing_) {
+    saveFailing_ = false;
+    eng::logError("databox::save saving works again");
+    if (onSaveProblem_) onSaveProblem_("");
+  }
+  return ok;
 }
 
 void Databox::clear() {
   record_ = json::object();
   defaults_ = json::object();
   folder_.clear();
+  saveFailing_ = false;
+  onSaveProblem_ = nullptr;
 }
 
 Databox& databox() {

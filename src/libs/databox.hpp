@@ -1,6 +1,7 @@
 #pragma once
 // The saved record: one JSON object in memory mirrored to "databox_custom.json" in the
 // documents folder. Reads give live references; a top-level write saves at once.
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@ class Databox {
   void set(const std::string& key, const nlohmann::json& value);
   // Save the whole record now. Returns false when the file could not be written.
   bool saveData();
+  // Told when saving starts failing (why) and when it works again (empty), once each.
+  void onSaveProblem(std::function<void(const std::string& why)> fn) { onSaveProblem_ = std::move(fn); }
+  bool saveFailing() const { return saveFailing_; }
   nlohmann::json& record() { return record_; }
   std::string filePath() const;
   void clear();  // tests only: empty record, no folder
@@ -28,6 +32,8 @@ class Databox {
   nlohmann::json defaults_ = nlohmann::json::object();
   std::string folder_;
   nlohmann::json nullValue_;
+  bool saveFailing_ = false;
+  std::function<void(const std::string&)> onSaveProblem_;
 };
 
 Databox& databox();

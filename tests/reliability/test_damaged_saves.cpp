@@ -1,0 +1,372 @@
+// The saved record against files a crash, a full disk, an old version or a curious parent
+// can leave behind: the game starts, says what it did in one log line, keeps the damaged
+// file aside when it replaces it, and keeps every entry that is still sound.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+
+using nlohmann::json;
+using tf::databox;
+namespace fs = std::filesystem;
+
+namespace {
+
+json defaults() {
+  json row = {{"name", ""}, {"value", 0}};
+  return {{"currentLevelId", 1},     {"scoreTotal", 0},          {"scoreTotalPrevious", 0},
+          {"levels", json::object()}, {"rating_gameStarts", 0},  {"rating_ratingStatus", "notrated"},
+          {"rating_nextCheck", 5},   {"isSound", true},          {"topScores", json::array({row, row, row, row, row})}};
+}
+
+// A record as a child's play leaves it: two levels, three names in the table.
+json played() {
+  json r = defaults();
+  r["currentLevelId"] = 3;
+  r["scoreTotal"] = 1500;
+  r["scoreTotalPrevious"] = 700;
+  r["rating_gameStarts"] = 4;
+  r["isSound"] = false;
+  r["levels"] = {{"1", {{"screens", {{"1", {{"currentQuestionId", 3}}}}}, {"score", 800}, {"scorePrevious", 700},
+                        {"countCorrect", 8}, {"countWrong", 0}, {"currentScreenId", 3}}},
+                 {"2", {{"screens", json::object()}, {"score", 700}, {"scorePrevious", 0},
+                        {"countCorrect", 7}, {"countWrong", 1}, {"currentScreenId", 1}}}};
+  r["topScores"] = json::array({{{"name", "Ann"}, {"value", 1500}}, {{"name", "Bo"}, {"value", 800}},
+                                {{"name", "Cy"}, {"value", 700}}, {{"name", ""}, {"value", 0}},
+                                {{"name", ""}, {"value", 0}}});
+  return r;
+}
+
+// Every leaf of a record by its JSON pointer.
+void leaves(const json& j, const std::string& at, std::map<std::string, json>& out) {
+  if (j.is_object() && !j.empty()) {
+    for (auto& [k, v] : j.items()) leaves(v, at + "/" + k, out);
+  } else if (j.is_array() && !j.empty()) {
+    for (size_t i = 0; i < j.size(); ++i) leaves(j[i], at + "/" + std::to_string(i), out);
+  } else {
+    out[at] = j;
+  }
+}
+
+std::map<std::string, json> leavesOf(const json& j) {
+  std::map<std::string, json> out;
+  leaves(j, "", out);
+  return out;
+}
+
+// What the code under test writes to stderr, through a pipe (a file could be cut short by
+// the file-size limit some cases set).
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    if (pipe(fds_) != 0) return;
+    saved_ = dup(2);
+    dup2(fds_[1], 2);
+  }
+  std::string take() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    close(fds_[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds_[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds_[0]);
+    return out;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+std::vector<std::string> linesOf(const std::string& err) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t nl = err.find('\n', at);
+    if (nl == std::string::npos) nl = err.size();
+    if (nl > at) lines.push_back(err.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+class DamagedSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = (fs::temp_directory_path() / ("tf-damaged-" + std::string(info->name()) + "-" + std::to_string(getpid())))
+              .string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    eng::Engine::initForTests("iPad", dir);
+    eng::setQuiet(true);
+    databox().clear();
+    alarm(60);  // a start-up that blocks fails the test instead of hanging it
+  }
+  void TearDown() override {
+    alarm(0);
+    databox().clear();
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  std::string file() const { return dir + "/databox_custom.json"; }
+  void write(const std::string& bytes) { std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes; }
+  json onDisk() const {
+    auto j = eng::readJsonFile(file());
+    return j ? *j : json();
+  }
+  // Start the record as the game does; returns the log lines it wrote.
+  std::vector<std::string> start() {
+    StderrCapture capture;
+    databox().clear();
+    databox().init(defaults(), dir);
+    return linesOf(capture.take());
+  }
+  std::vector<std::string> backups() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      if (n.rfind("databox_custom.json.bad", 0) == 0) out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string dir;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (auto& l : lines) s += l + "\n";
+  return s;
+}
+
+// Files that are no record at all, or something else in the record's place: a fresh start,
+// one log line, and what was there kept aside byte for byte.
+TEST_F(DamagedSave, UnreadableFilesAreKeptAsideAndTheGameStartsFresh) {
+  std::mt19937 rng(7);
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(rng() & 0xff);
+  std::string whole = played().dump();
+  std::string deep = whole.substr(0, whole.size() - 1) + ", \"x\": " + std::string(60000, '[') +
+                     std::string(60000, ']') + "}";
+  std::string deepObjects = "{\"levels\": ";
+  for (int i = 0; i < 20000; ++i) deepObjects += "{\"a\":";
+  deepObjects += "1" + std::string(20000, '}') + "}";
+  std::string huge = whole.substr(0, whole.size() - 1) + ", \"pad\": \"" + std::string(20u << 20, 'x') + "\"}";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool sameBytes;  // the backup holds exactly what was there
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"truncated", [&] { write(whole.substr(0, whole.size() / 2)); }, true, whole.substr(0, whole.size() / 2)},
+      {"empty", [&] { write(""); }, true, ""},
+      {"binary", [&] { write(binary); }, true, binary},
+      {"not an object", [&] { write("[1, 2, 3]"); }, true, "[1, 2, 3]"},
+      {"nested 60000 deep", [&] { write(deep); }, true, deep},
+      {"objects nested 20000 deep", [&] { write(deepObjects); }, true, deepObjects},
+      {"very large", [&] { write(huge); }, true, huge},
+      {"a folder", [&] {
+         fs::remove(file());
+         fs::create_directories(file() + "/inside");
+       }, false, ""},
+      {"a FIFO", [&] {
+         fs::remove(file());
+         ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+       }, false, ""},
+  };
+  for (const Case& c : cases) {
+    for (auto& b : backups()) fs::remove_all(b);
+    c.make();
+    auto lines = start();
+    EXPECT_EQ(databox().record(), defaults()) << c.what;
+    EXPECT_EQ(onDisk(), defaults()) << c.what << ": a fresh record is saved in its place";
+    EXPECT_TRUE(fs::is_regular_file(file())) << c.what;
+    EXPECT_EQ(lines.size(), 1u) << c.what << ":\n" << joined(lines);
+    auto kept = backups();
+    ASSERT_EQ(kept.size(), 1u) << c.what;
+    if (c.sameBytes) {
+      auto text = eng::readTextFile(kept[0]);
+      ASSERT_TRUE(text) << c.what;
+      EXPECT_TRUE(*text == c.bytes) << c.what << ": the backup changed";
+    }
+    // The next start finds a sound record and says nothing.
+    EXPECT_TRUE(start().empty()) << c.what;
+    EXPECT_EQ(backups().size(), 1u) << c.what;
+  }
+}
+
+// One bad value spoils only itself: every field of a played record in turn gets a value of
+// the wrong type or out of range; that field takes its default (or the row or level field
+// is emptied), every other entry keeps its value, the file as it was is kept aside, and
+// the repaired record loads again untouched.
+TEST_F(DamagedSave, EveryFieldWithAWrongValueIsRepairedAloneAndTheRestKept) {
+  const json good = played();
+  const auto goodLeaves = leavesOf(good);
+  const json bad[] = {-1, 1e18, 2.5, "7", true, nullptr, json::array({1}), json::object({{"a", 1}})};
+  int checked = 0;
+  for (auto& [path, value] : goodLeaves) {
+    for (const json& b : bad) {
+      if (b == value || (value.is_boolean() && b.is_boolean())) continue;
+      if (value.is_string() && b.is_string()) continue;  // any name is a name
+      json rec = good;
+      rec[json::json_pointer(path)] = b;
+      for (auto& k : backups()) fs::remove(k);
+      write(rec.dump());
+      auto lines = start();
+      std::string label = path + " = " + b.dump();
+      json now = databox().record();
+      EXPECT_EQ(onDisk(), now) << label << ": the repair is saved";
+      auto nowLeaves = leavesOf(now);
+      for (auto& [p, v] : goodLeaves) {
+        // The damaged leaf and what it belongs to (its row, or its key) may be reset.
+        bool related = p == path || (path.rfind("/topScores/", 0) == 0 && p.substr(0, 12) == path.substr(0, 12));
+        if (related) continue;
+        auto it = nowLeaves.find(p);
+        ASSERT_TRUE(it != nowLeaves.end()) << label << ": lost " << p;
+        EXPECT_EQ(it->second, v) << label << ": changed " << p;
+      }
+      auto it = nowLeaves.find(path);
+      if (it != nowLeaves.end() && it->second != value) {
+        // Put back to the default, or emptied with its row.
+        json d = defaults();
+        bool isDefault = d.contains(json::json_pointer(path)) && d[json::json_pointer(path)] == it->second;
+        EXPECT_TRUE(isDefault) << label << ": now " << it->second.dump();
+      }
+      EXPECT_FALSE(lines.empty()) << label << ": the repair is logged";
+      EXPECT_LE(lines.size(), 2u) << label << ":\n" << joined(lines);  // the repair, and where the original went
+      ASSERT_EQ(backups().size(), 1u) << label;
+      EXPECT_EQ(*eng::readTextFile(backups()[0]), rec.dump()) << label;
+      EXPECT_TRUE(start().empty()) << label << ": a repaired record needs no second repair";
+      EXPECT_EQ(databox().record(), now) << label;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 150);
+}
+
+// An invalid byte in a name or a number beyond any double spoils nothing else: the record
+// is mended (the byte replaced, the number clamped), read, and said so.
+TEST_F(DamagedSave, InvalidBytesAndHugeNumbersAreMendedAndTheRecordRead) {
+  std::string text = played().dump();
+  auto put = [&](const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  put("\"Ann\"", "\"A\xffnn\"");
+  put("\"Bo\"", "\"B\xc3\"");  // a cut two-byte sequence
+  put("\"scoreTotalPrevious\":700", "\"scoreTotalPrevious\":1e400");
+  put("\"rating_gameStarts\":4", "\"rating_gameStarts\":-1E+999");
+  write(text);
+  auto lines = start();
+  json r = databox().record();
+  EXPECT_EQ(r["topScores"][0]["name"], "A\xef\xbf\xbdnn");
+  EXPECT_EQ(r["topScores"][0]["value"], 1500);
+  EXPECT_EQ(r["topScores"][1]["name"], "B\xef\xbf\xbd");
+  EXPECT_EQ(r["topScores"][2]["name"], "Cy");
+  EXPECT_EQ(r["levels"], played()["levels"]);
+  EXPECT_EQ(r["currentLevelId"], 3);
+  EXPECT_EQ(r["scoreTotal"], 1500);
+  EXPECT_TRUE(r["scoreTotalPrevious"].is_number_integer());
+  EXPECT_EQ(r["rating_gameStarts"], 0) << "a negative count takes its default";
+  EXPECT_EQ(onDisk(), r);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(joined(lines).find("2 invalid byte(s) replaced, 2 number(s) out of range clamped"), std::string::npos)
+      << joined(lines);
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(*eng::readTextFile(backups()[0]), text);
+  // A string that only looks like a huge number is left as it is.
+  json withText = played();
+  withText["topScores"][3]["name"] = "1e400";
+  write(withText.dump());
+  EXPECT_TRUE(start().empty());
+  EXPECT_EQ(databox().record()["topScores"][3]["name"], "1e400");
+}
+
+// Backups never overwrite each other, however many there are.
+TEST_F(DamagedSave, AThousandBackupsAndTheNextGoesBesideThem) {
+  std::ofstream(file() + ".bad") << "first";
+  for (int n = 2; n <= 999; ++n) std::ofstream(file() + ".bad." + std::to_string(n)) << "old " << n;
+  write("{broken");
+  start();
+  EXPECT_EQ(*eng::readTextFile(file() + ".bad.999"), "old 999");
+  EXPECT_EQ(*eng::readTextFile(file() + ".bad.1000"), "{broken");
+  EXPECT_EQ(*eng::readTextFile(file() + ".bad"), "first");
+  EXPECT_EQ(onDisk(), defaults());
+}
+
+// A data folder that takes no more writes: the game plays on from memory, says once that
+// progress cannot be saved, keeps the last good file, and saves again once it can.
+TEST_F(DamagedSave, FailingSavesAreSaidOnceKeepTheLastGoodFileAndRetry) {
+  struct Fault {
+    const char* what;
+    std::function<void()> on, off;
+  };
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  auto oldXfsz = signal(SIGXFSZ, SIG_IGN);
+  const Fault faults[] = {
+      // The temporary file cannot be created (as in a read-only folder, whoever runs this).
+      {"unwritable", [&] { fs::create_directories(file() + ".tmp"); }, [&] { fs::remove_all(file() + ".tmp"); }},
+      // The disk is full: writes stop after a few bytes.
+      {"full",
+       [&] {
+         rlimit small = before;
+         small.rlim_cur = 64;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &before); }},
+  };
+  for (const Fault& f : faults) {
+    write(played().dump());
+    start();
+    std::vector<std::string> told;
+    databox().onSaveProblem([&](const std::string& why) { told.push_back(why); });
+    f.on();
+    StderrCapture failing;
+    for (int i = 0; i < 5; ++i) databox().set("scoreTotal", 2000 + i);
+    std::string err = failing.take();
+    f.off();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << f.what << ":\n" << err;
+    EXPECT_NE(err.find("progress cannot be saved"), std::string::npos) << f.what << ": " << err;
+    ASSERT_EQ(told.size(), 1u) << f.what;
+    EXPECT_FALSE(told[0].empty()) << f.what;
+    EXPECT_TRUE(databox().saveFailing()) << f.what;
+    EXPECT_EQ(onDisk(), played()) << f.what << ": the last good file stays";
+    EXPECT_EQ(databox().get("scoreTotal"), 2004) << f.what << ": play goes on from memory";
+    // The fault is gone: the next save writes everything and says so once.
+    StderrCapture working;
+    databox().set("isSound", true);
+    databox().set("isSound", false);
+    err = working.take();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << f.what << ":\n" << err;
+    EXPECT_EQ(onDisk()["scoreTotal"], 2004) << f.what;
+    ASSERT_EQ(told.size(), 2u) << f.what;
+    EXPECT_TRUE(told[1].empty()) << f.what;
+    EXPECT_FALSE(databox().saveFailing()) << f.what;
+  }
+  signal(SIGXFSZ, oldXfsz);
+}
+
+}  // namespace
