@@ -19,8 +19,6 @@ using nlohmann::json;
 
 namespace {
 
-const char kFileName[] = "databox_custom.json";
-
 bool isWhole(const json& v) {
   if (v.is_number_integer() || v.is_number_unsigned()) return true;
   if (v.is_number_float()) {
@@ -315,12 +313,63 @@ json parseOrSalvage(const std::string& text, std::string* mended) {
 
 std::string Databox::filePath() const {
   if (folder_.empty()) return "";
-  return (std::filesystem::path(folder_) / kFileName).string();
+  return (std::filesystem::path(folder_) / fileName_).string();
 }
 
-void Databox::init(const json& defaults, const std::string& folder) {
+void Databox::reopen(const std::string& fileName) {
+  saveData();
+  json defaults = defaults_;
+  init(defaults, folder_, fileName);
+}
+
+std::string Databox::undoPath() const {
+  const std::string path = filePath();
+  return path.empty() ? "" : path + ".undo";
+}
+
+bool Databox::keepForUndo() {
+  const std::string path = undoPath();
+  if (path.empty()) return false;
+  if (!eng::writeFileAtomic(path, record_.dump())) {
+    eng::logError("databox::keepForUndo cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+bool Databox::hasUndo() const {
+  const std::string path = undoPath();
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool Databox::restoreUndo() {
+  const std::string path = undoPath();
+  if (path.empty() || !hasUndo()) return false;
+  std::string error;
+  auto kept = eng::readJsonFile(path, &error);
+  if (!kept || !kept->is_object()) {
+    eng::logError("databox::restoreUndo the kept record " + path + " cannot be read" +
+                  (error.empty() ? "" : ": " + error) + "; the record in hand stays");
+    return false;
+  }
+  // Written back as the file and loaded through init, so the kept copy is checked and
+  // repaired like any saved record.
+  if (!eng::writeFileAtomic(filePath(), kept->dump())) {
+    eng::logError("databox::restoreUndo cannot write the restored record; the record in hand stays");
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  json defaults = defaults_;
+  init(defaults, folder_, fileName_);
+  return true;
+}
+
+void Databox::init(const json& defaults, const std::string& folder, const std::string& fileName) {
   defaults_ = defaults.is_object() ? defaults : json::object();
   folder_ = folder;
+  fileName_ = fileName.empty() ? kDefaultFileName : fileName;
   const std::string path = filePath();
 
   bool mustSave = false;
@@ -428,6 +477,7 @@ void Databox::clear() {
   folder_.clear();
   saveFailing_ = false;
   onSaveProblem_ = nullptr;
+  fileName_ = kDefaultFileName;
 }
 
 Databox& databox() {

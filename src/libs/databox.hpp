@@ -1,6 +1,7 @@
 #pragma once
 // The saved record: one JSON object in memory mirrored to "databox_custom.json" in the
-// documents folder. Reads give live references; a top-level write saves at once.
+// documents folder (or to another player's file beside it). Reads give live references; a
+// top-level write saves at once.
 #include <functional>
 #include <string>
 
@@ -12,7 +13,14 @@ class Databox {
  public:
   // Load the file from `folder` (the documents folder), fill missing top-level keys from
   // the defaults, save if anything was filled. A broken file is kept aside and replaced.
-  void init(const nlohmann::json& defaults, const std::string& folder);
+  void init(const nlohmann::json& defaults, const std::string& folder,
+            const std::string& fileName = kDefaultFileName);
+  // Save the record in hand, then load `fileName` from the same folder with the same
+  // defaults (another player's record).
+  void reopen(const std::string& fileName);
+  static constexpr const char* kDefaultFileName = "databox_custom.json";
+  const std::string& fileName() const { return fileName_; }
+  const std::string& folder() const { return folder_; }
   // Live value of a top-level key; a null json when the key is absent.
   nlohmann::json& get(const std::string& key);
   bool has(const std::string& key) const;
@@ -25,12 +33,22 @@ class Databox {
   bool saveFailing() const { return saveFailing_; }
   nlohmann::json& record() { return record_; }
   std::string filePath() const;
+
+  // Starting over keeps the record it replaces beside the file (".undo"), so it can be
+  // restored once. keepForUndo returns false when the copy could not be written.
+  bool keepForUndo();
+  bool hasUndo() const;
+  // The kept record replaces the one in hand and is saved; the copy is then removed.
+  // False (and a log line) when there is none or it cannot be read.
+  bool restoreUndo();
+  std::string undoPath() const;
   void clear();  // tests only: empty record, no folder
 
  private:
   nlohmann::json record_ = nlohmann::json::object();
   nlohmann::json defaults_ = nlohmann::json::object();
   std::string folder_;
+  std::string fileName_ = kDefaultFileName;
   nlohmann::json nullValue_;
   bool saveFailing_ = false;
   std::function<void(const std::string&)> onSaveProblem_;

@@ -1,0 +1,190 @@
+#include "libs/playStats.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tf::stats {
+
+using nlohmann::json;
+
+namespace {
+
+long long whole(const json& rec, const char* field) {
+  if (!rec.is_object()) return 0;
+  auto it = rec.find(field);
+  if (it == rec.end() || !it->is_number()) return 0;
+  double v = it->get<double>();
+  return std::isfinite(v) && v > 0 ? static_cast<long long>(v) : 0;
+}
+
+json& levelEntry(json& stats, int level) {
+  repair(stats);
+  json& lv = stats["levels"][std::to_string(level)];
+  if (!lv.is_object()) lv = json::object();
+  return lv;
+}
+
+bool samePlace(const json& open, const Place& p) {
+  return open.is_object() && whole(open, "screen") == p.screen && whole(open, "question") == p.question;
+}
+
+void add(json& rec, const char* field, long long by) { rec[field] = whole(rec, field) + by; }
+
+std::string fixed(double v, int decimals) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace
+
+const std::vector<std::string>& kinds() {
+  static const std::vector<std::string> k = {"counting", "number before", "number after", "missing number",
+                                             "addition", "subtraction",   "mixed"};
+  return k;
+}
+
+std::string kindOf(const std::string& screenName, int questionId) {
+  // Screen names are "levelNScreenX".
+  if (screenName.size() < 13 || screenName.rfind("level", 0) != 0) return "mixed";
+  int level = screenName[5] - '0';
+  char letter = screenName.back();
+  if (letter == 'C' && (level == 1 || level == 3 || level == 5 || level == 7 || level == 8))
+    return "missing number";
+  if (level == 1) return letter == 'A' ? "counting" : questionId == 2 ? "number after" : "number before";
+  if (level == 2 || level == 3) return "addition";
+  if (level == 4 || level == 5) return "subtraction";
+  if (level == 8) return letter == 'A' ? "addition" : "subtraction";
+  return "mixed";
+}
+
+bool repair(json& stats) {
+  bool replaced = false;
+  if (!stats.is_object()) {
+    stats = json::object();
+    replaced = !stats.is_null();
+  }
+  if (!stats.contains("levels") || !stats["levels"].is_object()) {
+    replaced = replaced || stats.contains("levels");
+    stats["levels"] = json::object();
+  }
+  for (auto it = stats["levels"].begin(); it != stats["levels"].end();) {
+    if (!it.value().is_object()) {
+      it = stats["levels"].erase(it);
+      replaced = true;
+    } else {
+      ++it;
+    }
+  }
+  return replaced;
+}
+
+void questionShown(json& stats, const Place& place) {
+  json& lv = levelEntry(stats, place.level);
+  if (samePlace(lv["open"], place)) return;
+  lv["open"] = {{"screen", place.screen}, {"question", place.question}, {"wrong", 0}, {"right", false}};
+}
+
+bool answered(json& stats, const Place& place, const std::string& kind, bool right, std::optional<double> ms) {
+  questionShown(stats, place);
+  json& lv = levelEntry(stats, place.level);
+  json& open = lv["open"];
+  if (open.value("right", false)) return false;  // already counted before a restart
+  if (!right) {
+    add(lv, "wrong", 1);
+    add(open, "wrong", 1);
+    if (!lv.contains("missed") || !lv["missed"].is_object()) lv["missed"] = json::object();
+    add(lv["missed"], kind.c_str(), 1);
+    return true;
+  }
+  add(lv, "right", 1);
+  if (whole(open, "wrong") == 0) add(lv, "firstTry", 1);
+  open["right"] = true;
+  if (ms && std::isfinite(*ms) && *ms >= 0) {
+    if (!lv.contains("times") || !lv["times"].is_array()) lv["times"] = json::array();
+    json& times = lv["times"];
+    times.push_back(static_cast<long long>(std::llround(*ms)));
+    while (times.size() > kMaxTimes) times.erase(times.begin());
+  }
+  return true;
+}
+
+void levelCompleted(json& stats, int level) {
+  json& lv = levelEntry(stats, level);
+  lv.erase("open");
+}
+
+LevelFigures figures(const json& stats, int level) {
+  LevelFigures f;
+  if (!stats.is_object() || !stats.contains("levels") || !stats["levels"].is_object()) return f;
+  auto it = stats["levels"].find(std::to_string(level));
+  if (it == stats["levels"].end() || !it->is_object()) return f;
+  const json& lv = *it;
+  f.right = whole(lv, "right");
+  f.wrong = whole(lv, "wrong");
+  f.firstTry = std::min(whole(lv, "firstTry"), f.right);
+  if (f.right > 0) f.firstTryShare = static_cast<double>(f.firstTry) / static_cast<double>(f.right);
+  std::vector<double> times;
+  if (lv.contains("times") && lv["times"].is_array())
+    for (const json& t : lv["times"])
+      if (t.is_number() && std::isfinite(t.get<double>()) && t.get<double>() >= 0) times.push_back(t.get<double>());
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    size_t n = times.size();
+    double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    f.medianSeconds = median / 1000.0;
+  }
+  if (lv.contains("missed") && lv["missed"].is_object()) {
+    for (const auto& k : kinds()) {
+      long long n = whole(lv["missed"], k.c_str());
+      if (n > 0) f.missed.emplace_back(k, n);
+    }
+    std::stable_sort(f.missed.begin(), f.missed.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+  }
+  return f;
+}
+
+std::string csvField(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@' || t[0] == '\t' || t[0] == '\r'))
+    t = "'" + t;
+  if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
+  std::string q = "\"";
+  for (char c : t) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string csv(const std::vector<PlayerFigures>& players) {
+  std::string out = "player,name,level,right,wrong,first_try,first_try_percent,median_seconds";
+  for (const auto& k : kinds()) {
+    std::string col = k;
+    std::replace(col.begin(), col.end(), ' ', '_');
+    out += ",missed_" + col;
+  }
+  out += "\n";
+  for (const auto& p : players) {
+    for (int level = 1; level <= 8; ++level) {
+      LevelFigures f = figures(p.stats, level);
+      if (f.right == 0 && f.wrong == 0) continue;
+      out += std::to_string(p.number) + "," + csvField(p.name) + "," + std::to_string(level) + "," +
+             std::to_string(f.right) + "," + std::to_string(f.wrong) + "," + std::to_string(f.firstTry) + "," +
+             (f.firstTryShare ? fixed(*f.firstTryShare * 100, 0) : "") + "," +
+             (f.medianSeconds ? fixed(*f.medianSeconds, 1) : "");
+      for (const auto& k : kinds()) {
+        long long n = 0;
+        for (const auto& [kind, count] : f.missed)
+          if (kind == k) n = count;
+        out += "," + std::to_string(n);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace tf::stats

@@ -1,0 +1,66 @@
+#pragma once
+// Progress figures kept for grown-ups, per level, in the record's "stats" key: right and
+// wrong answers, right at the first try, the times to a right answer and the kinds of
+// question missed. Pure record logic; the game feeds it from the answers it sees.
+//
+//   "stats": {"levels": {"3": {"right": 12, "wrong": 4, "firstTry": 10,
+//                              "times": [2100, 900, ...],          // ms, the latest 200
+//                              "missed": {"addition": 3},
+//                              "open": {"screen": 2, "question": 3, "wrong": 1, "right": false}}}}
+//
+// "open" is the question place being answered. A play stopped after a right answer and
+// resumed asks that place again; the repeat is not counted a second time.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tf::stats {
+
+// The kinds of question, in the order the grown-ups' corner lists them.
+const std::vector<std::string>& kinds();
+// The kind a screen asks (level 1 screen B asks "number after" at its second question).
+std::string kindOf(const std::string& screenName, int questionId);
+
+struct Place {
+  int level = 0, screen = 0, question = 0;
+};
+
+constexpr size_t kMaxTimes = 200;
+
+// A question was put at a place; a new place starts a fresh open entry.
+void questionShown(nlohmann::json& stats, const Place& place);
+// One answer at a place. `ms`: time from the question to the answer, when known. Returns
+// false when the answer was not counted (a right answer repeated after a resume).
+bool answered(nlohmann::json& stats, const Place& place, const std::string& kind, bool right,
+              std::optional<double> ms);
+// A completed level closes its open place.
+void levelCompleted(nlohmann::json& stats, int level);
+
+struct LevelFigures {
+  long long right = 0, wrong = 0, firstTry = 0;
+  std::optional<double> firstTryShare;   // 0..1; nothing before the first right answer
+  std::optional<double> medianSeconds;   // nothing before the first timed right answer
+  std::vector<std::pair<std::string, long long>> missed;  // most missed first, then kind order
+};
+LevelFigures figures(const nlohmann::json& stats, int level);
+
+// A stats value as loaded: anything that is not a record of records is started afresh.
+// Returns true when it had to be replaced.
+bool repair(nlohmann::json& stats);
+
+// One field of a CSV row: quoted when needed; a field a spreadsheet would read as a
+// formula (starting with = + - @, a tab or a return) is led by an apostrophe.
+std::string csvField(const std::string& text);
+
+struct PlayerFigures {
+  int number = 1;
+  std::string name;
+  nlohmann::json stats;
+};
+// Every player's figures, one row per player and level played.
+std::string csv(const std::vector<PlayerFigures>& players);
+
+}  // namespace tf::stats
