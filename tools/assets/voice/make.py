@@ -38,7 +38,7 @@ MANIFEST_LOCK = os.path.join(ASSETS, ".manifest.lock")
 
 VOICE = "flite-rms"     # chosen with evaluate.py: understood best by the recogniser
 PACE = 1.1              # 10 % slower than the voice's default, for small listeners
-SHORT_CAP = 1.15        # numbers, "plus" and "minus" must stay under 1.2 s
+SHORT_CAP = 1.15        # numbers and the words of a sum ("plus", "equals" ...) stay under 1.2 s
 TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every voice file
 VOICE_KBPS = 64
 EFFECT_KBPS = 96
@@ -86,7 +86,7 @@ def log(msg):
 
 
 def kind_of(key):
-    if key in ("plus", "minus"):
+    if key in ("plus", "minus", "what", "equals"):
         return "word"
     if key.endswith("_instructions"):
         return "instructions"
