@@ -173,6 +173,13 @@ BUTTONS = [
     ("images/sceneRating/rateNow", 243, 73, "rateNow", GREEN, None),
     ("images/sceneRating/later", 197, 73, "later", BLUE, None),
     ("images/sceneRating/noThanks", 263, 73, "noThanks", PURPLE, None),
+    ("images/sceneGrownups/btnCsv", 300, 66, "btnCsv", BLUE, None),
+    ("images/sceneGrownups/btnStartOver", 300, 66, "btnStartOver", ORANGE, None),
+    ("images/sceneGrownups/btnUndo", 300, 66, "btnUndo", PURPLE, None),
+    ("images/sceneGrownups/btnSettings", 300, 66, "btnSettings", GREEN, None),
+    ("images/sceneGrownups/btnProgress", 300, 66, "btnProgress", GREEN, None),
+    ("images/sceneGrownups/btnCancel", 240, 73, "btnCancel", GREEN, None),
+    ("images/sceneGrownups/btnDone", 218, 73, "btnDone", GREEN, None),
 ]
 
 

@@ -1,7 +1,8 @@
 """The slide-out menu: its panel, the six entry icons and the sound radio buttons.
 
 The game writes the entry titles in white from x 116 and puts the icons at x 33, in rows
-0-160 (share, sound), 232-538 (home, start, high score) and 647-719 (more games); the
+0-160 (share, sound), 232-538 (home, start, high score) and 647-863 (more games, players,
+grown-ups' corner); the
 panel stays a calm deep blue there and carries its decoration below.
 """
 import math
@@ -48,8 +49,8 @@ def menu_background(ctx, w, h):
     C.rgb(ctx, (255, 255, 255), 0.07)
     ctx.fill()
     # faint stars in the lower sky, well away from the entries
-    for (x, y, r) in ((80, 800, 5), (210, 860, 3.5), (420, 790, 4), (330, 930, 3),
-                      (500, 890, 3.5), (140, 960, 3), (460, 1010, 4.5), (60, 1090, 3.5)):
+    for (x, y, r) in ((80, 900, 5), (210, 940, 3.5), (420, 890, 4), (330, 990, 3),
+                      (500, 930, 3.5), (140, 1010, 3), (460, 1040, 4.5), (60, 1090, 3.5)):
         C.paint(ctx, lambda c, x=x, y=y, r=r: C.star_path(c, x, y, r * 2, r, round_r=r * 0.3),
                 (255, 236, 150), outline=False, shade=False, light=False)
     # rolling hills with the three fruit trees at the very bottom
@@ -204,6 +205,43 @@ def icon_more(ctx, w, h):
         C.paint(ctx, lambda c, x=x, y=y: C.rounded_rect(c, x, y, s, s, 6), col, light_alpha=0.6)
 
 
+def icon_players(ctx, w, h):
+    """Four little fruit faces side by side: who is playing."""
+    fruits = [(230, 40, 50), (246, 146, 30), (152, 187, 21), (255, 200, 40)]
+    r = w * 0.2
+    spots = [(r + 2, h * 0.34), (w - r - 2, h * 0.34), (r + 2, h - r - 3), (w - r - 2, h - r - 3)]
+    for (cx, cy), col in zip(spots, fruits):
+        C.paint(ctx, lambda c, cx=cx, cy=cy: C.ellipse(c, cx, cy, r, r), col, light_alpha=0.6)
+        for dx in (-0.35, 0.35):
+            C.ellipse(ctx, cx + dx * r, cy - 0.15 * r, 0.13 * r, 0.16 * r)
+            C.rgb(ctx, (60, 30, 20))
+            ctx.fill()
+        ctx.new_path()
+        ctx.arc(cx, cy + 0.1 * r, 0.42 * r, 0.3, math.pi - 0.3)
+        ctx.set_line_width(1.6)
+        C.rgb(ctx, (60, 30, 20))
+        ctx.stroke()
+
+
+def icon_grownups(ctx, w, h):
+    """Three bars of a little chart with a gold padlock: the grown-ups' corner."""
+    cols = [(0, 174, 239), (96, 186, 56), (214, 84, 160)]
+    for i, (col, frac) in enumerate(zip(cols, (0.45, 0.75, 0.6))):
+        bh = (h - 8) * frac
+        x = 3 + i * 13
+        C.paint(ctx, lambda c, x=x, bh=bh: C.rounded_rect(c, x, h - 4 - bh, 11, bh, 3), col,
+                light_alpha=0.5)
+    gold = (255, 196, 30)
+    cx, cy, s = w - 12, h * 0.36, 11
+    ctx.new_path()
+    ctx.arc(cx, cy, s * 0.55, math.pi, 2 * math.pi)
+    ctx.set_line_width(3.5)
+    C.rgb(ctx, (196, 200, 212))
+    ctx.stroke()
+    C.paint(ctx, lambda c: C.rounded_rect(c, cx - s * 0.85, cy, s * 1.7, s * 1.4, 3), gold,
+            light_alpha=0.7)
+
+
 def radio(ctx, w, h, on):
     cx, cy, r = w / 2, h / 2, w / 2 - 2
     C.paint(ctx, lambda c: C.ellipse(c, cx, cy, r, r), WHITE, outline=(150, 170, 190),
@@ -224,6 +262,8 @@ def catalog():
         dict(path=d + "iconStart.png", w=48, h=48, draw=icon_start),
         dict(path=d + "iconScore.png", w=51, h=47, draw=icon_score),
         dict(path=d + "iconMore.png", w=52, h=52, draw=icon_more),
+        dict(path=d + "iconPlayers.png", w=52, h=52, draw=icon_players),
+        dict(path=d + "iconGrownups.png", w=52, h=52, draw=icon_grownups),
         dict(path=d + "radiobuttonIsOn.png", w=29, h=29, draw=radio, kw=dict(on=True)),
         dict(path=d + "radiobuttonIsOff.png", w=29, h=29, draw=radio, kw=dict(on=False)),
     ]

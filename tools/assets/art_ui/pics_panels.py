@@ -213,8 +213,76 @@ def rating_panel(ctx, w, h):
         star(ctx, x, y, r)
 
 
+def close_mark(ctx, cx, cy):
+    """The red round "X" where the game's invisible close area is."""
+    C.paint(ctx, lambda c: C.ellipse(c, cx, cy, 32, 32), (232, 60, 50),
+            outline=(130, 28, 22), light_alpha=0.5)
+    for sign in (1, -1):
+        for width, col in ((14, (130, 28, 22)), (9, (255, 255, 255))):
+            ctx.new_path()
+            ctx.move_to(cx - 12, cy - 12 * sign)
+            ctx.line_to(cx + 12, cy + 12 * sign)
+            ctx.set_line_width(width)
+            C.rgb(ctx, col)
+            ctx.stroke()
+
+
+def players_panel(ctx, w, h):
+    """Who is playing: the game puts four fruit characters with their names in a row
+    between y 130 and 390."""
+    card(ctx, w, h, frame=(96, 186, 56))
+    ribbon(ctx, 110, w - 150, 24, 70, C.label("playersTitle"), colour=(246, 146, 30),
+           what="players title")
+    close_mark(ctx, w - 62, 58)
+    for x, y, r in ((110, h - 50, 14), (w / 2, h - 44, 18), (w - 110, h - 50, 14)):
+        star(ctx, x, y, r)
+
+
+def corner_panel(ctx, w, h):
+    """The grown-ups' corner: the game writes the players, the figures, the charts and
+    the settings on the calm face below the ribbon."""
+    card(ctx, w, h, frame=(0, 164, 230), radius=40)
+    ribbon(ctx, 90, w - 150, 22, 66, C.label("cornerTitle"), colour=(150, 104, 178),
+           what="corner title")
+    close_mark(ctx, w - 60, 55)
+
+
+def confirm_panel(ctx, w, h):
+    card(ctx, w, h, frame=(246, 146, 30))
+    ribbon(ctx, 120, w - 120, 22, 66, C.label("confirmTitle"), colour=(232, 80, 60),
+           what="confirm title")
+    lines = C.balanced_wrap(ctx, C.label("confirmWords"), 40, w - 120)
+    C.flat_words(ctx, lines, 50, 110, w - 100, 150, 40, INK, leading=1.05,
+                 what="confirm words")
+
+
+def relaxed_sign(ctx, w, h):
+    """A small leaf-green tag that marks scores played without time bonus or penalty."""
+    leaf = (96, 186, 56)
+    C.paint(ctx, lambda c: C.rounded_rect(c, 2, 2, w - 4, h - 6, (h - 6) / 2), (255, 250, 236),
+            outline=style.darker(leaf, 0.6), light=False)
+    # a leaf at the left end
+    def leaf_path(c):
+        cx, cy, s = h * 0.52, h * 0.48, h * 0.34
+        c.new_sub_path()
+        c.move_to(cx - s, cy + s * 0.7)
+        c.curve_to(cx - s, cy - s * 0.6, cx + s * 0.2, cy - s, cx + s, cy - s)
+        c.curve_to(cx + s, cy + s * 0.2, cx + s * 0.2, cy + s * 0.9, cx - s, cy + s * 0.7)
+        c.close_path()
+    C.paint(ctx, leaf_path, leaf, outline=style.darker(leaf, 0.6), width=1.6, light_alpha=0.6)
+    C.flat_words(ctx, [C.label("relaxedSign")], h * 0.95, 3, w - h * 0.95 - 10, h - 10, 34,
+                 style.darker(leaf, 0.55), what="relaxed sign")
+
+
 def catalog():
     return [
+        dict(path="images/scenePlayers/image.png", w=684, h=470, draw=players_panel,
+             optimise=True),
+        dict(path="images/sceneGrownups/image.png", w=744, h=1000, draw=corner_panel,
+             optimise=True),
+        dict(path="images/sceneGrownups/confirm.png", w=600, h=400, draw=confirm_panel,
+             optimise=True),
+        dict(path="images/uiButtons/relaxedSign.png", w=170, h=54, draw=relaxed_sign),
         dict(path="images/sceneScore/image.png", w=577, h=666, draw=scores_panel, optimise=True),
         dict(path="images/sceneParental/image.png", w=684, h=697, draw=parental_panel,
              optimise=True),
