@@ -46,6 +46,7 @@ std::string usageText() {
                           JSON line {"t", "name", "data"} (sounds: name "sound", data {"key"})
   --screenshot MS:FILE    save the screen at game time MS as a PNG (repeatable)
   --level N               start at level N's instructions (1 to 8)
+  --player N              play as player N (1 to 4); each has a saved record of their own
   --autoplay POLICY       a bot plays: correct, wrong or random (seeded)
   --autoplay-end WHAT     at the end-of-level bar: next (default), replay or quit
   --sound on|off          override the saved sound setting for this run
@@ -108,6 +109,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (colon == std::string::npos || !parseNumber(v.substr(0, colon), ms) || colon + 1 >= v.size())
         return fail("--screenshot needs MS:FILE.png, got '" + v + "'");
       o.screenshots.push_back({ms, v.substr(colon + 1)});
+    } else if (a == "--player") {
+      std::uint64_t n = 0;
+      if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 4) return fail("--player needs a player from 1 to 4, got '" + v + "'");
+      o.player = static_cast<int>(n);
     } else if (a == "--level") {
       std::uint64_t n = 0;
       if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 8) return fail("--level needs a level from 1 to 8, got '" + v + "'");

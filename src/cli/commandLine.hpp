@@ -26,6 +26,7 @@ struct Options {
   std::string inputFile;
   std::string statsFile;
   std::optional<int> level;
+  std::optional<int> player;
   std::string autoplay;      // "", "correct", "wrong", "random"
   std::string autoplayEnd = "next";
   bool demo = false;

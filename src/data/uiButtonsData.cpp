@@ -20,6 +20,13 @@ const UiButtonsData& uiButtonsData() {
       {"images/sceneRating/rateNow", {243, 73}},
       {"images/sceneRating/later", {197, 73}},
       {"images/sceneRating/noThanks", {263, 73}},
+      {"images/sceneGrownups/btnCsv", {300, 66}},
+      {"images/sceneGrownups/btnStartOver", {300, 66}},
+      {"images/sceneGrownups/btnUndo", {300, 66}},
+      {"images/sceneGrownups/btnSettings", {300, 66}},
+      {"images/sceneGrownups/btnProgress", {300, 66}},
+      {"images/sceneGrownups/btnCancel", {240, 73}},
+      {"images/sceneGrownups/btnDone", {218, 73}},
   }};
   return data;
 }

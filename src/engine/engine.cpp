@@ -23,6 +23,28 @@ struct Window {
 };
 
 namespace {
+
+// Keys the game knows by name besides the back key: letters and digits by themselves,
+// and the keys that move and choose on a desktop keyboard.
+const char* keyName(SDL_Keycode sym) {
+  static const char* const letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+  static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  if (sym >= SDLK_a && sym <= SDLK_z) return letters[sym - SDLK_a];
+  if (sym >= SDLK_0 && sym <= SDLK_9) return digits[sym - SDLK_0];
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "return";
+    case SDLK_SPACE: return "space";
+    case SDLK_TAB: return "tab";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
+    default: return nullptr;
+  }
+}
+
 constexpr double kStepMs = 1000.0 / 60.0;
 
 double wallMs() {
@@ -301,8 +323,8 @@ void Engine::pumpSdlEvents() {
         if (ev.key.repeat) break;
         if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK)
           input_.key("back", phase);
-        else if (sym == SDLK_x)
-          input_.key("x", phase);
+        else if (const char* name = keyName(sym))
+          input_.key(name, phase);
         break;
       }
       case SDL_APP_WILLENTERBACKGROUND:

@@ -54,11 +54,23 @@ const std::vector<std::string>& Players::fruits() {
   return list;
 }
 
-std::string Players::fruitPicture(const std::string& fruit) {
-  const auto& list = fruits();
+namespace {
+size_t fruitIndex(const std::string& fruit) {
+  const auto& list = Players::fruits();
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] == fruit) return "images/sceneChooseLevel/level" + std::to_string(i + 1) + "Image.png";
-  return "images/sceneChooseLevel/level1Image.png";
+    if (list[i] == fruit) return i;
+  return 0;
+}
+}  // namespace
+
+std::string Players::fruitPicture(const std::string& fruit) {
+  return "images/sceneChooseLevel/level" + std::to_string(fruitIndex(fruit) + 1) + "image.png";
+}
+
+std::pair<double, double> Players::fruitPictureSize(const std::string& fruit) {
+  static const std::pair<double, double> sizes[] = {{100, 150}, {85, 119}, {102, 141}, {89, 123},
+                                                    {88, 117},  {117, 125}, {90, 115}, {108, 116}};
+  return sizes[fruitIndex(fruit)];
 }
 
 std::string Players::defaultFruit(int number) {
@@ -127,27 +139,31 @@ bool Players::setProfile(int number, const std::string& name, const std::string&
   std::string chosen = defaultFruit(number);
   for (const auto& f : fruits())
     if (f == fruit) chosen = f;
-  json entry = {{"name", cleanName(name)}, {"fruit", chosen}};
+  return setKey(number, "player", json{{"name", cleanName(name)}, {"fruit", chosen}});
+}
+
+bool Players::setKey(int number, const std::string& key, const json& value) {
+  if (!validNumber(number)) return false;
   if (number == current_) {
-    databox().set("player", entry);
+    databox().set(key, value);
     return true;
   }
   // Another player's file: read, change the one key, write whole. A file that does not
   // read as a record is left alone (it is kept aside when that player next plays).
   const std::string path = pathOf(number);
   if (path.empty()) return false;
-  json record = json::object();
+  json rec = json::object();
   if (exists(number)) {
     auto loaded = eng::readJsonFile(path);
     if (!loaded || !loaded->is_object()) {
-      eng::logError("players::setProfile the record of player " + std::to_string(number) +
+      eng::logError("players::setKey the record of player " + std::to_string(number) +
                     " cannot be read; left as it is");
       return false;
     }
-    record = std::move(*loaded);
+    rec = std::move(*loaded);
   }
-  record["player"] = entry;
-  return eng::writeFileAtomic(path, record.dump());
+  rec[key] = value;
+  return eng::writeFileAtomic(path, rec.dump());
 }
 
 bool Players::switchTo(int number) {
@@ -164,6 +180,64 @@ bool Players::switchTo(int number) {
   for (auto& [key, value] : device.items()) databox().record()[key] = value;
   databox().saveData();
   eng::logInfo("players::switchTo player " + std::to_string(number));
+  return true;
+}
+
+json Players::record(int number) const {
+  if (!validNumber(number)) return json::object();
+  if (number == current_) return databox().record();
+  if (!exists(number)) return json::object();
+  auto loaded = eng::readJsonFile(pathOf(number));
+  return loaded && loaded->is_object() ? *loaded : json::object();
+}
+
+bool Players::startOver(int number, const std::function<void(json&)>& reset) {
+  if (!validNumber(number)) return false;
+  if (number == current_) {
+    if (!databox().keepForUndo()) return false;
+    reset(databox().record());
+    return databox().saveData();
+  }
+  const std::string path = pathOf(number);
+  if (path.empty() || !exists(number)) return false;
+  auto text = eng::readTextFile(path);
+  json rec;
+  try {
+    rec = text ? json::parse(*text) : json();
+  } catch (const std::exception&) {
+    rec = nullptr;
+  }
+  if (!rec.is_object()) {
+    eng::logError("players::startOver the record of player " + std::to_string(number) + " cannot be read");
+    return false;
+  }
+  if (!eng::writeFileAtomic(path + ".undo", *text)) return false;
+  reset(rec);
+  return eng::writeFileAtomic(path, rec.dump());
+}
+
+bool Players::hasUndo(int number) const {
+  if (!validNumber(number)) return false;
+  if (number == current_) return databox().hasUndo();
+  const std::string path = pathOf(number);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path + ".undo", ec);
+}
+
+bool Players::undoStartOver(int number) {
+  if (!validNumber(number)) return false;
+  if (number == current_) return databox().restoreUndo();
+  if (!hasUndo(number)) return false;
+  const std::string path = pathOf(number);
+  auto kept = eng::readJsonFile(path + ".undo");
+  if (!kept || !kept->is_object()) {
+    eng::logError("players::undoStartOver the kept record of player " + std::to_string(number) +
+                  " cannot be read");
+    return false;
+  }
+  if (!eng::writeFileAtomic(path, kept->dump())) return false;
+  std::error_code ec;
+  std::filesystem::remove(path + ".undo", ec);
   return true;
 }
 

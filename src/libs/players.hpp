@@ -2,7 +2,9 @@
 // Up to four children on one device, each with a saved record of their own: player 1 is
 // "databox_custom.json", players 2 to 4 "databox_player2.json" ... beside it. The record in
 // hand (databox) is always the current player's; switching saves it and loads the other.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,7 @@ class Players {
   // The fruit characters a player can be, in level order, and their pictures.
   static const std::vector<std::string>& fruits();
   static std::string fruitPicture(const std::string& fruit);
+  static std::pair<double, double> fruitPictureSize(const std::string& fruit);
   static std::string defaultFruit(int number);
   static std::string fileName(int number);
   // A typed name made safe to keep and show: control characters dropped, spaces trimmed,
@@ -43,6 +46,18 @@ class Players {
   // Saves the record in hand and makes `number` the current player. The device's own
   // settings (sound, the rating prompt's counters) follow the device, not the child.
   bool switchTo(int number);
+
+  // The whole record of a player: the one in hand for the current player, else read from
+  // its file (an empty record when there is none or it does not read as one).
+  nlohmann::json record(int number) const;
+  // One top-level key of any player's record, saved at once (a player without a record
+  // gets one). False when another player's file cannot be read or written.
+  bool setKey(int number, const std::string& key, const nlohmann::json& value);
+  // Starting over: the record is kept beside its file (".undo") for one undo, then `reset`
+  // clears what a new game clears and the record is saved.
+  bool startOver(int number, const std::function<void(nlohmann::json&)>& reset);
+  bool hasUndo(int number) const;
+  bool undoStartOver(int number);
 
  private:
   int current_ = 1;

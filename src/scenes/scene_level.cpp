@@ -114,6 +114,14 @@ void SceneLevel::hideDid(eng::Scene&) {
     background->removeSelf();
     background.reset();
   }
+  stopPlay();
+}
+
+void SceneLevel::stopPlay() {
+  if (completedListener) {
+    eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
+    completedListener = 0;
+  }
   if (level) {
     level->clean();
     level.reset();
@@ -132,6 +140,7 @@ void SceneLevel::hideDid(eng::Scene&) {
     eng::engine().scheduler().cancelTimer(resultTimer);
     resultTimer = 0;
   }
+  replayNextScore().hide();
 }
 
 void makeSceneLevel(eng::Scene& scene) {

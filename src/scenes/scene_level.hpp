@@ -31,6 +31,9 @@ struct SceneLevel {
   void showDid(eng::Scene& s);
   void hideWill(eng::Scene& s);
   void hideDid(eng::Scene& s);
+  // The level in play stops at once (a player switch): questions, fruits, character and
+  // result screen go; the background stays for the fade.
+  void stopPlay();
   // Picks the result screen from the completed level's scores and starts it.
   void onLevelCompleted(const Event& e);
   // Which result screen the scores ask for: "improved", "perfect", "good" or "needsWork".

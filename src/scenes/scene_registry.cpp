@@ -12,12 +12,15 @@
 #include "modules/menu/slideout_menu.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_instructions.hpp"
+#include "scenes/scene_overlay_grownups.hpp"
 #include "scenes/scene_overlay_parental.hpp"
+#include "scenes/scene_overlay_players.hpp"
 #include "scenes/scene_overlay_rating.hpp"
 #include "scenes/scene_overlay_reset.hpp"
 #include "scenes/scene_overlay_scores.hpp"
 #include "scenes/scene_proxy.hpp"
 #include "scenes/scene_start.hpp"
+#include "modules/play/playStatsRecorder.hpp"
 #include "modules/play/score.hpp"
 
 namespace tf {
@@ -45,6 +48,8 @@ const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
       {scenes::SCENE_OVERLAY_PARENTAL, makeSceneOverlayParental},
       {scenes::SCENE_OVERLAY_RESET, makeSceneOverlayReset},
       {scenes::SCENE_OVERLAY_RATE, makeSceneOverlayRating},
+      {scenes::SCENE_OVERLAY_PLAYERS, makeSceneOverlayPlayers},
+      {scenes::SCENE_OVERLAY_GROWNUPS, makeSceneOverlayGrownups},
   };
   return table;
 }
@@ -56,7 +61,11 @@ void registerScenes() {
 
 void installHooks() {
   Hooks& h = hooks();
-  h.scoreInit = [] { score().init(); };
+  h.scoreInit = [] {
+    score().init();
+    playStatsRecorder().init();
+  };
+  h.stopPlay = [] { sceneLevel().stopPlay(); };
   h.menuInitialize = [] { slideoutMenu().initialize(); };
   h.menuIsShown = [] { return slideoutMenu().isShown(); };
   h.menuHide = [] { slideoutMenu().hide(); };

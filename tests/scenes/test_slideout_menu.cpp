@@ -40,7 +40,7 @@ TEST_F(MenuTest, BuiltClosedAboveEveryLayer) {
   EXPECT_FALSE(g->isVisible);
   EXPECT_DOUBLE_EQ(g->x, -573);
   EXPECT_EQ(g->parent(), sm().topLayer());
-  EXPECT_EQ(menu().entries().size(), 6u);
+  EXPECT_EQ(menu().entries().size(), 8u);
   // Where the closed menu would be, touches reach the scene below.
   for (auto& o : e().input().hitTest(384, 395)) EXPECT_FALSE(inMenu(o));
   EXPECT_FALSE(e().input().hitTest(384, 395).empty());

@@ -9,6 +9,7 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
+#include "libs/players.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/sound.hpp"
@@ -36,6 +37,7 @@ inline void freshGameState(const std::string& device, const std::string& dir) {
   eng::setQuiet(true);
   tf::eventManager().clear();
   tf::databox().clear();
+  tf::players().setCurrent(1);
   tf::app().resetState();
   tf::hooks() = tf::Hooks{};
 }

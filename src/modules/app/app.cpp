@@ -4,6 +4,7 @@
 #include "libs/databox.hpp"
 #include "libs/device.hpp"
 #include "libs/fileUtils.hpp"
+#include "libs/players.hpp"
 #include "modules/app/consts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
@@ -80,7 +81,15 @@ void App::init() {
   if (hooks().ratingInit) hooks().ratingInit();
 }
 
-void App::initSettings() { databox().init(defaults(), eng::engine().files().documentsDir); }
+void App::initSettings() {
+  int player = 1;
+  if (const auto& chosen = startOptions.player) {
+    if (*chosen >= 1 && *chosen <= Players::kMaxPlayers) player = *chosen;
+    else eng::logError("app::initSettings no player " + std::to_string(*chosen) + "; playing as player 1");
+  }
+  databox().init(defaults(), eng::engine().files().documentsDir, Players::fileName(player));
+  players().setCurrent(player);
+}
 
 void App::removeListeners() {
   for (auto& [name, id] : listeners_) eventManager().removeEventListener(name, id);
@@ -107,6 +116,7 @@ void App::initEvents() {
   add(events::APPLICATION_RESUME, &App::onApplicaitonResume);
   add(events::RESET_GAME, &App::onReset);
   add(events::OPEN_RATING_APPSTORE, &App::openRatingIos);
+  add(events::PLAYER_SWITCH, &App::onPlayerSwitch);
   auto& input = eng::engine().input();
   keyHandle_ = input.addKeyListener([this](const eng::KeyEvent& k) { return onKeyEvent(k); });
   systemHandle_ = input.addSystemListener([this](const std::string& t) { onSystemEvent(t); });
@@ -235,17 +245,50 @@ void App::onSystemEvent(const std::string& type) {
   else if (type == "applicationResume") eventManager().dispatchEvent(events::APPLICATION_RESUME);
 }
 
-void App::onReset(const Event&) {
-  json& r = databox().record();
+void App::clearProgress(json& r) {
   r["levels"] = json::object();
   r["topScores"] = emptyTopScores();
   r["scoreTotal"] = 0;
   r["scoreTotalPrevious"] = 0;
+}
+
+void App::onReset(const Event&) {
+  // The record as it was stays beside the file, so the grown-ups' corner can undo this once.
+  databox().keepForUndo();
+  clearProgress(databox().record());
   databox().saveData();
   eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_CHOOSE_LEVEL}});
 }
 
+void App::onPlayerSwitch(const Event& e) {
+  if (!e.data.is_number_integer() || e.data.get<long long>() < 1 || e.data.get<long long>() > Players::kMaxPlayers) {
+    eng::logError("app::onPlayerSwitch no player " + e.data.dump());
+    return;
+  }
+  int number = e.data.get<int>();
+  auto& sm = eng::engine().scenes();
+  sm.hideOverlay();
+  if (hooks().menuHide) hooks().menuHide();
+  if (number == players().current()) return;
+  // Nothing of the level in play may write after this point: what it has is saved already.
+  if (hooks().stopPlay) hooks().stopPlay();
+  eng::engine().audio().stopAll();
+  players().switchTo(number);
+  eventManager().dispatchEvent(events::PLAYER_CHANGED, number);
+  currentScene = scenes::SCENE_START;
+  if (sm.currentSceneName() == scenes::SCENE_START)
+    sm.gotoScene(scenes::SCENE_PROXY, kSceneFadeMs, json{{"sceneName", scenes::SCENE_START}});
+  else
+    eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_START}});
+}
+
 bool App::onKeyEvent(const eng::KeyEvent& k) {
+  // The desktop keyboard opens the side menu (the finger swipes it in).
+  if (k.keyName == "m" && k.phase == "up" && device().isSimulator &&
+      eng::engine().scenes().overlayName().empty()) {
+    eventManager().dispatchEvent(events::SLIDEOUT_MENU_TOGGLE);
+    return true;
+  }
   if (k.keyName == "back" && k.phase == "up" && device().isAndroid) {
     auto& sm = eng::engine().scenes();
     std::string current = sm.currentSceneName();

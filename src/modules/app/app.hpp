@@ -23,6 +23,7 @@ struct StartOptions {
   std::optional<std::uint64_t> seed;
   std::optional<int> level;   // 1..8: start at that level's instructions
   std::optional<bool> sound;  // overrides the saved setting until the player chooses
+  std::optional<int> player;  // 1..4: whose record this run plays
 };
 
 // Modules that start-up or the controller call into but that live elsewhere register
@@ -36,6 +37,7 @@ struct Hooks {
   std::function<bool()> menuIsShown;     // back key
   std::function<void()> menuHide;        // back key
   std::function<void()> onShareEmail;    // the share e-mail once its gate is solved
+  std::function<void()> stopPlay;        // player switch: the level in play stops now
 };
 Hooks& hooks();
 
@@ -51,6 +53,8 @@ class App {
   // The saved record's defaults, and the empty top-five table.
   static nlohmann::json defaults();
   static nlohmann::json emptyTopScores();
+  // What a new game clears in a record: levels, the top five and the totals.
+  static void clearProgress(nlohmann::json& record);
 
   void onSceneChange(const Event& e);
   void onShowOverlay(const Event& e);
@@ -61,6 +65,9 @@ class App {
   void onApplicaitonSuspend(const Event& e);
   void onApplicaitonResume(const Event& e);
   void onReset(const Event& e);
+  // data: the player number 1..4. The level in play stops (its progress is already saved),
+  // the other player's record is loaded and the start scene comes.
+  void onPlayerSwitch(const Event& e);
   void openRatingIos(const Event& e);
   // True when the key was handled.
   bool onKeyEvent(const eng::KeyEvent& e);

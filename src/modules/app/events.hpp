@@ -30,5 +30,7 @@ inline constexpr char OPEN_URL[] = "open_url";
 inline constexpr char ON_PARENTAL_GATE_SOLVED[] = "on_parental_gate_solved";
 inline constexpr char RATING_ACTION[] = "rating_action";
 inline constexpr char OPEN_RATING_APPSTORE[] = "open_rating_appstore";
+inline constexpr char PLAYER_SWITCH[] = "player_switch";
+inline constexpr char PLAYER_CHANGED[] = "player_changed";
 
 }  // namespace tf::events

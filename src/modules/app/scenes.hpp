@@ -12,12 +12,15 @@ inline constexpr char SCENE_OVERLAY_VIEW_HIGH_SCORES[] = "scenes.scene_overlay_s
 inline constexpr char SCENE_OVERLAY_PARENTAL[] = "scenes.scene_overlay_parental";
 inline constexpr char SCENE_OVERLAY_RESET[] = "scenes.scene_overlay_reset";
 inline constexpr char SCENE_OVERLAY_RATE[] = "scenes.scene_overlay_rating";
+inline constexpr char SCENE_OVERLAY_PLAYERS[] = "scenes.scene_overlay_players";
+inline constexpr char SCENE_OVERLAY_GROWNUPS[] = "scenes.scene_overlay_grownups";
 
 // Every name above, scenes first, then overlays.
 inline constexpr const char* ALL[] = {
     SCENE_START,         SCENE_CHOOSE_LEVEL,     SCENE_INSTRUCTIONS,
     SCENE_LEVEL,         SCENE_PROXY,            SCENE_OVERLAY_VIEW_HIGH_SCORES,
     SCENE_OVERLAY_PARENTAL, SCENE_OVERLAY_RESET, SCENE_OVERLAY_RATE,
+    SCENE_OVERLAY_PLAYERS,  SCENE_OVERLAY_GROWNUPS,
 };
 
 }  // namespace tf::scenes

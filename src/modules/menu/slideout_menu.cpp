@@ -6,6 +6,7 @@
 #include "libs/databox.hpp"
 #include "libs/device.hpp"
 #include "libs/swipe.hpp"
+#include "modules/app/consts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/settings.hpp"
@@ -34,6 +35,12 @@ std::vector<MenuItem> menuItems() {
        json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}}},
       {"secondary_menu", 0, "More Tressly Games", {"images/slideoutMenu/iconMore.png", 52, 52}, events::OPEN_URL,
        settings().urlMoreGames},
+      {"secondary_menu", 1, "Players", {"images/slideoutMenu/iconPlayers.png", 52, 52}, events::SHOW_OVERLAY,
+       json{{"sceneName", scenes::SCENE_OVERLAY_PLAYERS}}},
+      {"secondary_menu", 2, "Grown-ups' corner", {"images/slideoutMenu/iconGrownups.png", 52, 52},
+       events::SHOW_OVERLAY,
+       json{{"sceneName", scenes::SCENE_OVERLAY_GROWNUPS},
+            {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_GROWNUPS}}}}},
   };
 }
 
@@ -54,6 +61,8 @@ const MenuItemStyle* SlideoutMenu::styleOf(const std::string& type) {
 void SlideoutMenu::removeListeners() {
   for (auto& [name, id] : listeners_) eventManager().removeEventListener(name, id);
   listeners_.clear();
+  if (keyHandle_ && eng::engine().initialized()) eng::engine().input().removeKeyListener(*keyHandle_);
+  keyHandle_.reset();
 }
 
 void SlideoutMenu::initialize() {
@@ -112,6 +121,9 @@ void SlideoutMenu::initialize() {
   listeners_.emplace_back(events::SLIDEOUT_MENU_TOGGLE,
                           eventManager().addEventListener(events::SLIDEOUT_MENU_TOGGLE,
                                                           [this](const Event&) { toggle(); }));
+  // On a desktop keyboard the open menu is walked with the arrows and chosen with return.
+  keyHandle_ = e.input().addKeyListener([this](const eng::KeyEvent& k) { return onKey(k); });
+  keyIndex_.reset();
   listeners_.emplace_back(Swipe::SWIPE_RIGHT, eventManager().addEventListener(
                                                   Swipe::SWIPE_RIGHT, [this](const Event&) { showRequest(); }));
 }
@@ -217,6 +229,55 @@ bool SlideoutMenu::onOutsideTouch(const eng::TouchEvent& e) {
       return true;
   }
   return true;
+}
+
+bool SlideoutMenu::onKey(const eng::KeyEvent& k) {
+  if (!isShown() || busy_ || k.phase != "up") return false;
+  std::vector<size_t> usable;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!entries_[i].item.eventName.empty()) usable.push_back(i);
+  if (usable.empty()) return false;
+  if (k.keyName == "down" || k.keyName == "up" || k.keyName == "tab") {
+    size_t at = 0;
+    if (keyIndex_) {
+      for (size_t i = 0; i < usable.size(); ++i)
+        if (usable[i] == *keyIndex_) at = i;
+      at = k.keyName == "up" ? (at + usable.size() - 1) % usable.size() : (at + 1) % usable.size();
+    }
+    keyIndex_ = usable[at];
+    showKeyHighlight();
+    return true;
+  }
+  if ((k.keyName == "return" || k.keyName == "space") && keyIndex_ && *keyIndex_ < entries_.size()) {
+    sound().playSound("soundButtonClick");
+    MenuItem item = entries_[*keyIndex_].item;
+    handleMenuItemAction(item);
+    return true;
+  }
+  if (k.keyName == "back" || k.keyName == "m") {
+    hide();
+    return true;
+  }
+  return false;
+}
+
+void SlideoutMenu::showKeyHighlight() {
+  if (!keyHighlight_) {
+    keyHighlight_ = eng::newRect(group_, 0, 0, kWidth - 20, 10);
+    keyHighlight_->setAnchor(0, 0);
+    keyHighlight_->setFillColor(1, 1, 1, 0.18f);
+    keyHighlight_->isHitTestable = false;
+  }
+  if (!keyIndex_ || *keyIndex_ >= entries_.size()) {
+    keyHighlight_->isVisible = false;
+    return;
+  }
+  const Entry& e = entries_[*keyIndex_];
+  const MenuItemStyle* style = styleOf(e.item.type);
+  keyHighlight_->isVisible = true;
+  keyHighlight_->x = 0;
+  keyHighlight_->y = e.row->y;
+  keyHighlight_->setSize(kWidth - 20, style ? style->rowHeight : 80);
 }
 
 void SlideoutMenu::toggle() {

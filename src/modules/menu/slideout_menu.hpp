@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display.hpp"
+#include "engine/input.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 
@@ -80,6 +81,8 @@ class SlideoutMenu {
   void onSoundOption(const std::string& name);
   void showStoredSound();
   void removeListeners();
+  bool onKey(const eng::KeyEvent& k);
+  void showKeyHighlight();
 
   eng::GroupPtr group_;
   std::shared_ptr<eng::Rect> outside_;
@@ -89,6 +92,9 @@ class SlideoutMenu {
   bool busy_ = false;
   bool entryTouchOpen_ = false;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
+  std::optional<eng::ListenerHandle> keyHandle_;
+  std::optional<size_t> keyIndex_;
+  std::shared_ptr<eng::Rect> keyHighlight_;
 };
 
 SlideoutMenu& slideoutMenu();

@@ -6,6 +6,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "libs/databox.hpp"
+#include "libs/grownups.hpp"
 
 namespace tf {
 
@@ -212,7 +213,8 @@ void Score::onQuestionStart(const Event&) {
 
 void Score::onAnswerCorrect(const Event&) {
   cancelScoreTimer();
-  int bonus = firstTry_ ? calculateBonus(elapsed_) : 0;
+  // Relaxed play: every right answer is worth the full 100, however long it took.
+  int bonus = grownupSetting("relaxed") ? 100 : firstTry_ ? calculateBonus(elapsed_) : 0;
   long long next = getCurrentScore() + bonus;
   ++countCorrect_;
   if (json* rec = levelRecord(currentLevel_)) (*rec)["countCorrect"] = countCorrect_;
@@ -224,7 +226,7 @@ void Score::onAnswerWrong(const Event&) {
   firstTry_ = false;
   ++countWrong_;
   if (json* rec = levelRecord(currentLevel_)) (*rec)["countWrong"] = countWrong_;
-  long long next = getCurrentScore() - 100;
+  long long next = grownupSetting("relaxed") ? getCurrentScore() : getCurrentScore() - 100;
   saveScore(next < 0 ? 0 : next);
   notify();
 }

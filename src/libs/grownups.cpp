@@ -1,0 +1,44 @@
+#include "libs/grownups.hpp"
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "libs/databox.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+const std::vector<std::string>& grownupSettingNames() {
+  static const std::vector<std::string> names = {"relaxed", "readAll", "nearChoices", "practise"};
+  return names;
+}
+
+bool grownupSetting(const std::string& name) {
+  const json& g = databox().get("grownups");
+  if (!g.is_object()) return false;
+  auto it = g.find(name);
+  return it != g.end() && it->is_boolean() && it->get<bool>();
+}
+
+GrownupSettings grownupSettings() {
+  return {grownupSetting("relaxed"), grownupSetting("readAll"), grownupSetting("nearChoices"),
+          grownupSetting("practise")};
+}
+
+bool setGrownupSetting(const std::string& name, bool on) {
+  const auto& names = grownupSettingNames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    eng::logError("grownups::setGrownupSetting unknown setting " + name);
+    return false;
+  }
+  json g = databox().get("grownups");
+  if (!g.is_object()) g = json::object();
+  for (const auto& n : names)
+    if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
+  g[name] = on;
+  databox().set("grownups", g);
+  return true;
+}
+
+}  // namespace tf

@@ -1,0 +1,23 @@
+#pragma once
+// The grown-ups' settings of the current player, kept in the record's "grownups" key:
+// {"relaxed": false, "readAll": false, "nearChoices": false, "practise": false}. Each is off
+// unless it is exactly true, so a record without the key plays the usual game.
+#include <string>
+#include <vector>
+
+namespace tf {
+
+struct GrownupSettings {
+  bool relaxed = false;      // no time bonus and no penalty: 100 points a right answer
+  bool readAll = false;      // the fill-in sentences are read aloud too
+  bool nearChoices = false;  // the wrong fruits carry numbers near the right one
+  bool practise = false;     // a short round of the missed questions after a level
+};
+
+const std::vector<std::string>& grownupSettingNames();
+GrownupSettings grownupSettings();
+bool grownupSetting(const std::string& name);
+// Writes one setting of the current player and saves; an unknown name is refused.
+bool setGrownupSetting(const std::string& name, bool on);
+
+}  // namespace tf

@@ -1,0 +1,106 @@
+#include "modules/play/playStatsRecorder.hpp"
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "modules/app/events.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+namespace {
+
+std::string shownText;
+
+int wholeField(const json& rec, const char* field, int fallback) {
+  if (!rec.is_object()) return fallback;
+  auto it = rec.find(field);
+  return it != rec.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+}  // namespace
+
+void setShownQuestionText(const std::string& text) { shownText = text; }
+
+PlayStatsRecorder& playStatsRecorder() {
+  static PlayStatsRecorder r;
+  return r;
+}
+
+void PlayStatsRecorder::init() {
+  for (auto& [name, id] : listeners_) eventManager().removeEventListener(name, id);
+  listeners_.clear();
+  level_ = 0;
+  missed_.clear();
+  shownAt_.reset();
+  paused = false;
+  auto add = [this](const char* name, std::function<void(const Event&)> fn) {
+    listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
+  };
+  add(events::LEVEL_START, [this](const Event& e) { onLevelStart(e); });
+  add(events::QUESTION_SETVALUES, [this](const Event& e) { onQuestion(e); });
+  add(events::ANSWER_CORRECT, [this](const Event&) { onAnswer(true); });
+  add(events::ANSWER_WRONG, [this](const Event&) { onAnswer(false); });
+  add(events::LEVEL_COMPLETED, [this](const Event& e) { onLevelCompleted(e); });
+}
+
+stats::Place PlayStatsRecorder::place() const {
+  stats::Place p;
+  p.level = level_;
+  const json& levels = databox().get("levels");
+  const json* lv = nullptr;
+  if (levels.is_object()) {
+    auto it = levels.find(std::to_string(level_));
+    if (it != levels.end()) lv = &*it;
+  }
+  p.screen = lv ? wholeField(*lv, "currentScreenId", 1) : 1;
+  p.question = 1;
+  if (lv && lv->contains("screens") && (*lv)["screens"].is_object()) {
+    auto s = (*lv)["screens"].find(std::to_string(p.screen));
+    if (s != (*lv)["screens"].end()) p.question = wholeField(*s, "currentQuestionId", 1);
+  }
+  return p;
+}
+
+void PlayStatsRecorder::onLevelStart(const Event& e) {
+  level_ = e.data.is_object() ? wholeField(e.data, "levelId", 0) : 0;
+  missed_.clear();
+  shownAt_.reset();
+}
+
+void PlayStatsRecorder::onQuestion(const Event& e) {
+  if (paused || level_ < 1 || level_ > 8) return;
+  screenName_ = e.data.is_object() && e.data.contains("target") && e.data["target"].is_string()
+                    ? e.data["target"].get<std::string>()
+                    : "";
+  values_ = e.data;
+  place_ = place();
+  shownAt_ = eng::engine().now();
+  stats::questionShown(databox().record()["stats"], place_);
+}
+
+void PlayStatsRecorder::onAnswer(bool right) {
+  if (paused || level_ < 1 || level_ > 8 || screenName_.empty()) return;
+  std::optional<double> ms;
+  if (shownAt_) ms = eng::engine().now() - *shownAt_;
+  json& s = databox().record()["stats"];
+  if (stats::repair(s)) eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
+  std::string kind = stats::kindOf(screenName_, place_.question);
+  if (stats::answered(s, place_, kind, right, ms)) databox().saveData();
+  if (!right) {
+    bool known = false;
+    for (const auto& m : missed_)
+      if (m.screenName == screenName_ && m.values == values_) known = true;
+    if (!known) missed_.push_back({screenName_, place_.question, values_, shownText});
+  }
+}
+
+void PlayStatsRecorder::onLevelCompleted(const Event& e) {
+  if (paused) return;
+  int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
+  if (level < 1 || level > 8) return;
+  stats::levelCompleted(databox().record()["stats"], level);
+  databox().saveData();
+}
+
+}  // namespace tf

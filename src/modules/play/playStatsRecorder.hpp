@@ -1,0 +1,54 @@
+#pragma once
+// Feeds the grown-ups' figures ("stats" of the player's record) from the answers of the
+// level in play, and remembers this play's missed questions for a practice round.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "libs/playStats.hpp"
+#include "modules/app/eventManager.hpp"
+
+namespace tf {
+
+// A question answered wrong in this play: where it stood and what it showed.
+struct MissedQuestion {
+  std::string screenName;
+  int questionId = 1;
+  nlohmann::json values;  // the "question_setvalues" payload (answers, correctValue)
+  std::string text;       // what the screen showed, for the practice round
+};
+
+class PlayStatsRecorder {
+ public:
+  // Listens on the bus (after the score module; a second call starts afresh).
+  void init();
+  const std::vector<MissedQuestion>& missed() const { return missed_; }
+  void clearMissed() { missed_.clear(); }
+  // While a practice round runs, answers are not figures.
+  bool paused = false;
+
+ private:
+  void onLevelStart(const Event& e);
+  void onQuestion(const Event& e);
+  void onAnswer(bool right);
+  void onLevelCompleted(const Event& e);
+  stats::Place place() const;
+
+  int level_ = 0;
+  std::string screenName_;
+  nlohmann::json values_;
+  std::optional<double> shownAt_;
+  stats::Place place_;
+  std::vector<MissedQuestion> missed_;
+  std::vector<std::pair<std::string, ListenerId>> listeners_;
+};
+
+PlayStatsRecorder& playStatsRecorder();
+
+// The text a screen shows for its current question (set by the screens as they draw).
+void setShownQuestionText(const std::string& text);
+
+}  // namespace tf

@@ -1,0 +1,480 @@
+#include "scenes/scene_overlay_grownups.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "libs/databox.hpp"
+#include "libs/grownups.hpp"
+#include "libs/playStats.hpp"
+#include "libs/players.hpp"
+#include "modules/app/app.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiBackground.hpp"
+#include "scenes/scene_overlay_players.hpp"
+
+namespace tf {
+
+using nlohmann::json;
+
+namespace {
+
+struct Ink {
+  float r, g, b;
+};
+const Ink kBrown{96 / 255.0f, 58 / 255.0f, 32 / 255.0f};
+const Ink kSoft{150 / 255.0f, 120 / 255.0f, 96 / 255.0f};
+const Ink kBlue{0 / 255.0f, 110 / 255.0f, 170 / 255.0f};
+
+std::shared_ptr<eng::Text> label(const eng::GroupPtr& parent, const std::string& text, double x, double y,
+                                 double size, const Ink& ink = kBrown, const char* font = "Gothm") {
+  auto t = eng::newText(parent, text, 0, 0, font, size);
+  t->setAnchor(0, 0.5);
+  t->x = x;
+  t->y = y;
+  t->setFillColor(ink.r, ink.g, ink.b);
+  return t;
+}
+
+std::shared_ptr<eng::Rect> box(const eng::GroupPtr& parent, double x, double y, double w, double h, float r, float g,
+                               float b, float a = 1) {
+  auto rect = eng::newRect(parent, 0, 0, w, h);
+  rect->setAnchor(0, 0);
+  rect->x = x;
+  rect->y = y;
+  rect->setFillColor(r, g, b, a);
+  return rect;
+}
+
+std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
+                                   std::function<void()> onTap) {
+  auto r = eng::newRect(parent, 0, 0, w, h);
+  r->setAnchor(0, 0);
+  r->x = x;
+  r->y = y;
+  r->isVisible = false;
+  r->isHitTestable = true;
+  r->addTouchListener([onTap = std::move(onTap)](const eng::TouchEvent& e) {
+    if (e.phase == eng::TouchPhase::Ended) onTap();
+    return true;
+  });
+  return r;
+}
+
+ImageButtonPtr button(const eng::GroupPtr& parent, const std::string& key, double x, double y,
+                      std::function<void()> fn) {
+  auto b = uiButtons().get(key, std::move(fn));
+  parent->insert(b);
+  b->x = x;
+  b->y = y;
+  return b;
+}
+
+std::string percent(double share) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.0f%%", share * 100);
+  return buf;
+}
+
+std::string seconds(double s) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.1f s", s);
+  return buf;
+}
+
+// What a start over clears: a new game's progress and this player's figures.
+void clearForStartOver(json& record) {
+  App::clearProgress(record);
+  record.erase("stats");
+}
+
+struct SettingRow {
+  const char* name;
+  const char* title;
+  const char* detail;
+  const char* key;
+};
+const SettingRow kSettings[] = {
+    {"relaxed", "Relaxed play", "100 points a right answer, no time bonus, no penalty", "r"},
+    {"readAll", "Read every question aloud", "the fill-in sentences are spoken too", "a"},
+    {"nearChoices", "Harder choices", "the wrong fruits are near the right number", "h"},
+    {"practise", "Practise what was missed", "a short round of missed questions after a level", "p"},
+};
+
+}  // namespace
+
+SceneOverlayGrownups& sceneOverlayGrownups() {
+  static SceneOverlayGrownups s;
+  return s;
+}
+
+std::string SceneOverlayGrownups::csvPath() {
+  const std::string& folder = databox().folder();
+  if (folder.empty()) return "";
+  return (std::filesystem::path(folder) / kCsvFileName).string();
+}
+
+std::string SceneOverlayGrownups::csvText() {
+  std::vector<stats::PlayerFigures> rows;
+  for (const auto& p : players().all()) {
+    if (!p.exists) continue;
+    json rec = players().record(p.number);
+    rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
+  }
+  return stats::csv(rows);
+}
+
+void SceneOverlayGrownups::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  nameField.reset();
+  confirm.reset();
+  dim = uiBackground().getWholeScreenRect(s.view);
+  dim->addTouchListener([](const eng::TouchEvent&) { return true; });  // only the X closes
+  panel = eng::newGroup(s.view);
+  auto picture = eng::newImage(panel, "images/sceneGrownups/image.png", kPanelWidth, kPanelHeight);
+  picture->setAnchor(0, 0);
+  picture->x = 0;
+  picture->y = 0;
+  picture->addTouchListener([](const eng::TouchEvent&) { return true; });
+  panel->x = (e.contentWidth() - kPanelWidth) / 2;
+  panel->y = std::max(0.0, (e.contentHeight() - kPanelHeight) / 3);
+  tapArea(panel, kPanelWidth - 60 - 41, 55 - 41, 82, 82, [] { sceneOverlayGrownups().close(); });
+  tabs = eng::newGroup(panel);
+  status = label(panel, "", 40, kRowsTop - 26, 19, kBlue);
+}
+
+void SceneOverlayGrownups::showWill(eng::Scene&) {
+  selected = players().current();
+  shown = Page::Figures;
+  setStatus("");
+  drawTabs();
+  drawPage();
+  auto& input = eng::engine().input();
+  if (keyHandle) input.removeKeyListener(*keyHandle);
+  keyHandle = input.addKeyListener([this](const eng::KeyEvent& k) { return onKey(k); });
+}
+
+void SceneOverlayGrownups::hideWill(eng::Scene&) {
+  auto& native = eng::engine().native();
+  if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
+}
+
+void SceneOverlayGrownups::hideDid(eng::Scene&) {
+  if (keyHandle && eng::engine().initialized()) eng::engine().input().removeKeyListener(*keyHandle);
+  keyHandle.reset();
+  closeConfirm();
+}
+
+void SceneOverlayGrownups::close() { eng::engine().scenes().hideOverlay(); }
+
+void SceneOverlayGrownups::setStatus(const std::string& text) {
+  if (!status) return;
+  status->setText(text);
+  // A long folder name shrinks to the panel rather than run off it.
+  double room = kPanelWidth - 80;
+  status->xScale = status->yScale = status->width() > room ? room / status->width() : 1.0;
+}
+
+void SceneOverlayGrownups::select(int player) {
+  if (player < 1 || player > Players::kMaxPlayers) return;
+  if (!players().exists(player)) {
+    // A new player: a record with a name and a fruit, the rest comes when they first play.
+    if (!players().setProfile(player, "", Players::defaultFruit(player))) {
+      setStatus("Player " + std::to_string(player) + " could not be added.");
+      return;
+    }
+    setStatus("Player " + std::to_string(player) + " added. Type a name and pick a fruit.");
+    shown = Page::Settings;
+  }
+  selected = player;
+  drawTabs();
+  drawPage();
+}
+
+void SceneOverlayGrownups::drawTabs() {
+  while (tabs->numChildren() > 0) tabs->child(0)->removeSelf();
+  double left = (kPanelWidth - kTabWidth * Players::kMaxPlayers) / 2;
+  for (const auto& p : players().all()) {
+    double x = left + kTabWidth * (p.number - 1);
+    auto slot = eng::newGroup(tabs);
+    slot->x = x;
+    slot->y = kTabTop;
+    if (p.number == selected) box(slot, 6, 0, kTabWidth - 12, 122, 1.0f, 0.85f, 0.35f, 0.5f);
+    auto fruit = newFruitPicture(slot, p.fruit, 78, kTabWidth / 2, 44);
+    std::string name = p.exists ? p.displayName() : "+ add";
+    if (p.exists && p.number == players().current()) name += " *";
+    auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", 21);
+    t->setAnchor(0.5, 0.5);
+    t->x = kTabWidth / 2;
+    t->y = 104;
+    t->setFillColor(kBrown.r, kBrown.g, kBrown.b);
+    if (t->width() > kTabWidth - 14) t->xScale = t->yScale = (kTabWidth - 14) / t->width();
+    if (!p.exists) {
+      fruit->alpha = 0.35;
+      t->setFillColor(kSoft.r, kSoft.g, kSoft.b);
+    }
+    int number = p.number;
+    tapArea(slot, 0, 0, kTabWidth, 122, [number] { sceneOverlayGrownups().select(number); });
+  }
+}
+
+void SceneOverlayGrownups::drawPage() {
+  auto& native = eng::engine().native();
+  if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
+  nameField.reset();
+  if (page) page->removeSelf();
+  page = eng::newGroup(panel);
+  if (shown == Page::Figures) drawFigures();
+  else drawSettings();
+}
+
+void SceneOverlayGrownups::drawFigures() {
+  json rec = players().record(selected);
+  json statsValue = rec.is_object() && rec.contains("stats") ? rec["stats"] : json();
+  std::vector<stats::LevelFigures> levels;
+  long long most = 1;
+  for (int level = 1; level <= 8; ++level) {
+    levels.push_back(stats::figures(statsValue, level));
+    most = std::max(most, levels.back().right + levels.back().wrong);
+  }
+  bool relaxed = rec.is_object() && rec.contains("grownups") && rec["grownups"].is_object() &&
+                 rec["grownups"].value("relaxed", false) == true;
+  for (int level = 1; level <= 8; ++level) {
+    const auto& f = levels[static_cast<size_t>(level - 1)];
+    double top = kRowsTop + kRowHeight * (level - 1);
+    if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, kRowHeight, 0.96f, 0.91f, 0.80f, 0.6f);
+    newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + kRowHeight / 2);
+    label(page, "Level " + std::to_string(level), 94, top + kRowHeight / 2, 22, kBrown, "Gothm Rounded Medium");
+    if (f.right + f.wrong == 0) {
+      label(page, "not played yet", kBarLeft, top + kRowHeight / 2, 20, kSoft);
+      continue;
+    }
+    // The chart: right answers green, wrong ones red, on one scale for every level.
+    double wRight = kBarWidth * static_cast<double>(f.right) / static_cast<double>(most);
+    double wWrong = kBarWidth * static_cast<double>(f.wrong) / static_cast<double>(most);
+    box(page, kBarLeft, top + 10, kBarWidth, 22, 0.90f, 0.84f, 0.72f);
+    if (wRight > 0) box(page, kBarLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
+    if (wWrong > 0) box(page, kBarLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
+    label(page, std::to_string(f.right) + " right  " + std::to_string(f.wrong) + " wrong", kBarLeft + kBarWidth + 12,
+          top + 21, 20);
+    std::string line = "first try " + (f.firstTryShare ? percent(*f.firstTryShare) : std::string("-")) +
+                       "   median " + (f.medianSeconds ? seconds(*f.medianSeconds) : std::string("-"));
+    if (!f.missed.empty()) line += "   missed most: " + f.missed.front().first;
+    label(page, line, kBarLeft, top + 50, 18, kSoft);
+  }
+  if (relaxed) {
+    auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
+    sign->setAnchor(1, 0.5);
+    sign->x = kPanelWidth - 40;
+    sign->y = kRowsTop - 26;
+  }
+  double left = (kPanelWidth - 2 * 300 - kButtonGap) / 2;
+  double right = left + 300 + kButtonGap;
+  button(page, "images/sceneGrownups/btnCsv", left, kButtonsTop, [] { sceneOverlayGrownups().saveCsv(); });
+  button(page, "images/sceneGrownups/btnSettings", right, kButtonsTop, [] {
+    sceneOverlayGrownups().shown = Page::Settings;
+    sceneOverlayGrownups().drawPage();
+  });
+  button(page, "images/sceneGrownups/btnStartOver", left, kButtonsTop + 66 + kButtonGap,
+         [] { sceneOverlayGrownups().askStartOver(); });
+  if (players().hasUndo(selected))
+    button(page, "images/sceneGrownups/btnUndo", right, kButtonsTop + 66 + kButtonGap,
+           [] { sceneOverlayGrownups().undoStartOver(); });
+}
+
+void SceneOverlayGrownups::drawSettings() {
+  PlayerProfile p = players().profile(selected);
+  json rec = players().record(selected);
+  const json g = rec.is_object() && rec.contains("grownups") ? rec["grownups"] : json();
+  double y = kRowsTop + 20;
+  label(page, "Name", 40, y + 30, 24, kBrown, "Gothm Rounded Medium");
+  nameField = std::make_shared<eng::TextField>(150, y, 420, 60, eng::TextField::Input::Plain);
+  nameField->font = "Gothm Rounded Medium";
+  nameField->fontSize = 30;
+  nameField->setText(p.name);
+  page->insert(nameField->view());
+  nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayGrownups().onNameInput(n); });
+  tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
+
+  y += 84;
+  label(page, "Fruit", 40, y + 36, 24, kBrown, "Gothm Rounded Medium");
+  for (size_t i = 0; i < Players::fruits().size(); ++i) {
+    const std::string& fruit = Players::fruits()[i];
+    double cx = 180 + 72.0 * static_cast<double>(i);
+    if (fruit == p.fruit) box(page, cx - 34, y, 68, 72, 1.0f, 0.85f, 0.35f, 0.55f);
+    newFruitPicture(page, fruit, 58, cx, y + 36);
+    tapArea(page, cx - 34, y, 68, 72, [fruit] { sceneOverlayGrownups().chooseFruit(fruit); });
+  }
+
+  y += 100;
+  for (const auto& row : kSettings) {
+    bool on = g.is_object() && g.contains(row.name) && g[row.name].is_boolean() && g[row.name].get<bool>();
+    auto mark = eng::newImage(page, on ? "images/slideoutMenu/radiobuttonIsOn.png" : "images/slideoutMenu/radiobuttonIsOff.png",
+                              40, 40);
+    mark->setAnchor(0.5, 0.5);
+    mark->x = 62;
+    mark->y = y + 30;
+    label(page, row.title, 96, y + 18, 24, kBrown, "Gothm Rounded Medium");
+    label(page, row.detail, 96, y + 46, 18, kSoft);
+    std::string name = row.name;
+    tapArea(page, 30, y, kPanelWidth - 60, 64, [name] { sceneOverlayGrownups().toggleSetting(name); });
+    y += 72;
+  }
+  label(page, "Each setting is this player's own; all are off in a new record.", 40, y + 16, 18, kSoft);
+
+  double left = (kPanelWidth - 300) / 2;
+  button(page, "images/sceneGrownups/btnProgress", left, kButtonsTop + 66 + kButtonGap, [] {
+    sceneOverlayGrownups().shown = Page::Figures;
+    sceneOverlayGrownups().drawPage();
+  });
+}
+
+bool SceneOverlayGrownups::saveCsv() {
+  const std::string path = csvPath();
+  if (path.empty() || !eng::writeFileAtomic(path, csvText())) {
+    eng::logError("scene_overlay_grownups::saveCsv cannot write " + path);
+    setStatus("The figures could not be saved.");
+    return false;
+  }
+  eng::logInfo("scene_overlay_grownups::saveCsv " + path);
+  setStatus("Saved as " + path);
+  return true;
+}
+
+void SceneOverlayGrownups::askStartOver() {
+  closeConfirm();
+  confirm = eng::newGroup(panel);
+  auto shade = box(confirm, 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0, 0.45f);
+  shade->addTouchListener([](const eng::TouchEvent&) { return true; });
+  auto card = eng::newImage(confirm, "images/sceneGrownups/confirm.png", 600, 400);
+  card->setAnchor(0, 0);
+  card->x = (kPanelWidth - 600) / 2;
+  card->y = 280;
+  card->addTouchListener([](const eng::TouchEvent&) { return true; });
+  auto who = label(confirm, players().profile(selected).displayName(), 0, 0, 26, kBrown, "Gothm Rounded Medium");
+  who->setAnchor(0.5, 0.5);
+  who->x = kPanelWidth / 2;
+  who->y = 280 + 240;
+  double left = (kPanelWidth - 300 - 240 - kButtonGap) / 2;
+  button(confirm, "images/sceneGrownups/btnStartOver", left, 280 + 290, [] { sceneOverlayGrownups().startOver(); });
+  button(confirm, "images/sceneGrownups/btnCancel", left + 300 + kButtonGap, 280 + 287,
+         [] { sceneOverlayGrownups().closeConfirm(); });
+}
+
+void SceneOverlayGrownups::closeConfirm() {
+  if (confirm) confirm->removeSelf();
+  confirm.reset();
+}
+
+void SceneOverlayGrownups::startOver() {
+  closeConfirm();
+  bool current = selected == players().current();
+  // The level in play must not write into the cleared record.
+  if (current && hooks().stopPlay) hooks().stopPlay();
+  if (!players().startOver(selected, clearForStartOver)) {
+    setStatus("Could not start over; nothing was changed.");
+    return;
+  }
+  setStatus(players().profile(selected).displayName() + " starts over. Undo brings it back once.");
+  if (current) eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_START}});
+  drawPage();
+}
+
+bool SceneOverlayGrownups::undoStartOver() {
+  bool current = selected == players().current();
+  if (!players().hasUndo(selected)) return false;
+  if (current && hooks().stopPlay) hooks().stopPlay();
+  if (!players().undoStartOver(selected)) {
+    setStatus("The kept record could not be restored.");
+    return false;
+  }
+  setStatus(players().profile(selected).displayName() + "'s record is back as it was.");
+  if (current) eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_START}});
+  drawTabs();
+  drawPage();
+  return true;
+}
+
+void SceneOverlayGrownups::toggleSetting(const std::string& name) {
+  json rec = players().record(selected);
+  json g = rec.is_object() && rec.contains("grownups") && rec["grownups"].is_object() ? rec["grownups"] : json::object();
+  for (const auto& n : grownupSettingNames())
+    if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
+  if (!g.contains(name)) return;
+  g[name] = !g[name].get<bool>();
+  if (!players().setKey(selected, "grownups", g)) setStatus("The setting could not be saved.");
+  drawPage();
+}
+
+void SceneOverlayGrownups::chooseFruit(const std::string& fruit) {
+  PlayerProfile p = players().profile(selected);
+  players().setProfile(selected, p.name, fruit);
+  drawTabs();
+  drawPage();
+}
+
+void SceneOverlayGrownups::focusName() {
+  if (nameField) eng::engine().native().setKeyboardFocus(nameField);
+}
+
+void SceneOverlayGrownups::onNameInput(const eng::TextField::Notice& n) {
+  if (n.phase == "editing" && nameField) {
+    // Kept to what a name tag can show while typing.
+    std::string clean = Players::cleanName(n.text);
+    if (clean != n.text && n.text.size() > clean.size() + 1) nameField->setText(clean);
+    return;
+  }
+  if (n.phase != "submitted" && n.phase != "ended") return;
+  PlayerProfile p = players().profile(selected);
+  std::string name = Players::cleanName(n.text);
+  if (name != p.name) {
+    players().setProfile(selected, name, p.fruit);
+    drawTabs();
+  }
+  if (n.phase == "submitted") eng::engine().native().setKeyboardFocus(nullptr);
+}
+
+bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
+  if (k.phase != "up" || eng::engine().scenes().overlayName() != scenes::SCENE_OVERLAY_GROWNUPS) return false;
+  if (nameField && eng::engine().native().keyboardFocus() == nameField) return false;  // typing
+  const std::string& key = k.keyName;
+  if (confirm) {
+    if (key == "return") startOver();
+    else if (key == "back") closeConfirm();
+    return true;
+  }
+  if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') select(key[0] - '0');
+  else if (key == "back") close();
+  else if (key == "s") {
+    shown = shown == Page::Figures ? Page::Settings : Page::Figures;
+    drawPage();
+  } else if (key == "c") saveCsv();
+  else if (key == "o") askStartOver();
+  else if (key == "u") undoStartOver();
+  else if (shown == Page::Settings && key == "n") focusName();
+  else if (shown == Page::Settings) {
+    for (const auto& row : kSettings)
+      if (key == row.key) toggleSetting(row.name);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void makeSceneOverlayGrownups(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneOverlayGrownups().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneOverlayGrownups().showWill(s);
+  };
+  scene.hide = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneOverlayGrownups().hideWill(s);
+    else sceneOverlayGrownups().hideDid(s);
+  };
+}
+
+}  // namespace tf

@@ -1,0 +1,76 @@
+#pragma once
+// The grown-ups' corner, behind the parental gate: per player and level the right and
+// wrong answers, the share right at the first try, the median time to a right answer and
+// the kinds of question missed most, as a small chart per level; the figures of every
+// player saved as CSV; starting a player over (and undoing it once); the player's name,
+// fruit and settings.
+//
+// Keys on a desktop: 1 to 4 pick a player, s switches between figures and settings, c
+// saves the CSV, o starts over (return confirms), u undoes it, back closes; on the settings
+// page r, a, h and p switch the four settings and n puts the cursor in the name.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.hpp"
+#include "engine/input.hpp"
+#include "engine/native.hpp"
+#include "engine/scenes.hpp"
+#include "modules/scenery/uiButtons.hpp"
+
+namespace tf {
+
+struct SceneOverlayGrownups {
+  static constexpr double kPanelWidth = 744, kPanelHeight = 1000;
+  static constexpr double kTabTop = 108, kTabWidth = 150;
+  static constexpr double kRowsTop = 262, kRowHeight = 68;
+  static constexpr double kBarLeft = 200, kBarWidth = 300;
+  static constexpr double kButtonsTop = 815, kButtonGap = 12;
+  static constexpr const char* kCsvFileName = "tallyfruit_progress.csv";
+
+  enum class Page { Figures, Settings };
+
+  eng::GroupPtr panel, tabs, page, confirm;
+  std::shared_ptr<eng::Rect> dim;
+  std::shared_ptr<eng::Text> status;
+  std::shared_ptr<eng::TextField> nameField;
+  std::optional<eng::ListenerHandle> keyHandle;
+  int selected = 1;
+  Page shown = Page::Figures;
+
+  void create(eng::Scene& s);
+  void showWill(eng::Scene& s);
+  void hideWill(eng::Scene& s);
+  void hideDid(eng::Scene& s);
+  void close();
+
+  void select(int player);
+  void drawTabs();
+  void drawPage();
+  void drawFigures();
+  void drawSettings();
+  void setStatus(const std::string& text);
+
+  // The actions, each also a key.
+  bool saveCsv();
+  void askStartOver();
+  void startOver();
+  void closeConfirm();
+  bool undoStartOver();
+  void toggleSetting(const std::string& name);
+  void chooseFruit(const std::string& fruit);
+  void focusName();
+  void onNameInput(const eng::TextField::Notice& n);
+  bool onKey(const eng::KeyEvent& k);
+
+  // The path the CSV goes to (the data folder).
+  static std::string csvPath();
+  // The figures of every player who has a record, as CSV text.
+  static std::string csvText();
+};
+
+SceneOverlayGrownups& sceneOverlayGrownups();
+void makeSceneOverlayGrownups(eng::Scene& scene);
+
+}  // namespace tf

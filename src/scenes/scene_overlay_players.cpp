@@ -1,0 +1,170 @@
+#include "scenes/scene_overlay_players.hpp"
+
+#include <algorithm>
+
+#include "engine/engine.hpp"
+#include "libs/players.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
+#include "modules/scenery/uiBackground.hpp"
+
+namespace tf {
+
+namespace {
+
+const eng::Color kInk{96 / 255.0f, 58 / 255.0f, 32 / 255.0f, 1};
+
+std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
+                                   std::function<void()> onTap) {
+  auto r = eng::newRect(parent, 0, 0, w, h);
+  r->setAnchor(0, 0);
+  r->x = x;
+  r->y = y;
+  r->isVisible = false;
+  r->isHitTestable = true;
+  r->addTouchListener([onTap = std::move(onTap)](const eng::TouchEvent& e) {
+    if (e.phase == eng::TouchPhase::Ended) onTap();
+    return true;
+  });
+  return r;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Image> newFruitPicture(const eng::GroupPtr& parent, const std::string& fruit, double box,
+                                            double cx, double cy) {
+  auto [w, h] = Players::fruitPictureSize(fruit);
+  double k = box / std::max(w, h);
+  auto img = eng::newImage(parent, Players::fruitPicture(fruit), w * k, h * k);
+  img->setAnchor(0.5, 0.5);
+  img->x = cx;
+  img->y = cy;
+  return img;
+}
+
+SceneOverlayPlayers& sceneOverlayPlayers() {
+  static SceneOverlayPlayers s;
+  return s;
+}
+
+void SceneOverlayPlayers::create(eng::Scene& s) {
+  auto& e = eng::engine();
+  slots.clear();
+  dim = uiBackground().getWholeScreenRect(s.view);
+  dim->addTouchListener([](const eng::TouchEvent& ev) {
+    if (ev.phase == eng::TouchPhase::Ended) sceneOverlayPlayers().close();
+    return true;
+  });
+  panel = eng::newGroup(s.view);
+  auto picture = eng::newImage(panel, "images/scenePlayers/image.png", kPanelWidth, kPanelHeight);
+  picture->setAnchor(0, 0);
+  picture->x = 0;
+  picture->y = 0;
+  picture->addTouchListener([](const eng::TouchEvent&) { return true; });
+  panel->x = (e.contentWidth() - kPanelWidth) / 2;
+  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+  closeArea = tapArea(panel, kPanelWidth - 62 - 41, 58 - 41, 82, 82, [] { sceneOverlayPlayers().close(); });
+}
+
+void SceneOverlayPlayers::showWill(eng::Scene&) {
+  for (auto& slot : slots) slot.group->removeSelf();
+  slots.clear();
+  if (hint) hint->removeSelf();
+  hint.reset();
+  std::vector<PlayerProfile> shown;
+  for (const auto& p : players().all())
+    if (p.exists) shown.push_back(p);
+  double left = (kPanelWidth - kSlotWidth * static_cast<double>(shown.size())) / 2;
+  keyIndex = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const PlayerProfile& p = shown[i];
+    Slot slot;
+    slot.number = p.number;
+    slot.group = eng::newGroup(panel);
+    slot.group->x = left + kSlotWidth * static_cast<double>(i);
+    slot.group->y = kSlotTop;
+    slot.highlight = eng::newRect(slot.group, 0, 0, kSlotWidth - 10, 230);
+    slot.highlight->setAnchor(0, 0);
+    slot.highlight->x = 5;
+    slot.highlight->y = 0;
+    slot.highlight->setFillColor(1.0f, 0.85f, 0.35f, 0.45f);
+    slot.highlight->isVisible = p.number == players().current();
+    if (p.number == players().current()) keyIndex = i;
+    newFruitPicture(slot.group, p.fruit, kFruitBox, kSlotWidth / 2, 80);
+    auto name = eng::newText(slot.group, p.displayName(), 0, 0, "Gothm Rounded Medium", 26);
+    name->setAnchor(0.5, 0.5);
+    name->x = kSlotWidth / 2;
+    name->y = 190;
+    name->setFillColor(kInk.r, kInk.g, kInk.b);
+    // A long name shrinks to its slot rather than run into the next one.
+    if (name->width() > kSlotWidth - 14) name->xScale = name->yScale = (kSlotWidth - 14) / name->width();
+    int number = p.number;
+    slot.touchArea = tapArea(slot.group, 0, 0, kSlotWidth, 230, [number] { sceneOverlayPlayers().choose(number); });
+    slots.push_back(slot);
+  }
+  if (shown.size() < 2) {
+    hint = eng::newText(panel, "A grown-up adds players in the grown-ups' corner.", 0, 0, "Gothm", 24);
+    hint->setAnchor(0.5, 0.5);
+    hint->x = kPanelWidth / 2;
+    hint->y = kSlotTop + 262;
+    hint->setFillColor(kInk.r, kInk.g, kInk.b);
+  }
+  auto& input = eng::engine().input();
+  if (keyHandle) input.removeKeyListener(*keyHandle);
+  keyHandle = input.addKeyListener([this](const eng::KeyEvent& k) { return onKey(k); });
+}
+
+void SceneOverlayPlayers::hideDid(eng::Scene&) {
+  if (keyHandle && eng::engine().initialized()) eng::engine().input().removeKeyListener(*keyHandle);
+  keyHandle.reset();
+}
+
+void SceneOverlayPlayers::markKeyIndex() {
+  for (size_t i = 0; i < slots.size(); ++i) slots[i].highlight->isVisible = i == keyIndex;
+}
+
+bool SceneOverlayPlayers::onKey(const eng::KeyEvent& k) {
+  if (k.phase != "up" || eng::engine().scenes().overlayName() != scenes::SCENE_OVERLAY_PLAYERS) return false;
+  if (k.keyName.size() == 1 && k.keyName[0] >= '1' && k.keyName[0] <= '4') {
+    int n = k.keyName[0] - '0';
+    for (const auto& slot : slots)
+      if (slot.number == n) choose(n);
+    return true;
+  }
+  if (slots.empty()) return false;
+  if (k.keyName == "left" || k.keyName == "right" || k.keyName == "tab") {
+    keyIndex = k.keyName == "left" ? (keyIndex + slots.size() - 1) % slots.size() : (keyIndex + 1) % slots.size();
+    markKeyIndex();
+    return true;
+  }
+  if (k.keyName == "return" || k.keyName == "space") {
+    choose(slots[std::min(keyIndex, slots.size() - 1)].number);
+    return true;
+  }
+  if (k.keyName == "back") {
+    close();
+    return true;
+  }
+  return false;
+}
+
+void SceneOverlayPlayers::choose(int number) {
+  sound().playSound("soundButtonClick");
+  eventManager().dispatchEvent(events::PLAYER_SWITCH, number);
+}
+
+void SceneOverlayPlayers::close() { eng::engine().scenes().hideOverlay(); }
+
+void makeSceneOverlayPlayers(eng::Scene& scene) {
+  scene.create = [](eng::Scene& s) { sceneOverlayPlayers().create(s); };
+  scene.show = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Will) sceneOverlayPlayers().showWill(s);
+  };
+  scene.hide = [](eng::Scene& s, eng::Phase p) {
+    if (p == eng::Phase::Did) sceneOverlayPlayers().hideDid(s);
+  };
+}
+
+}  // namespace tf
