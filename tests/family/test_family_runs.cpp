@@ -1,0 +1,213 @@
+// Players, figures and the grown-ups' corner, through the real program.
+#include <algorithm>
+
+#include "support/programRun.hpp"
+
+using nlohmann::json;
+using tftest::readJson;
+using tftest::readText;
+using tftest::readTrace;
+using tftest::RunFolder;
+using tftest::runProgram;
+
+namespace {
+
+int countOf(const std::vector<json>& trace, const std::string& name) {
+  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const json& e) { return e["name"] == name; }));
+}
+
+std::vector<std::string> bot(const RunFolder& d, int player, int level, const std::string& policy, int seed) {
+  return {"--headless", "--sound",    "off",    "--data-dir",   d.path,   "--player",      std::to_string(player),
+          "--seed",     std::to_string(seed), "--level", std::to_string(level), "--autoplay", policy};
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& more) {
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+// The gate of the corner answered, as the gate itself reports it, and the corner opened.
+std::vector<json> openCorner(double t) {
+  return {{{"t", t}, {"event", "on_parental_gate_solved"}, {"data", "pg_grownups"}},
+          {{"t", t + 10},
+           {"event", "show_overlay"},
+           {"data", {{"sceneName", "scenes.scene_overlay_grownups"}, {"params", {{"parentalCategory", "pg_grownups"}}}}}}};
+}
+
+std::vector<json> keys(double t, const std::vector<std::string>& names) {
+  std::vector<json> out;
+  for (const auto& k : names) out.push_back({{"t", t += 300}, {"key", k}});
+  return out;
+}
+
+TEST(FamilyRun, TwoPlayersKeepTheirProgressApartThroughALevelEachAndASwitchMidLevel) {
+  RunFolder d;
+  ASSERT_EQ(runProgram(with(bot(d, 2, 3, "correct", 5), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
+  std::string two = readText(d / "databox_player2.json");
+  ASSERT_GT(readJson(d / "databox_player2.json")["levels"]["3"]["scorePrevious"].get<int>(), 0);
+  ASSERT_EQ(runProgram(with(bot(d, 1, 5, "correct", 6), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
+  json one = readJson(d / "databox_custom.json");
+  EXPECT_GT(one["levels"]["5"]["scorePrevious"].get<int>(), 0);
+  EXPECT_FALSE(one["levels"].contains("3"));
+  EXPECT_EQ(readText(d / "databox_player2.json"), two);
+
+  // Player 1 is in the middle of level 2 when player 2 takes over from the menu.
+  RunFolder t;
+  std::string trace = t / "trace.jsonl";
+  ASSERT_EQ(runProgram(with(bot(d, 1, 2, "correct", 7), {"--autoplay-end", "quit", "--run-ms", "200000", "--trace", trace})), 0);
+  auto full = readTrace(trace);
+  int perLevel = countOf(full, "answer_correct");
+  ASSERT_GE(perLevel, 6);
+  double switchAt = 0;
+  int seen = 0;
+  for (const auto& e : full)
+    if (e["name"] == "question_setvalues" && ++seen == 5) switchAt = e["t"].get<double>() + 100;
+  ASSERT_GT(switchAt, 0);
+  ASSERT_EQ(runProgram(with(bot(d, 1, 2, "correct", 7),
+                            {"--run-ms", std::to_string(static_cast<long long>(switchAt) + 600), "--trace", trace,
+                             "--input",
+                             tftest::writeInput(t, "in.jsonl", {{{"t", switchAt}, {"event", "player_switch"}, {"data", 2}}})})),
+            0);
+  auto cut = readTrace(trace);
+  int answeredBefore = countOf(cut, "answer_correct");
+  EXPECT_EQ(answeredBefore, 4);
+  one = readJson(d / "databox_custom.json");
+  EXPECT_EQ(one["levels"]["2"]["countCorrect"], answeredBefore);
+  EXPECT_GT(one["levels"]["2"]["score"].get<int>(), 0);
+  EXPECT_GT(one["levels"]["5"]["scorePrevious"].get<int>(), 0);
+  json p2 = readJson(d / "databox_player2.json");
+  EXPECT_FALSE(p2["levels"].contains("2"));
+  EXPECT_EQ(json::parse(two)["levels"], p2["levels"]);
+
+  // Player 1 comes back later and finishes the level from where it was.
+  ASSERT_EQ(runProgram(with(bot(d, 1, 2, "correct", 8), {"--autoplay-end", "quit", "--run-ms", "300000", "--trace", trace})), 0);
+  EXPECT_EQ(countOf(readTrace(trace), "answer_correct"), perLevel - answeredBefore);
+  EXPECT_GT(readJson(d / "databox_custom.json")["levels"]["2"]["scorePrevious"].get<int>(), 0);
+}
+
+TEST(FamilyRun, FiguresMatchTheTraceOfARandomPlayAndAResumedAnswerCountsOnce) {
+  RunFolder d, t;
+  std::string trace = t / "trace.jsonl";
+  ASSERT_EQ(runProgram(with(bot(d, 1, 1, "random", 21), {"--autoplay-end", "quit", "--run-ms", "600000", "--trace", trace})), 0);
+  auto events = readTrace(trace);
+  int right = 0, wrong = 0, firstTry = 0;
+  bool missedHere = false;
+  for (const auto& e : events) {
+    if (e["name"] == "answer_wrong") ++wrong, missedHere = true;
+    if (e["name"] == "answer_correct") {
+      ++right;
+      if (!missedHere) ++firstTry;
+      missedHere = false;
+    }
+  }
+  ASSERT_GT(wrong, 0);
+  json level = readJson(d / "databox_custom.json")["stats"]["levels"]["1"];
+  EXPECT_EQ(level["right"], right);
+  EXPECT_EQ(level["wrong"], wrong);
+  EXPECT_EQ(level.value("firstTry", 0), firstTry);
+  int missed = 0;
+  for (auto& [kind, n] : level["missed"].items()) missed += n.get<int>();
+  EXPECT_EQ(missed, wrong);
+  EXPECT_EQ(level["times"].size(), static_cast<size_t>(right));
+
+  // A play stopped just after a right answer, before the next question was saved, asks
+  // that question again when resumed; the figures count it once.
+  RunFolder d2;
+  ASSERT_EQ(runProgram(with(bot(d2, 1, 2, "correct", 9), {"--autoplay-end", "quit", "--run-ms", "300000", "--trace", trace})), 0);
+  auto whole = readTrace(trace);
+  int questions = countOf(whole, "answer_correct");
+  double secondRight = 0;
+  int n = 0;
+  for (const auto& e : whole)
+    if (e["name"] == "answer_correct" && ++n == 2) secondRight = e["t"].get<double>();
+  RunFolder d3;
+  ASSERT_EQ(runProgram(with(bot(d3, 1, 2, "correct", 9), {"--run-ms", std::to_string(static_cast<long long>(secondRight) + 20)})), 0);
+  ASSERT_EQ(readJson(d3 / "databox_custom.json")["stats"]["levels"]["2"]["right"], 2);
+  ASSERT_EQ(runProgram(with(bot(d3, 1, 2, "correct", 10), {"--autoplay-end", "quit", "--run-ms", "300000", "--trace", trace})), 0);
+  EXPECT_EQ(countOf(readTrace(trace), "answer_correct"), questions - 1);  // the second one again, and the rest
+  EXPECT_EQ(readJson(d3 / "databox_custom.json")["stats"]["levels"]["2"]["right"], questions);
+}
+
+TEST(FamilyRun, RelaxedPlayScoresExactlyAHundredPerRightAnswer) {
+  RunFolder d, t;
+  std::string trace = t / "trace.jsonl";
+  json record = {{"grownups", {{"relaxed", true}, {"readAll", false}, {"nearChoices", false}, {"practise", false}}}};
+  std::ofstream(d / "databox_custom.json") << record.dump();
+  ASSERT_EQ(runProgram(with(bot(d, 1, 4, "random", 33), {"--autoplay-end", "quit", "--run-ms", "600000", "--trace", trace})), 0);
+  auto events = readTrace(trace);
+  int right = countOf(events, "answer_correct");
+  ASSERT_GT(countOf(events, "answer_wrong"), 0);
+  json saved = readJson(d / "databox_custom.json");
+  EXPECT_EQ(saved["levels"]["4"]["scorePrevious"], 100 * right);
+  // Every score the header was told about is a whole hundred per right answer so far.
+  for (const auto& e : events)
+    if (e["name"] == "score_updated") {
+      EXPECT_EQ(e["data"]["score"], 100 * e["data"]["countCorrect"].get<int>());
+    }
+}
+
+TEST(FamilyRun, TheCornerSavesEveryPlayersFiguresAsCsvFromTheKeyboard) {
+  RunFolder d;
+  ASSERT_EQ(runProgram(with(bot(d, 1, 2, "random", 41), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
+  ASSERT_EQ(runProgram(with(bot(d, 3, 6, "correct", 42), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
+  auto lines = openCorner(1500);
+  for (auto& k : keys(1600, {"c"})) lines.push_back(k);
+  RunFolder t;
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4000", "--input",
+                        tftest::writeInput(t, "in.jsonl", lines)}),
+            0);
+  std::string csv = readText(d / "tallyfruit_progress.csv");
+  ASSERT_FALSE(csv.empty());
+  EXPECT_EQ(csv.rfind("player,name,level,right,wrong,first_try,", 0), 0u);
+  EXPECT_NE(csv.find("\n1,Player 1,2,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n3,Player 3,6,9,0,9,100,"), std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+}
+
+TEST(FamilyRun, StartingOverFromTheCornerOrTheResetPromptCanBeUndoneOnce) {
+  RunFolder d;
+  ASSERT_EQ(runProgram(with(bot(d, 1, 3, "correct", 51), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
+  json before = readJson(d / "databox_custom.json");
+  ASSERT_GT(before["levels"]["3"]["scorePrevious"].get<int>(), 0);
+  RunFolder t;
+  auto lines = openCorner(1500);
+  for (auto& k : keys(1600, {"o", "return"})) lines.push_back(k);
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
+                        tftest::writeInput(t, "in.jsonl", lines)}),
+            0);
+  json cleared = readJson(d / "databox_custom.json");
+  EXPECT_EQ(cleared["levels"], json::object());
+  EXPECT_FALSE(cleared.contains("stats"));
+  json kept = readJson(d / "databox_custom.json.undo");
+  EXPECT_EQ(kept["levels"], before["levels"]);
+  EXPECT_EQ(kept["stats"], before["stats"]);
+  EXPECT_EQ(kept["topScores"], before["topScores"]);
+
+  lines = openCorner(1500);
+  for (auto& k : keys(1600, {"u", "u"})) lines.push_back(k);
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
+                        tftest::writeInput(t, "in2.jsonl", lines)}),
+            0);
+  EXPECT_EQ(readJson(d / "databox_custom.json")["levels"], before["levels"]);
+  EXPECT_EQ(readJson(d / "databox_custom.json")["stats"], before["stats"]);
+  EXPECT_FALSE(std::filesystem::exists(d / "databox_custom.json.undo"));
+
+  // The reset prompt's "Start New Game" keeps the record it replaces the same way.
+  lines = {{{"t", 1500}, {"event", "reset_game"}, {"data", json::object()}}};
+  for (auto& l : openCorner(2500)) lines.push_back(l);
+  for (auto& k : keys(2600, {"u"})) lines.push_back(k);
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4500", "--input",
+                        tftest::writeInput(t, "in3.jsonl", lines)}),
+            0);
+  EXPECT_EQ(readJson(d / "databox_custom.json")["levels"], before["levels"]);
+}
+
+TEST(FamilyRun, PlayerOptionIsCheckedAndAnUnknownPlayerExitsWithStatusTwo) {
+  for (std::string bad : {"0", "5", "two", ""}) EXPECT_EQ(runProgram({"--headless", "--player", bad}), 2) << bad;
+  RunFolder d;
+  EXPECT_EQ(runProgram({"--headless", "--data-dir", d.path, "--player", "4", "--run-ms", "500"}), 0);
+  EXPECT_TRUE(std::filesystem::exists(d / "databox_player4.json"));
+  EXPECT_FALSE(std::filesystem::exists(d / "databox_custom.json"));
+}
+
+}  // namespace
