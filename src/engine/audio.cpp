@@ -40,7 +40,11 @@ struct SoundData {
 };
 
 void releaseAllSounds() {
-  Mix_HaltChannel(-1);
+  // Only while the mixer is open: a closed one keeps its old channel count but not the
+  // channels, and halting them would read freed memory.
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&freq, &format, &channels)) Mix_HaltChannel(-1);
   for (SoundData* s : liveSounds()) {
     if (s->chunk) Mix_FreeChunk(s->chunk);
     s->chunk = nullptr;
@@ -157,6 +161,13 @@ class MixerAudio : public Audio {
     return open_ && channel >= 0 && channel < kChannels && Mix_Playing(channel);
   }
   int playingCount() const override { return open_ ? Mix_Playing(-1) : 0; }
+  void setPaused(bool paused) override {
+    if (!open_) return;
+    if (paused)
+      Mix_Pause(-1);
+    else
+      Mix_Resume(-1);
+  }
 
   void pump(double) override {
     std::deque<std::pair<int, std::uint64_t>> done;

@@ -27,6 +27,8 @@ class Audio {
   // Duration of one play in ms (0 for a silent or unknown sound).
   virtual double durationMs(const SoundHandle& s) const = 0;
   virtual std::string pathOf(const SoundHandle& s) const = 0;
+  // Hold every playing sound where it is (the window was minimised) and go on later.
+  virtual void setPaused(bool paused) { (void)paused; }
   static constexpr int kChannels = 24;
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "folders.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "text_measure.hpp"
 
@@ -47,14 +48,11 @@ const char* keyName(SDL_Keycode sym) {
 
 constexpr double kStepMs = 1000.0 / 60.0;
 
+SDL_Window* sdlWindow(const std::unique_ptr<Window>& w) { return w ? w->sdl : nullptr; }
+
 double wallMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool dirExists(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && std::filesystem::is_directory(p, ec);
 }
 
 void advanceSprites(DisplayObject& o, double now) {
@@ -73,23 +71,6 @@ Engine& Engine::instance() {
 }
 
 Engine::~Engine() { shutdown(); }
-
-std::string Engine::findAssets(const Config& cfg) const {
-  if (!cfg.assetsDir.empty()) return cfg.assetsDir;
-  if (!cfg.exePath.empty()) {
-    std::error_code ec;
-    auto exe = std::filesystem::weakly_canonical(cfg.exePath, ec);
-    auto beside = exe.parent_path() / "assets";
-    if (dirExists(beside.string())) return beside.string();
-  }
-#ifdef TALLYFRUIT_SOURCE_ASSETS
-  if (dirExists(TALLYFRUIT_SOURCE_ASSETS)) return TALLYFRUIT_SOURCE_ASSETS;
-#endif
-#ifdef TALLYFRUIT_INSTALL_ASSETS
-  if (dirExists(TALLYFRUIT_INSTALL_ASSETS)) return TALLYFRUIT_INSTALL_ASSETS;
-#endif
-  return "assets";
-}
 
 bool Engine::init(const Config& cfg, std::string* error) {
   shutdown();
@@ -127,50 +108,38 @@ bool Engine::init(const Config& cfg, std::string* error) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   Mix_Init(MIX_INIT_MP3);
 
-  files_.resourceDir = findAssets(cfg);
+  std::string programDir = programFolder();
+  if (programDir.empty() && !cfg.exePath.empty()) {
+    std::error_code ec;
+    programDir = std::filesystem::weakly_canonical(cfg.exePath, ec).parent_path().string();
+  }
+  files_.resourceDir = locateAssets(cfg.assetsDir, programDir);
   std::string data = cfg.dataDir;
   if (data.empty()) {
-    if (char* p = SDL_GetPrefPath("Tallyfruit", "tallyfruit")) {
-      data = p;
-      SDL_free(p);
-      if (!data.empty() && data.back() == '/') data.pop_back();
-    } else {
+    const char* xdg = SDL_getenv("XDG_DATA_HOME");
+    const char* home = SDL_getenv("HOME");
+    data = userDataFolder(xdg, home);
+    if (data.empty()) {
+      logError("engine::init neither XDG_DATA_HOME nor HOME is set: saving in the current folder");
       data = ".";
+    } else {
+      adoptEarlierDataFolder(data, xdg, home);
     }
   }
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   files_.documentsDir = data;
+  localSettings_.load(files_.documentsPath(LocalSettings::kFileName));
+  suspended_ = false;
 
-  SDL_Window* window = nullptr;
-  if (!cfg.headless) {
-    // SDL falls back to drivers that show nothing when there is no display; say so instead
-    // of running invisibly (unless someone asked for such a driver on purpose).
-    const char* drv = SDL_GetCurrentVideoDriver();
-    std::string d = drv ? drv : "";
-    if (!SDL_getenv("SDL_VIDEODRIVER") && (d.empty() || d == "dummy" || d == "offscreen" || d == "evdev")) {
-      if (error) *error = "no display found (video driver '" + d + "'): run with --headless, or under xvfb-run";
-      SDL_Quit();
-      return false;
-    }
-    SDL_Rect usable{0, 0, prof->pixelWidth, prof->pixelHeight};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    double fit = std::min({1.0, 0.92 * usable.w / prof->pixelWidth, 0.92 * usable.h / prof->pixelHeight});
-    int ww = std::max(200, static_cast<int>(prof->pixelWidth * fit));
-    int wh = std::max(200, static_cast<int>(prof->pixelHeight * fit));
-    window = SDL_CreateWindow("Tallyfruit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-      if (error)
-        *error = std::string("cannot open a window: ") + SDL_GetError() +
-                 " (no display? try --headless or xvfb-run)";
-      SDL_Quit();
-      return false;
-    }
+  window_ = std::make_unique<Window>();
+  if (!cfg.headless && !openWindow(*prof, error)) {
+    window_.reset();
+    SDL_Quit();
+    return false;
   }
-  renderer_ = std::make_unique<Renderer>(window, prof->pixelWidth, prof->pixelHeight, content_,
+  renderer_ = std::make_unique<Renderer>(window_->sdl, prof->pixelWidth, prof->pixelHeight, content_,
                                          files_.resourceDir);
-  window_ = std::make_unique<Window>(Window{window});
   Renderer* r = renderer_.get();
   setTextMeasurer([r](const std::string& t, const std::string& f, double s) { return r->measure(t, f, s); });
 
@@ -197,6 +166,89 @@ bool Engine::init(const Config& cfg, std::string* error) {
   return true;
 }
 
+bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
+  // SDL falls back to drivers that show nothing when there is no display; say so instead
+  // of running invisibly (unless someone asked for such a driver on purpose).
+  const char* drv = SDL_GetCurrentVideoDriver();
+  std::string d = drv ? drv : "";
+  if (!SDL_getenv("SDL_VIDEODRIVER") && (d.empty() || d == "dummy" || d == "offscreen" || d == "evdev")) {
+    if (error) *error = "no display found (video driver '" + d + "'): run with --headless, or under xvfb-run";
+    return false;
+  }
+  std::vector<ScreenRect> screens;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) screens.push_back({r.x, r.y, r.w, r.h});
+  }
+  auto remembered = windowGeometryFromJson(localSettings_.get("window"));
+  if (!remembered && !localSettings_.get("window").is_null())
+    logError("engine::window the remembered window in " + localSettings_.path() +
+             " is not a valid placement: opening at the fitted size");
+  windowed_ = chooseWindowGeometry(remembered, prof.pixelWidth, prof.pixelHeight, screens);
+  // The menu entry's StartupWMClass and the icon theme name the program "tallyfruit".
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "tallyfruit");
+  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "tallyfruit");
+  SDL_Window* window = SDL_CreateWindow("Tallyfruit", windowed_.x, windowed_.y, windowed_.width,
+                                        windowed_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    if (error)
+      *error = std::string("cannot open a window: ") + SDL_GetError() +
+               " (no display? try --headless or xvfb-run)";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window, 200, 200);
+  std::string icon = files_.resourcePath("icons/tallyfruit-128.png");
+  if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  } else {
+    logError("engine::window no icon: " + icon);
+  }
+  if (windowed_.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    logError(std::string("engine::window cannot go fullscreen: ") + SDL_GetError());
+    windowed_.fullscreen = false;
+  }
+  window_->sdl = window;
+  return true;
+}
+
+std::uint32_t Engine::windowId() const { return sdlWindow(window_) ? SDL_GetWindowID(sdlWindow(window_)) : 0; }
+
+bool Engine::fullscreen() const {
+  SDL_Window* w = sdlWindow(window_);
+  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Engine::toggleFullscreen() {
+  SDL_Window* w = sdlWindow(window_);
+  if (!w) return;
+  bool on = !fullscreen();
+  if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logError(std::string("engine::toggleFullscreen ") + SDL_GetError());
+    return;
+  }
+  windowed_.fullscreen = on;
+  if (!on) {
+    // Back where it was before: some window managers forget the windowed place.
+    SDL_SetWindowSize(w, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+  }
+  rememberWindow();
+}
+
+void Engine::rememberWindow() {
+  if (!sdlWindow(window_)) return;
+  localSettings_.set("window", windowGeometryToJson(windowed_));
+  localSettings_.save();
+}
+
+void Engine::setSuspended(bool on) {
+  if (on == suspended_) return;
+  suspended_ = on;
+  if (audio_) audio_->setPaused(on);
+  input_.systemEvent(on ? "applicationSuspend" : "applicationResume");
+}
+
 Engine& Engine::initForTests(const std::string& device, const std::string& dataDir) {
   Engine& e = instance();
   Config cfg;
@@ -217,6 +269,7 @@ Engine& Engine::initForTests(const std::string& device, const std::string& dataD
 void Engine::shutdown() {
   if (!initialized_) return;
   initialized_ = false;
+  rememberWindow();
   if (audio_) audio_->stopAll();
   scenes_.reset();
   input_.clear();
@@ -315,9 +368,15 @@ void Engine::pumpSdlEvents() {
       case SDL_KEYUP: {
         const char* phase = ev.type == SDL_KEYDOWN ? "down" : "up";
         auto sym = ev.key.keysym.sym;
+        bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+        if (sym == SDLK_F11 || (enter && (ev.key.keysym.mod & KMOD_ALT))) {
+          // The window's own command, also while a text field has the keyboard.
+          if (ev.type == SDL_KEYDOWN && !ev.key.repeat) toggleFullscreen();
+          break;
+        }
         if (auto f = native_->keyboardFocus()) {
           if (ev.type == SDL_KEYDOWN && sym == SDLK_BACKSPACE) f->backspace();
-          if (ev.type == SDL_KEYDOWN && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) f->submit();
+          if (ev.type == SDL_KEYDOWN && enter) f->submit();
           if (sym != SDLK_ESCAPE && sym != SDLK_AC_BACK) break;  // typing is not a key command
         }
         if (ev.key.repeat) break;
@@ -328,14 +387,35 @@ void Engine::pumpSdlEvents() {
         break;
       }
       case SDL_APP_WILLENTERBACKGROUND:
-        input_.systemEvent("applicationSuspend");
+        setSuspended(true);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
-        input_.systemEvent("applicationResume");
+        setSuspended(false);
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) input_.systemEvent("applicationSuspend");
-        if (ev.window.event == SDL_WINDOWEVENT_RESTORED) input_.systemEvent("applicationResume");
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED:
+            // Only minimising: a window is also hidden and shown again while SDL makes its
+            // renderer, and an alert takes the focus; neither is the player leaving.
+            setSuspended(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            setSuspended(false);
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The windowed place only: a fullscreen window covers the screen.
+            if (SDL_Window* w = sdlWindow(window_);
+                w && !fullscreen() && !(SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+              SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+              SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
+            }
+            break;
+          default:
+            break;
+        }
         break;
       default:
         break;
@@ -396,6 +476,13 @@ int Engine::run(double runMs) {
   while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
     pumpSdlEvents();
     stopOnSignal();
+    if (suspended_) {
+      // Nothing moves while the window is away; wait for the event that brings it back.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = wallMs();
+      acc = 0;
+      continue;
+    }
     double t = wallMs();
     acc += std::min(250.0, t - last);  // a stall (debugger, drag) does not fast-forward
     last = t;

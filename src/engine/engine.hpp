@@ -11,11 +11,13 @@
 #include "display.hpp"
 #include "files.hpp"
 #include "input.hpp"
+#include "localSettings.hpp"
 #include "log.hpp"
 #include "native.hpp"
 #include "scenes.hpp"
 #include "scheduler.hpp"
 #include "system.hpp"
+#include "windowPlacement.hpp"
 
 namespace eng {
 
@@ -28,7 +30,7 @@ struct Config {
   std::string dataDir;    // empty: the platform's per-user folder
   std::string assetsDir;  // empty: found next to the executable / source tree / install prefix
   std::optional<std::uint64_t> seed;
-  std::string exePath;    // argv[0], to find assets beside the binary
+  std::string exePath;    // argv[0]: finds assets beside the binary when its real path is unknown
   bool quiet = false;
 };
 
@@ -56,6 +58,8 @@ class Engine {
   Native& native() { return *native_; }
   System& system() { return system_; }
   Files& files() { return files_; }
+  // settings.json beside the saved record: this computer's settings (the window's place).
+  LocalSettings& localSettings() { return localSettings_; }
   const Config& config() const { return config_; }
 
   GroupPtr stage() const { return stage_; }
@@ -82,6 +86,16 @@ class Engine {
   FrameStats& stats() { return stats_; }
   Renderer* renderer() { return renderer_.get(); }
   void setWindowTitle(const std::string& t);
+  // The desktop window (no-ops headless). F11 and Alt+Enter toggle fullscreen; the place
+  // of the window in windowed mode is kept while it is fullscreen, and both are written to
+  // the settings file when they change and when the engine shuts down.
+  void toggleFullscreen();
+  bool fullscreen() const;
+  WindowGeometry windowGeometry() const { return windowed_; }
+  std::uint32_t windowId() const;  // SDL's id of the window, 0 headless
+  // Minimised: the game clock stops (timers, tweens, the question timer), sounds
+  // hold, nothing is drawn, and the game gets the suspend notice; showing it again resumes.
+  bool suspended() const { return suspended_; }
 
   ~Engine();
 
@@ -89,7 +103,10 @@ class Engine {
   Engine() = default;
   void pumpSdlEvents();
   void stopOnSignal();  // a SIGTERM or SIGINT caught during run() ends it
-  std::string findAssets(const Config& cfg) const;
+  // The desktop window at its remembered or fitted place; false (with *error) when none opens.
+  bool openWindow(const DeviceProfile& prof, std::string* error);
+  void rememberWindow();
+  void setSuspended(bool on);
   bool initialized_ = false;
   Config config_;
   Scheduler scheduler_;
@@ -99,6 +116,9 @@ class Engine {
   std::unique_ptr<Native> native_;
   System system_;
   Files files_;
+  LocalSettings localSettings_;
+  WindowGeometry windowed_;
+  bool suspended_ = false;
   GroupPtr stage_;
   ContentArea content_;
   std::unique_ptr<Renderer> renderer_;
