@@ -3,7 +3,8 @@
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-      nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+      nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+      desktop-file-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -129,6 +129,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   files_.documentsDir = data;
+  logInfo("engine::init assets " + files_.resourceDir + ", data " + files_.documentsDir);
   localSettings_.load(files_.documentsPath(LocalSettings::kFileName));
   suspended_ = false;
 

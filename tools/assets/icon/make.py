@@ -5,7 +5,8 @@ waving, on a meadow under the sky of the start screen.
     /usr/bin/python3 tools/assets/icon/make.py [--no-optipng]
 
 Writes assets/icons/tallyfruit-N.png for N in SIZES (the desktop menu's icon theme sizes;
-the window icon is the 128 one) and the "icons" section of assets/manifest.json. Every
+the window icon is the 128 one) and the "images_icons" section of assets/manifest.json (each size
+is its own picture, so none has an @2x twin). Every
 size is drawn from the same vector source, never scaled from another picture. Run it after
 art_scene/make.py has been changed: it borrows that generator's fruit and character
 drawings. Needs python3-cairo and (for smaller files) optipng.
@@ -87,10 +88,10 @@ def main():
         rel = "icons/tallyfruit-%d.png" % n
         surf.write_to_png(os.path.join(scene_make.ASSETS, rel))
         files.append(os.path.join(scene_make.ASSETS, rel))
-        entries[rel] = {"width": n, "height": n}
+        entries[rel] = {"width": n, "height": n, "single": True}
     if "--no-optipng" not in sys.argv:
         scene_make.optipng(files)
-    scene_make.update_manifest({"icons": entries})
+    scene_make.update_manifest({"images_icons": entries})
     print("icon/make.py: %d icons written" % len(files))
 
 
