@@ -9,6 +9,7 @@
 #include "modules/celebrate/replayNextScore.hpp"
 #include "modules/app/scenes.hpp"
 #include "libs/databox.hpp"
+#include "libs/grownups.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_level.hpp"
 #include "scenes/scene_overlay_rating.hpp"
@@ -105,7 +106,9 @@ void tick(Bot& bot, double now) {
     return;
   }
   if (scene != scenes::SCENE_LEVEL) return;
-  if (!bot.tapped && now - bot.questionAt > 900) {
+  // A question read aloud on a grown-up's request is heard to its end before the tap.
+  bool listening = grownupSetting("readAll") && e.audio().playingCount() > 0;
+  if (!bot.tapped && now - bot.questionAt > 900 && !listening) {
     auto& fruits = sceneLevel().answerObjects;
     std::vector<std::shared_ptr<AnswerObject>> ready, right, wrong;
     for (auto& f : fruits)

@@ -295,6 +295,22 @@ std::vector<int> distractorsWithCorrect(int lo, int hi, int correct, bool reseed
   return out;
 }
 
+std::vector<int> nearChoices(const std::vector<int>& answers, int correct) {
+  auto at = std::find(answers.begin(), answers.end(), correct);
+  if (at == answers.end()) return answers;
+  std::vector<int> pool;
+  for (int v = std::max(0, correct - 3); v <= correct + 3; ++v)
+    if (v != correct) pool.push_back(v);
+  std::vector<int> out = answers;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out.begin() + static_cast<long>(i) == out.begin() + (at - answers.begin())) continue;
+    size_t pick = static_cast<size_t>(draw(0, static_cast<int>(pool.size()) - 1));
+    out[i] = pool[pick];
+    pool.erase(pool.begin() + static_cast<long>(pick));
+  }
+  return out;
+}
+
 DrawnQuestion drawCounting() {
   reseed();
   DrawnQuestion q;
@@ -385,6 +401,31 @@ DrawnQuestion missingMiddleQuestion(int a, char op1, int b, char op2, int c, int
   q.placeholderPrefix = std::to_string(a) + " " + op1 + " ";
   q.placeholderShift = -5;
   return q;
+}
+
+std::vector<std::string> spokenSentence(const DrawnQuestion& q) {
+  std::vector<std::string> words;
+  if (q.ops.empty() && q.operands.size() == 5) {  // the row of level 1 screen C
+    for (size_t i = 0; i < q.operands.size(); ++i) words.push_back(i == 1 ? "what" : std::to_string(q.operands[i]));
+    return words;
+  }
+  if (q.operands.size() == 3 && q.ops.empty()) {
+    // a + ? = c and m - ? = r: the operands are kept as {a, missing, c}.
+    bool minus = q.text.find('-') != std::string::npos;
+    words = {std::to_string(q.operands[0]), minus ? "minus" : "plus", "what", "equals", std::to_string(q.operands[2])};
+    return words;
+  }
+  if (q.operands.size() == 3 && q.ops.size() == 2) {
+    words.push_back(std::to_string(q.operands[0]));
+    words.push_back(q.ops[0] == '-' ? "minus" : "plus");
+    words.push_back("what");
+    words.push_back(q.ops[1] == '-' ? "minus" : "plus");
+    words.push_back(std::to_string(q.operands[2]));
+    words.push_back("equals");
+    words.push_back(std::to_string(evaluate(q.operands, q.ops)));
+    return words;
+  }
+  return words;
 }
 
 const std::vector<CloudRule>& cloudRules() {

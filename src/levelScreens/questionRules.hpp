@@ -31,6 +31,11 @@ struct DrawnQuestion {
 std::vector<int> distractorsWithCorrect(int lo, int hi, int correct, bool reseedEach,
                                         bool reseedBeforePosition);
 
+// Harder choices: the wrong answers are replaced by different numbers within 3 of the
+// correct one (never negative), drawn from the shared generator; the correct one keeps its
+// place. Answers without the correct value are returned as they are.
+std::vector<int> nearChoices(const std::vector<int>& answers, int correct);
+
 // Level 1 screens.
 DrawnQuestion drawCounting();                                     // screen A
 DrawnQuestion drawBeforeAfter(int questionId);                    // screen B
@@ -88,6 +93,10 @@ DrawnQuestion missingAddendQuestion(int a, int c, int m, std::vector<int> answer
 DrawnQuestion missingSubtrahendQuestion(int m, int r, int x, std::vector<int> answers);
 DrawnQuestion missingMiddleQuestion(int a, char op1, int b, char op2, int c, int t,
                                     std::vector<int> answers);
+
+// A fill-in question as it is read aloud: its numbers in order, "what" for the missing one,
+// "plus", "minus" and "equals" between them (level 1 screen C: the five numbers of the row).
+std::vector<std::string> spokenSentence(const DrawnQuestion& q);
 
 std::string joinOperands(const std::vector<int>& operands, const std::vector<char>& ops);
 int evaluate(const std::vector<int>& operands, const std::vector<char>& ops);

@@ -6,6 +6,7 @@
 #include "libs/colorUtils.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
+#include "libs/grownups.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
@@ -125,6 +126,7 @@ size_t QuestionScreen::currentIndex() const {
 }
 
 void QuestionScreen::dispatchValues() {
+  if (grownupSetting("nearChoices")) question_.answers = rules::nearChoices(question_.answers, question_.correctValue);
   // The screen travels by name: that is all any listener needs of it.
   eventManager().dispatchEvent(
       events::QUESTION_SETVALUES,
@@ -352,7 +354,16 @@ void FillInScreen::showQuestion() {
   if (current_) current_->clean();
   current_ = getQuestion();
   insert(current_->group);
-  if (!rule_.voiceOver.empty()) sound().voiceOver(rule_.voiceOver);
+  // Read aloud when a grown-up asked for it: after the screen's own instruction, if any.
+  if (grownupSetting("readAll")) {
+    auto words = rules::spokenSentence(question_);
+    if (rule_.voiceOver.empty())
+      sound().voiceOverSentence(words);
+    else
+      sound().voiceOver(rule_.voiceOver, [words] { sound().voiceOverSentence(words); });
+  } else if (!rule_.voiceOver.empty()) {
+    sound().voiceOver(rule_.voiceOver);
+  }
 }
 
 void FillInScreen::nextQuestion() {

@@ -163,6 +163,33 @@ void Sound::playItems(std::shared_ptr<std::vector<std::string>> items, size_t in
   voiceOverNumber(std::stol(item), next);
 }
 
+void Sound::voiceOverSentence(const std::vector<std::string>& words) {
+  stopSound();
+  auto keys = std::make_shared<std::vector<std::string>>();
+  for (const auto& w : words) {
+    bool numeric = !w.empty() && w.size() <= 3 && w.find_first_not_of("0123456789") == std::string::npos;
+    bool word = w == "plus" || w == "minus" || w == "what" || w == "equals";
+    if (!numeric && !word) {
+      eng::logInfo("sound::voiceOverSentence cannot read '" + w + "'");
+      continue;
+    }
+    std::string key = "sentence_" + w;
+    if (numeric && std::stoi(w) > 99) {
+      key = w;  // beyond the quick set: the number's usual file
+      if (!catalogue_.count(key)) catalogue_[key] = SoundEntry{"voiceovers/numbers/" + key + ".mp3"};
+    } else if (!catalogue_.count(key)) {
+      catalogue_[key] = SoundEntry{"voiceovers/sentence/" + w + ".mp3"};
+    }
+    keys->push_back(key);
+  }
+  playKeys(keys, 0);
+}
+
+void Sound::playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index) {
+  if (index >= keys->size()) return;
+  voiceOver((*keys)[index], [this, keys, index] { playKeys(keys, index + 1); });
+}
+
 void Sound::voiceOverCloudContent(const std::string& content) {
   playItems(std::make_shared<std::vector<std::string>>(readAloudItems(content)), 0);
 }

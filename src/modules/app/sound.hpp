@@ -41,6 +41,9 @@ class Sound {
   void voiceOverNumber(long number, Callback onComplete = nullptr);
   // Reads "12+3-4" as 12, plus, 3, minus, 4, each item after the previous one ended.
   void voiceOverCloudContent(const std::string& content);
+  // Reads a number sentence ("12", "plus", "what", "equals", "30") in the quicker voice of
+  // sentences, each item after the previous one ended; stops what was playing first.
+  void voiceOverSentence(const std::vector<std::string>& words);
   // With a played catalogue key: that key's latest play only; otherwise everything.
   void stopSound(const std::optional<std::string>& key = std::nullopt);
   void initSound(const std::string& key);
@@ -64,6 +67,7 @@ class Sound {
 
  private:
   void syncAudioBackend();
+  void playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index);
   void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index);
   std::map<std::string, SoundEntry> catalogue_;
   std::map<int, std::string> channelKey_;  // which key a channel played last

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "libs/device.hpp"
+#include "libs/grownups.hpp"
 #include "modules/app/events.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 
@@ -76,6 +77,10 @@ eng::GroupPtr UiLevelsHeader::getHeader() {
   correctCounter->x = 570;
   correctCounter->y = y;
   g->insert(correctCounter);
+  relaxedSign = eng::newImage(g, "images/uiButtons/relaxedSign.png", 120, 38);
+  relaxedSign->x = 262;
+  relaxedSign->y = y + 4;
+  relaxedSign->isVisible = grownupSetting("relaxed");
   if (listener_) eventManager().removeEventListener(events::SCORE_UPDATED, listener_);
   listener_ = eventManager().addEventListener(events::SCORE_UPDATED, [this](const Event& e) { onScoreUpdated(e); });
   return g;
@@ -86,6 +91,7 @@ void UiLevelsHeader::onScoreUpdated(const Event& e) {
     return e.data.is_object() && e.data.contains(k) && e.data[k].is_number() ? e.data[k].get<long long>() : 0;
   };
   if (scoreLabel) scoreLabel->setText(scoreText(num("score")));
+  if (relaxedSign) relaxedSign->isVisible = grownupSetting("relaxed");
   if (wrongCounter) wrongCounter->setValue(num("countWrong"));
   if (correctCounter) correctCounter->setValue(num("countCorrect"));
 }

@@ -30,6 +30,8 @@ class UiLevelsHeader {
 
   std::shared_ptr<eng::Text> scoreLabel;
   std::shared_ptr<HitCounter> wrongCounter, correctCounter;
+  // Shown while the player plays relaxed (no time bonus, no penalty).
+  std::shared_ptr<eng::Image> relaxedSign;
 
  private:
   ListenerId listener_ = 0;

@@ -43,6 +43,12 @@ TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every vo
 VOICE_KBPS = 64
 EFFECT_KBPS = 96
 NUMBERS = range(0, 199)
+# A number sentence read aloud (the fill-in screens, when a grown-up asks for it) must stay
+# under 3.5 s even at its longest ("33 minus what plus 27 equals 89"): its numbers and words
+# have a quicker set of their own, said at this pace.
+SENTENCE_PACE = 0.6
+SENTENCE_NUMBERS = range(0, 100)
+SENTENCE_WORDS = ("plus", "minus", "what", "equals")
 
 KEY_RE = re.compile(r"^[A-Za-z0-9_]+$")
 HUMAN_RE = re.compile(r"^voiceovers/human/[A-Za-z0-9_]+\.mp3$")
@@ -55,6 +61,7 @@ RANGES = {
     "question": (0.5, 3.5),
     "praise": (0.4, 3.5),
     "prompt": (1.0, 6.0),
+    "sentence": (0.1, 0.8),
 }
 
 EFFECTS = {
@@ -115,6 +122,11 @@ def voice_jobs():
         jobs.append((key, rel, text.strip(), kind_of(key)))
     for n in NUMBERS:
         jobs.append((str(n), f"voiceovers/numbers/{n}.mp3", vl.number_words(n), "number"))
+    words = {key: text for key, _, text, _ in jobs}
+    for n in SENTENCE_NUMBERS:
+        jobs.append((f"sentence_{n}", f"voiceovers/sentence/{n}.mp3", vl.number_words(n), "sentence"))
+    for w in SENTENCE_WORDS:
+        jobs.append((f"sentence_{w}", f"voiceovers/sentence/{w}.mp3", words.get(w, w), "sentence"))
     return jobs
 
 
@@ -159,9 +171,12 @@ def make_voice(work, voice_name):
     jobs = voice_jobs()
     raw = {key: os.path.join(work, f"raw-{key}.wav") for key, *_ in jobs}
     recorded = {key: recording_for(key) for key, *_ in jobs}
-    to_synth = [(text, raw[key]) for key, _, text, _ in jobs if not recorded[key]]
-    log(f"synthesising {len(to_synth)} files with {voice_name}, {len(jobs) - len(to_synth)} from recordings")
+    to_synth = [(text, raw[key]) for key, _, text, kind in jobs if not recorded[key] and kind != "sentence"]
+    quick = [(text, raw[key]) for key, _, text, kind in jobs if not recorded[key] and kind == "sentence"]
+    log(f"synthesising {len(to_synth) + len(quick)} files with {voice_name}, "
+        f"{len(jobs) - len(to_synth) - len(quick)} from recordings")
     voice.synth(to_synth, slow=PACE)
+    voice.synth(quick, slow=SENTENCE_PACE)
     results = {}
     quicker = {}
     for key, rel, text, kind in jobs:

@@ -1,0 +1,148 @@
+// The grown-ups' settings that change play, through the real program and the rules.
+#include <algorithm>
+#include <set>
+
+#include "levelScreens/questionRules.hpp"
+#include "libs/tableUtils.hpp"
+#include "support/programRun.hpp"
+
+using nlohmann::json;
+using tftest::readJson;
+using tftest::readTrace;
+using tftest::RunFolder;
+using tftest::runProgram;
+
+namespace {
+
+void writeSettings(const RunFolder& d, const json& grownups) {
+  std::ofstream(d / "databox_custom.json") << json{{"grownups", grownups}}.dump();
+}
+
+std::vector<json> playAll(const RunFolder& d, int seed, int level, const std::string& end, double ms) {
+  RunFolder t;
+  std::string trace = t / "trace.jsonl";
+  EXPECT_EQ(runProgram({"--headless", "--sound", "on", "--data-dir", d.path, "--seed", std::to_string(seed), "--level",
+                        std::to_string(level), "--autoplay", "correct", "--autoplay-end", end, "--run-ms",
+                        std::to_string(static_cast<long long>(ms)), "--trace", trace}),
+            0);
+  return readTrace(trace);
+}
+
+TEST(SettingsRules, NearChoicesStayWithinThreeDifferentAndNotNegative) {
+  tf::tableUtils().seed(17);
+  for (int correct = 0; correct <= 200; ++correct) {
+    for (int draw = 0; draw < 40; ++draw) {
+      std::vector<int> before = {correct + 50, correct + 60, correct + 70};
+      size_t at = static_cast<size_t>(draw % 3);
+      before[at] = correct;
+      auto after = tf::rules::nearChoices(before, correct);
+      ASSERT_EQ(after.size(), 3u);
+      EXPECT_EQ(after[at], correct);
+      EXPECT_EQ(std::set<int>(after.begin(), after.end()).size(), 3u);
+      for (int v : after) {
+        EXPECT_GE(v, 0);
+        EXPECT_LE(std::abs(v - correct), 3);
+      }
+    }
+  }
+  // Without the correct value among them, the answers are left alone.
+  EXPECT_EQ(tf::rules::nearChoices({1, 2, 3}, 9), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(SettingsRun, HarderChoicesPutEveryAnswerWithinThreeOfTheRightOneOnEveryLevel) {
+  for (int seed : {3, 101}) {
+    RunFolder d;
+    writeSettings(d, {{"nearChoices", true}});
+    auto trace = playAll(d, seed, 1, "next", 2400000);
+    std::set<std::string> screens;
+    int questions = 0, largestIsRight = 0;
+    for (const auto& e : trace) {
+      if (e["name"] != "question_setvalues") continue;
+      ++questions;
+      screens.insert(e["data"]["target"].get<std::string>());
+      int c = e["data"]["correctValue"];
+      auto answers = e["data"]["answers"].get<std::vector<int>>();
+      ASSERT_EQ(std::set<int>(answers.begin(), answers.end()).size(), 3u) << e.dump();
+      for (int v : answers) {
+        EXPECT_GE(v, 0) << e.dump();
+        EXPECT_LE(std::abs(v - c), 3) << e.dump();
+      }
+      largestIsRight += *std::max_element(answers.begin(), answers.end()) == c;
+    }
+    EXPECT_EQ(screens.size(), 24u) << "every screen of the eight levels was asked";
+    // Today the largest fruit is always right on several screens; here it no longer is.
+    EXPECT_LT(largestIsRight, questions * 2 / 3);
+  }
+  // Off by default: the usual wide answers come back.
+  RunFolder plain;
+  bool wide = false;
+  for (const auto& e : playAll(plain, 3, 3, "quit", 300000))
+    if (e["name"] == "question_setvalues")
+      for (int v : e["data"]["answers"].get<std::vector<int>>()) wide = wide || std::abs(v - e["data"]["correctValue"].get<int>()) > 3;
+  EXPECT_TRUE(wide);
+}
+
+// Duration of one voice file from the manifest, in ms.
+double lengthOf(const json& sounds, const std::string& key) {
+  std::string rel = key.rfind("sentence_", 0) == 0 ? "voiceovers/sentence/" + key.substr(9) + ".mp3"
+                                                     : "voiceovers/numbers/" + key + ".mp3";
+  return sounds.contains(rel) ? sounds[rel]["duration"].get<double>() * 1000 : 1e9;
+}
+
+TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndAHalfSeconds) {
+  json sounds = readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/manifest.json")["sounds"];
+  ASSERT_TRUE(sounds.is_object());
+  for (int level : {1, 3, 5, 7, 8}) {
+    RunFolder d;
+    writeSettings(d, {{"readAll", true}});
+    auto trace = playAll(d, 40 + level, level, "quit", 400000);
+    std::string screen = "level" + std::to_string(level) + "ScreenC";
+    int read = 0;
+    for (size_t i = 0; i < trace.size(); ++i) {
+      if (trace[i]["name"] != "question_setvalues" || trace[i]["data"]["target"] != screen) continue;
+      int correct = trace[i]["data"]["correctValue"];
+      std::vector<std::string> words;
+      double first = -1, last = 0;
+      std::string lastKey;
+      for (size_t j = i + 1; j < trace.size() && trace[j]["name"] != "answer_correct"; ++j) {
+        if (trace[j]["name"] != "sound") continue;
+        std::string key = trace[j]["data"]["key"];
+        if (key.rfind("sentence_", 0) != 0) continue;
+        if (first < 0) first = trace[j]["t"];
+        last = trace[j]["t"];
+        lastKey = key;
+        words.push_back(key.substr(9));
+      }
+      ASSERT_FALSE(words.empty()) << screen << " was not read";
+      ++read;
+      EXPECT_LT(last - first + lengthOf(sounds, lastKey), 3500) << screen;
+      auto n = [&](size_t k) { return std::stoi(words.at(k)); };
+      auto sign = [&](size_t k) { return words.at(k) == "minus" ? -1 : 1; };
+      if (level == 1) {  // s, what, s + 2d, s + 3d, s + 4d
+        ASSERT_EQ(words.size(), 5u);
+        EXPECT_EQ(words[1], "what");
+        EXPECT_EQ(n(2) - n(0), 2 * (correct - n(0)));
+        EXPECT_EQ(n(4) - n(3), correct - n(0));
+      } else if (level == 3 || level == 5) {  // a + what = c, m - what = r
+        ASSERT_EQ(words.size(), 5u);
+        EXPECT_EQ(words[2], "what");
+        EXPECT_EQ(words[3], "equals");
+        EXPECT_EQ(n(0) + sign(1) * correct, n(4));
+      } else {  // a op what op c = t
+        ASSERT_EQ(words.size(), 7u);
+        EXPECT_EQ(words[2], "what");
+        EXPECT_EQ(words[5], "equals");
+        EXPECT_EQ(n(0) + sign(1) * correct + sign(3) * n(4), n(6));
+      }
+    }
+    EXPECT_GE(read, 1) << screen;
+  }
+  // Off by default: the fill-in screens stay silent as they are today.
+  RunFolder plain;
+  for (const auto& e : playAll(plain, 41, 3, "quit", 300000))
+    if (e["name"] == "sound") {
+      EXPECT_NE(e["data"]["key"].get<std::string>().rfind("sentence_", 0), 0u) << e.dump();
+    }
+}
+
+}  // namespace
