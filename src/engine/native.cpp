@@ -193,7 +193,8 @@ class DesktopNative : public HeadlessNative {
     journal.push_back("mail:" + m.subject);
     std::string prog = findInPath("xdg-email");
     if (prog.empty()) return false;
-    std::vector<std::string> args{prog, "--utf8", "--subject", m.subject, "--body", m.body};
+    const std::string& body = m.plainBody.empty() ? m.body : m.plainBody;
+    std::vector<std::string> args{prog, "--utf8", "--subject", m.subject, "--body", body};
     for (auto& a : m.attachments) {
       args.push_back("--attach");
       args.push_back(a);

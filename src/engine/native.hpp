@@ -46,6 +46,9 @@ class TextField {
 struct MailRequest {
   std::string to, subject, body;
   bool isBodyHtml = true;
+  // The same message as plain text, for mail forms that show HTML as its tags (the
+  // desktop's xdg-email); used there instead of the body when it is given.
+  std::string plainBody;
   std::vector<std::string> attachments;  // absolute paths
 };
 

@@ -74,6 +74,26 @@ TEST_F(ShareEmail, MailForKnownSettings) {
   EXPECT_TRUE(journalHas("mail:Make math fun for kids with Tallyfruit"));
 }
 
+TEST_F(ShareEmail, DesktopMailGetsTheSameWordsAsPlainTextWithTheLinksOnTheirOwnLines) {
+  boot();
+  passGate();
+  const auto& m = native().lastMail;
+  const auto& s = tf::settings();
+  std::string expected =
+      "I want to share Tallyfruit, a new free Math app that is more fun than a math workbook - select "
+      "the correct answer and the fruit comes alive with cute animation. Features 8 different levels "
+      "of adding and subtracting skill sets. Each level has a different background, tree and fruits that turn into "
+      "little people. Perfect for preparing preschooler into their first year of elementary school. "
+      "https://www.example.com/tallyfruit-addition-and-subtraction\n"
+      "\n"
+      "Download for free at the Apple iTune Store:\n"
+      "https://itunes.apple.com/us/app/tallyfruit-addition-subtraction/id" + s.iosAppId + "?mt=8\n"
+      "or Google Play:\n"
+      "https://play.google.com/store/apps/details?id=" + s.androidAppId + "\n";
+  EXPECT_EQ(m.plainBody, expected);
+  EXPECT_EQ(m.plainBody.find_first_of("<>"), std::string::npos) << "no markup at all";
+}
+
 TEST_F(ShareEmail, AlertsWhenTheMailFormIsMissingOrRefuses) {
   boot();
   passGate();

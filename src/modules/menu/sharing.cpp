@@ -33,12 +33,27 @@ std::string Sharing::link(const std::string& address, const std::string& text) {
   return "<a href=\"" + address + "\">" + text + "</a>";
 }
 
-std::string Sharing::body() {
+namespace {
+std::string recommendation() {
   std::string text;
   text += "I want to share Tallyfruit, a new free Math app that is more fun than a math workbook - select ";
   text += "the correct answer and the fruit comes alive with cute animation. Features 8 different levels ";
   text += "of adding and subtracting skill sets. Each level has a different background, tree and fruits that turn into little ";
   text += "people. Perfect for preparing preschooler into their first year of elementary school. ";
+  return text;
+}
+}  // namespace
+
+std::string Sharing::plainBody() {
+  std::string text = recommendation();
+  text += settings().appWebPage + "\n\n";
+  text += "Download for free at the Apple iTune Store:\n" + appStorePage() + "\n";
+  text += "or Google Play:\n" + googlePlayPage() + "\n";
+  return text;
+}
+
+std::string Sharing::body() {
+  std::string text = recommendation();
   text += settings().appWebPage;
   text += "<br><br>";
   text += "Download for free at the ";
@@ -53,6 +68,7 @@ eng::MailRequest Sharing::mail() {
   m.subject = kSubject;
   m.body = body();
   m.isBodyHtml = true;
+  m.plainBody = plainBody();
   m.attachments.push_back(FileUtils::folderPath(Folder::Documents, settings().appImageFileName));
   return m;
 }

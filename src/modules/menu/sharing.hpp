@@ -22,6 +22,8 @@ class Sharing {
   static std::string link(const std::string& address, const std::string& text);
   // The whole HTML body.
   static std::string body();
+  // The same words as plain text, each address on a line of its own.
+  static std::string plainBody();
   // The mail as offered; the attachment is always our own copy in the documents folder.
   static eng::MailRequest mail();
   static std::string sharingImageSource();
