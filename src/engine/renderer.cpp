@@ -1,5 +1,7 @@
 #include "engine/sdl/renderer.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL_image.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Colours given as three components 0 to 255.
 #include <array>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/display.hpp"
 

@@ -1,5 +1,7 @@
 #include "libs/debugging.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/log.hpp"
 
 namespace tf {

@@ -2,7 +2,7 @@
 // Console dumps for developer builds; silent in release builds.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace tf {
 

@@ -80,4 +80,6 @@ TableUtils& tableUtils() {
   return t;
 }
 
+nlohmann::json TableUtils::shallowCopy(const nlohmann::json& value) { return value; }
+
 }  // namespace tf

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace tf {
 
@@ -51,7 +51,7 @@ class TableUtils {
   static bool inTable(const std::string& key, const nlohmann::json& record);
   static std::vector<int> getNumbersArray(int n);
   // A new record/list with the same top-level values; anything else unchanged.
-  static nlohmann::json shallowCopy(const nlohmann::json& value) { return value; }
+  static nlohmann::json shallowCopy(const nlohmann::json& value);
 
  private:
   std::mt19937_64 gen_;

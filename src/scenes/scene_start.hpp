@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/scenes.hpp"
 #include "engine/scheduler.hpp"
