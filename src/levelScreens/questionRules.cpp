@@ -69,54 +69,54 @@ std::vector<CloudRule> buildCloudRules() {
   };
 
   // Addition.
-  r.push_back({"level2ScreenA", 2, 1, style(L + "2/screenAcloud.png", 190, 128, 60, kBlue), true,
-               false, false, plusOnly,
+  r.push_back({"level2ScreenA", 2, 1, style(L + "2/screenAcloud.png", 190, 128, 60, kBlue),
+               Reseed{.beforeAttempts = true}, plusOnly,
                [=](Ops& ops) { int a = draw(1, 9); int b = draw(1, 9); return anyOk(make({a, b}, ops)); },
                fixedRange(1, 10)});
-  r.push_back({"level2ScreenB", 2, 2, style(L + "2/screenBcloud.png", 237, 134, 60, kBlue), true,
-               true, false, plusTwice,
+  r.push_back({"level2ScreenB", 2, 2, style(L + "2/screenBcloud.png", 237, 134, 60, kBlue),
+               Reseed{.beforeAttempts = true, .eachDistractor = true}, plusTwice,
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return anyOk(make({a, b, c}, ops));
                },
                fixedRange(1, 18)});
-  r.push_back({"level2ScreenC", 2, 3, style(L + "2/screenCcloud.png", 208, 130, 55, kBlue), true,
-               true, false, plusOnly,
+  r.push_back({"level2ScreenC", 2, 3, style(L + "2/screenCcloud.png", 208, 130, 55, kBlue),
+               Reseed{.beforeAttempts = true, .eachDistractor = true}, plusOnly,
                [=](Ops& ops) { return anyOk(make({draw(10, 20), 10}, ops)); }, fixedRange(10, 30)});
-  r.push_back({"level3ScreenA", 3, 1, style(L + "3/screenACloud.png", 200, 128, 60, kGreen), false,
-               true, false, plusOnly,
+  r.push_back({"level3ScreenA", 3, 1, style(L + "3/screenACloud.png", 200, 128, 60, kGreen),
+               Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(1, 9); int b = draw(10, 19); return anyOk(make({a, b}, ops)); },
                fixedRange(10, 20)});
-  r.push_back({"level3ScreenB", 3, 2, style(L + "3/screenBCloud.png", 222, 130, 55, kGreen), false,
-               true, false, plusOnly,
+  r.push_back({"level3ScreenB", 3, 2, style(L + "3/screenBCloud.png", 222, 130, 55, kGreen),
+               Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(10, 49); int b = draw(10, 49); return anyOk(make({a, b}, ops)); },
                fixedRange(10, 59)});
 
   // Subtraction: none reseeds before the attempts or the position, all before each distractor.
-  r.push_back({"level4ScreenA", 4, 1, style(L + "4/screenACloud.png", 190, 128, 60, kYellow), false,
-               true, false, minusOnly,
+  r.push_back({"level4ScreenA", 4, 1, style(L + "4/screenACloud.png", 190, 128, 60, kYellow),
+               Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) {
                  int p = draw(1, 9); int q = draw(1, 9);
                  return anyOk(make({std::max(p, q), std::min(p, q)}, ops));
                },
                fixedRange(1, 9)});
-  r.push_back({"level4ScreenB", 4, 2, style(L + "4/screenBCloud.png", 237, 135, 60, kYellow), false,
-               true, false, minusTwice,
+  r.push_back({"level4ScreenB", 4, 2, style(L + "4/screenBCloud.png", 237, 135, 60, kYellow),
+               Reseed{.eachDistractor = true}, minusTwice,
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 7); int c = draw(1, 5);
                  return nonNegative(make({a, b, c}, ops));
                },
                [](const Attempt& a) { return std::make_pair(atLeastZero(a.result - 2), 8); }});
-  r.push_back({"level4ScreenC", 4, 3, style(L + "4/screenCCloud.png", 237, 135, 60, kYellow), false,
-               true, false, minusOnly,
+  r.push_back({"level4ScreenC", 4, 3, style(L + "4/screenCCloud.png", 237, 135, 60, kYellow),
+               Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) { return anyOk(make({draw(11, 22), 10}, ops)); },
                [](const Attempt& a) { return std::make_pair(1, a.operands[0]); }});
-  r.push_back({"level5ScreenA", 5, 1, style(L + "5/screenACloud.png", 200, 128, 60, kPink), false,
-               true, false, minusOnly,
+  r.push_back({"level5ScreenA", 5, 1, style(L + "5/screenACloud.png", 200, 128, 60, kPink),
+               Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) { int m = draw(10, 19); int s = draw(1, 9); return anyOk(make({m, s}, ops)); },
                around(3, 5)});
-  r.push_back({"level5ScreenB", 5, 2, style(L + "5/screenBCloud.png", 222, 130, 60, kPink), false,
-               true, false, minusOnly,
+  r.push_back({"level5ScreenB", 5, 2, style(L + "5/screenBCloud.png", 222, 130, 60, kPink),
+               Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) -> MaybeAttempt {
                  int p = draw(11, 99); int q = draw(11, 99);
                  Attempt a = make({std::max(p, q), std::min(p, q)}, ops);
@@ -126,37 +126,37 @@ std::vector<CloudRule> buildCloudRules() {
                around(10, 10)});
 
   // Mixed.
-  r.push_back({"level6ScreenA", 6, 1, style(L + "6/screenACloud.png", 190, 128, 60, kPurple), true,
-               true, false, nullptr,
+  r.push_back({"level6ScreenA", 6, 1, style(L + "6/screenACloud.png", 190, 128, 60, kPurple),
+               Reseed{.beforeAttempts = true, .eachDistractor = true}, nullptr,
                [=](Ops& ops) {
                  int p = draw(1, 9); int q = draw(1, 9);
                  ops = {p < q ? '-' : '+'};
                  return anyOk(make({q, p}, ops));
                },
                around(3, 5)});
-  r.push_back({"level6ScreenB", 6, 2, style(L + "6/screenBCloud.png", 237, 135, 60, kPurple), true,
-               false, true, [] { return drawOperator() == '+' ? Ops{'+', '+'} : Ops{'-', '-'}; },
+  r.push_back({"level6ScreenB", 6, 2, style(L + "6/screenBCloud.png", 237, 135, 60, kPurple),
+               Reseed{.beforeAttempts = true, .beforePosition = true}, [] { return drawOperator() == '+' ? Ops{'+', '+'} : Ops{'-', '-'}; },
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return nonNegative(make({a, b, c}, ops));
                },
                around(5, 5)});
-  r.push_back({"level6ScreenC", 6, 3, style(L + "6/screenCCloud.png", 237, 135, 60, kPurple), false,
-               true, false, nullptr,
+  r.push_back({"level6ScreenC", 6, 3, style(L + "6/screenCCloud.png", 237, 135, 60, kPurple),
+               Reseed{.eachDistractor = true}, nullptr,
                [=](Ops& ops) {
                  ops = {draw(0, 100) > 50 ? '-' : '+'};
                  return anyOk(make({draw(11, 20), 10}, ops));
                },
                [](const Attempt& a) { return std::make_pair(atLeastZero(a.result - 5), a.result + 10); }});
-  r.push_back({"level7ScreenA", 7, 1, style(L + "7/screenACloud.png", 237, 135, 60, kSky), true,
-               false, true, [] { char a = drawOperator(); char b = drawOperator(); return Ops{a, b}; },
+  r.push_back({"level7ScreenA", 7, 1, style(L + "7/screenACloud.png", 237, 135, 60, kSky),
+               Reseed{.beforeAttempts = true, .beforePosition = true}, [] { char a = drawOperator(); char b = drawOperator(); return Ops{a, b}; },
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return nonNegative(make({a, b, c}, ops));
                },
                fixedRange(0, 15)});
-  r.push_back({"level7ScreenB", 7, 2, style(L + "7/screenACloud.png", 237, 135, 55, kSky), true,
-               false, true, minusTwice,
+  r.push_back({"level7ScreenB", 7, 2, style(L + "7/screenACloud.png", 237, 135, 55, kSky),
+               Reseed{.beforeAttempts = true, .beforePosition = true}, minusTwice,
                [=](Ops& ops) {
                  // A place that has turned "+" stays "+" for the rest of the question.
                  for (char& op : ops)
@@ -165,12 +165,12 @@ std::vector<CloudRule> buildCloudRules() {
                  return nonNegative(make({a, b, c}, ops));
                },
                around(15, 15)});
-  r.push_back({"level8ScreenA", 8, 1, style(L + "8/screenACloud.png", 222, 130, 58, kLime), false,
-               true, false, plusOnly,
+  r.push_back({"level8ScreenA", 8, 1, style(L + "8/screenACloud.png", 222, 130, 58, kLime),
+               Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(50, 99); int b = draw(50, 99); return anyOk(make({a, b}, ops)); },
                fixedRange(50, 149)});
-  r.push_back({"level8ScreenB", 8, 2, style(L + "8/screenBCloud.png", 237, 135, 58, kLime), false,
-               true, false, minusOnly,
+  r.push_back({"level8ScreenB", 8, 2, style(L + "8/screenBCloud.png", 237, 135, 58, kLime),
+               Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) -> MaybeAttempt {
                  int x = draw(101, 199); int y = draw(11, 99);
                  Attempt a = make({x, y}, ops);
@@ -194,7 +194,8 @@ DrawnQuestion drawMissingAddend(std::optional<int>& memory) {
   } while (memory && m == *memory);
   memory = m;
   auto [lo, hi] = nearRange(m);
-  return missingAddendQuestion(a, c, m, distractorsWithCorrect(lo, hi, m, true, false));
+  return missingAddendQuestion(
+      a, c, m, distractorsWithCorrect(lo, hi, m, /*reseedEach=*/true, /*reseedBeforePosition=*/false));
 }
 
 DrawnQuestion drawMissingSubtrahend(std::optional<int>& memory) {
@@ -207,7 +208,8 @@ DrawnQuestion drawMissingSubtrahend(std::optional<int>& memory) {
   } while (memory && x == *memory);
   memory = x;
   auto [lo, hi] = nearRange(x);
-  return missingSubtrahendQuestion(m, r, x, distractorsWithCorrect(lo, hi, x, true, false));
+  return missingSubtrahendQuestion(
+      m, r, x, distractorsWithCorrect(lo, hi, x, /*reseedEach=*/true, /*reseedBeforePosition=*/false));
 }
 
 // Level 7 and 8 screen C: the middle number of a three-number sentence is missing.
@@ -233,7 +235,8 @@ DrawnQuestion drawMissingMiddle(std::optional<int>& memory, int lo, int hi, bool
   } while (memory && at.operands[1] == *memory);
   int b = at.operands[1];
   memory = b;
-  auto answers = distractorsWithCorrect(atLeastZero(b - 5), b + 5, b, true, false);
+  auto answers = distractorsWithCorrect(atLeastZero(b - 5), b + 5, b, /*reseedEach=*/true,
+                                        /*reseedBeforePosition=*/false);
   return missingMiddleQuestion(at.operands[0], ops[0], b, ops[1], at.operands[2], at.result,
                                std::move(answers));
 }
@@ -248,9 +251,9 @@ std::vector<FillInRule> buildFillInRules() {
       {"level5ScreenC", 5, 3, L + "5/textFillIn.png", 596, 55, L + "5/screenCCloud.png", 727, 183,
        kPink, "", [](std::optional<int>& m) { return drawMissingSubtrahend(m); }},
       {"level7ScreenC", 7, 3, L + "7/textFillIn.png", 596, 56, L + "7/screenCCloud.png", 727, 183,
-       kSky, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 1, 9, false); }},
+       kSky, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 1, 9, /*stickyPlus=*/false); }},
       {"level8ScreenC", 8, 3, L + "8/textFillIn.png", 596, 52, L + "8/screenCCloud.png", 727, 183,
-       kLime, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 10, 33, true); }},
+       kLime, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 10, 33, /*stickyPlus=*/true); }},
   };
 }
 
@@ -451,7 +454,7 @@ const FillInRule* findFillInRule(const std::string& name) {
 }
 
 DrawnQuestion drawCloud(const CloudRule& rule, std::optional<int>& previousAnswer) {
-  if (rule.reseedBeforeAttempts) reseed();
+  if (rule.reseed.beforeAttempts) reseed();
   std::vector<char> ops = rule.beginOps ? rule.beginOps() : std::vector<char>{};
   std::optional<Attempt> at;
   do {
@@ -462,8 +465,8 @@ DrawnQuestion drawCloud(const CloudRule& rule, std::optional<int>& previousAnswe
   previousAnswer = at->result;
   auto [lo, hi] = rule.distractorRange(*at);
   DrawnQuestion q;
-  q.answers = distractorsWithCorrect(lo, hi, at->result, rule.reseedEachDistractor,
-                                     rule.reseedBeforePosition);
+  q.answers = distractorsWithCorrect(lo, hi, at->result, rule.reseed.eachDistractor,
+                                     rule.reseed.beforePosition);
   q.correctValue = at->result;
   q.operands = at->operands;
   q.ops = at->ops;

@@ -56,11 +56,18 @@ struct CloudStyleRow {
   std::array<int, 3> textColor;
 };
 
+// When a cloud screen reseeds the shared generator from the clock while it draws.
+struct Reseed {
+  bool beforeAttempts = false;  // once, before the first attempt of the numbers
+  bool eachDistractor = false;  // before each wrong number
+  bool beforePosition = false;  // before the correct value's position
+};
+
 struct CloudRule {
   std::string name;
   int level, screen;
   CloudStyleRow style;
-  bool reseedBeforeAttempts, reseedEachDistractor, reseedBeforePosition;
+  Reseed reseed;
   // Operators fixed once per question (empty when every attempt decides its own).
   std::function<std::vector<char>()> beginOps;
   // One draw of the numbers with the operators in `ops` (which it may update); nothing when

@@ -2,8 +2,6 @@
 
 #include "engine/engine.hpp"
 #include "engine/particles.hpp"
-#include "libs/appValues.hpp"
-#include "libs/colorUtils.hpp"
 #include "modules/app/app.hpp"
 #include "modules/menu/rating.hpp"
 #include "modules/app/scenes.hpp"
@@ -25,19 +23,7 @@
 
 namespace tf {
 
-void makeNamedScene(eng::Scene& scene) {
-  scene.create = [](eng::Scene& s) {
-    auto& e = eng::engine();
-    auto bg = eng::newRect(s.view, 0, 0, e.contentWidth(), e.contentHeight());
-    colorUtils().setRgbColor(bg, Rgb{120, 190, 230});
-    auto label = eng::newText(s.view, s.name, 0, 0, "Gothm", 40);
-    label->x = e.contentWidth() / 2 - label->width() / 2;
-    label->y = e.contentHeight() / 2 - label->height() / 2;
-  };
-}
-
 const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
-  // Replace makeNamedScene with the scene's own factory as each scene is built.
   static const std::vector<std::pair<std::string, eng::SceneFactory>> table = {
       {scenes::SCENE_START, makeSceneStart},
       {scenes::SCENE_CHOOSE_LEVEL, makeSceneChooseLevel},
@@ -77,7 +63,6 @@ void installHooks() {
     auto& p = eng::particles();
     p.clearAll();
     if (const auto& seed = app().startOptions.seed) p.seed(*seed);
-    appValues().particles = &p;
   };
 }
 

@@ -8,13 +8,11 @@
 
 namespace tf {
 
-// The factory of every scene name; names without a real scene yet get a plain named one.
+// The factory of every scene name.
 const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable();
 // Registers every entry with the engine's scene manager.
 void registerScenes();
 // Fills the start-up hooks of modules that live outside the controller.
 void installHooks();
-// A plain scene: a background colour and its own name (for scenes still to be built).
-void makeNamedScene(eng::Scene& scene);
 
 }  // namespace tf

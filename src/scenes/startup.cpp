@@ -23,7 +23,6 @@ void startup(const StartOptions& options) {
   registerScenes();
   installHooks();
   swipe().start([](const char* name) { eventManager().dispatchEvent(name); });
-  appValues().swipe = &swipe();
   eng::engine().native().hideStatusBar();
   eng::setDefaultAnchor(0, 0);
   if (hooks().loadParticles) hooks().loadParticles();
