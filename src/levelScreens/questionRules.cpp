@@ -431,6 +431,16 @@ std::vector<std::string> spokenSentence(const DrawnQuestion& q) {
   return words;
 }
 
+std::string writtenSentence(const std::vector<std::string>& words) {
+  bool row = std::find(words.begin(), words.end(), "equals") == words.end();
+  std::string out;
+  for (const auto& w : words) {
+    if (!out.empty()) out += row ? ", " : " ";
+    out += w == "what" ? "?" : w == "plus" ? "+" : w == "minus" ? "-" : w == "equals" ? "=" : w;
+  }
+  return out;
+}
+
 const std::vector<CloudRule>& cloudRules() {
   static const std::vector<CloudRule> rules = buildCloudRules();
   return rules;

@@ -104,6 +104,8 @@ DrawnQuestion missingMiddleQuestion(int a, char op1, int b, char op2, int c, int
 // A fill-in question as it is read aloud: its numbers in order, "what" for the missing one,
 // "plus", "minus" and "equals" between them (level 1 screen C: the five numbers of the row).
 std::vector<std::string> spokenSentence(const DrawnQuestion& q);
+// The same words as written: "12 + ? = 30", "5, ?, 9, 11, 13".
+std::string writtenSentence(const std::vector<std::string>& words);
 
 std::string joinOperands(const std::vector<int>& operands, const std::vector<char>& ops);
 int evaluate(const std::vector<int>& operands, const std::vector<char>& ops);

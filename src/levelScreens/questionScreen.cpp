@@ -130,7 +130,8 @@ void QuestionScreen::dispatchValues() {
   // The screen travels by name: that is all any listener needs of it.
   eventManager().dispatchEvent(
       events::QUESTION_SETVALUES,
-      json{{"target", name}, {"answers", question_.answers}, {"correctValue", question_.correctValue}});
+      json{{"target", name}, {"answers", question_.answers}, {"correctValue", question_.correctValue},
+           {"practice", practice_}});
 }
 
 void QuestionScreen::nextQuestion() {
@@ -213,6 +214,7 @@ void CountingScreen::showQuestion() {
   questions_[index].setValue(question_.correctValue);
   static const char* const voices[] = {"level1_bees", "level1_birds", "level1_butterflies"};
   sound().voiceOver(voices[index % 3]);
+  practice_ = {{"picture", questions_[index].picture}, {"count", question_.correctValue}, {"voiceOver", voices[index % 3]}};
   dispatchValues();
 }
 
@@ -260,6 +262,11 @@ void BeforeAfterScreen::showQuestion() {
   std::string shown = question_.text;
   sound().voiceOver(after ? "level1_whatnumberafter" : "level1_whatnumberbefore",
                     [shown] { sound().voiceOverCloudContent(shown); });
+  practice_ = {{"text", shown},
+               {"cloud", shown},
+               {"voiceOver", after ? "level1_whatnumberafter" : "level1_whatnumberbefore"},
+               {"instruction", after ? "images/levels/level1/textNumberAfter.png" : "images/levels/level1/textNumberBefore.png"},
+               {"instructionSize", after ? json{606, 45} : json{634, 45}}};
   dispatchValues();
 }
 
@@ -291,6 +298,7 @@ void CloudScreen::showQuestion() {
   size_t index = currentIndex();
   question_ = rules::drawCloud(rule_, memory_);
   clouds_[index]->setValue(question_.text);
+  practice_ = {{"text", question_.text}, {"cloud", question_.text}};
   dispatchValues();
 }
 
@@ -345,6 +353,10 @@ FillInScreen::Display FillInScreen::getQuestion() {
   d.placeholder->y = lineTop;
   d.group->insert(d.placeholder);
 
+  {
+    std::vector<std::string> words = rules::spokenSentence(question_);
+    practice_ = {{"text", rules::writtenSentence(words)}, {"sentence", words}};
+  }
   dispatchValues();
   return d;
 }

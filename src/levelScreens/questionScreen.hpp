@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
 #include "modules/play/uiLevels.hpp"
@@ -49,6 +51,9 @@ class QuestionScreen : public eng::Group {
 
   int level_, screen_;
   rules::DrawnQuestion question_;
+  // How the question is shown and said again in a practice round: "text", "picture" and
+  // "count", "instruction", "voiceOver", "cloud" (read as a sum), "sentence" (words).
+  nlohmann::json practice_ = nlohmann::json::object();
   std::optional<int> memory_;
 };
 

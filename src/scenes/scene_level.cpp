@@ -12,6 +12,7 @@
 #include "modules/celebrate/screenPerfectScore.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/play/practiceRound.hpp"
 #include "modules/play/uiLevels.hpp"
 #include "modules/play/uiLevelsHeader.hpp"
 
@@ -63,6 +64,10 @@ void SceneLevel::showWill(eng::Scene&) {
 }
 
 void SceneLevel::showDid(eng::Scene&) {
+  // A level with missed questions may end with a practice round before the end-of-level bar.
+  beforeLevelEnd() = [this](std::function<void()> go) {
+    return practiceRound().start(playLayer, answerObjects, std::move(go));
+  };
   if (completedListener) eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
   completedListener =
       eventManager().addEventListener(events::LEVEL_COMPLETED, [this](const Event& e) { onLevelCompleted(e); });
@@ -118,6 +123,8 @@ void SceneLevel::hideDid(eng::Scene&) {
 }
 
 void SceneLevel::stopPlay() {
+  beforeLevelEnd() = nullptr;
+  practiceRound().stop();
   if (completedListener) {
     eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
     completedListener = 0;

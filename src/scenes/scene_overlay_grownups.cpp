@@ -103,6 +103,7 @@ const SettingRow kSettings[] = {
     {"relaxed", "Relaxed play", "100 points a right answer, no time bonus, no penalty", "r"},
     {"readAll", "Read every question aloud", "the fill-in sentences are spoken too", "a"},
     {"nearChoices", "Harder choices", "the wrong fruits are near the right number", "h"},
+    {"practise", "Practise what was missed", "a short round of missed questions after a level", "p"},
 };
 
 }  // namespace

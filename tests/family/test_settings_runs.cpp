@@ -14,6 +14,10 @@ using tftest::runProgram;
 
 namespace {
 
+int countOf(const std::vector<json>& trace, const std::string& name) {
+  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const json& e) { return e["name"] == name; }));
+}
+
 void writeSettings(const RunFolder& d, const json& grownups) {
   std::ofstream(d / "databox_custom.json") << json{{"grownups", grownups}}.dump();
 }
@@ -143,6 +147,66 @@ TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndA
     if (e["name"] == "sound") {
       EXPECT_NE(e["data"]["key"].get<std::string>().rfind("sentence_", 0), 0u) << e.dump();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsRun, PractiseAsksExactlyTheMissedQuestionsForNoScoreThenTheLevelEnds) {
+  for (int level : {1, 6}) {
+    RunFolder d, t;
+    writeSettings(d, {{"practise", true}});
+    std::string trace = t / "trace.jsonl";
+    ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--seed", std::to_string(60 + level),
+                          "--level", std::to_string(level), "--autoplay", "random", "--autoplay-end", "quit",
+                          "--run-ms", "900000", "--trace", trace}),
+              0);
+    auto events = readTrace(trace);
+    // The questions answered wrong in the level, each once, in order.
+    std::vector<json> missed, practised;
+    json shown;
+    bool practice = false;
+    int scoredInPractice = 0, rightInLevel = 0, wrongInLevel = 0;
+    for (const auto& e : events) {
+      const std::string name = e["name"];
+      if (name == "question_setvalues") {
+        practice = e["data"]["target"] == "practice";
+        json q = {e["data"]["answers"], e["data"]["correctValue"]};
+        if (practice && (practised.empty() || practised.back() != q)) practised.push_back(q);
+        if (!practice) shown = q;
+      }
+      if (name == "answer_wrong" && !practice) {
+        ++wrongInLevel;
+        if (std::find(missed.begin(), missed.end(), shown) == missed.end()) missed.push_back(shown);
+      }
+      if (name == "answer_correct" && !practice) ++rightInLevel;
+      if (name == "score_updated" && practice) ++scoredInPractice;
+      if (name == "levelendanimation_completed") {
+        EXPECT_TRUE(practice) << "the bar came after the practice round";
+      }
+    }
+    ASSERT_GT(missed.size(), 0u);
+    if (missed.size() > 5) missed.resize(5);
+    // A wrong tap in practice asks the same question again, so repeats are folded.
+    EXPECT_EQ(practised, missed) << "level " << level;
+    EXPECT_EQ(scoredInPractice, 0);
+    EXPECT_EQ(countOf(events, "levelendanimation_completed"), 1);
+    json saved = readJson(d / "databox_custom.json");
+    EXPECT_EQ(saved["stats"]["levels"][std::to_string(level)]["right"], rightInLevel);
+    EXPECT_EQ(saved["stats"]["levels"][std::to_string(level)]["wrong"], wrongInLevel);
+  }
+  // Off by default, and a play without a wrong answer has nothing to practise.
+  for (const json& settings : {json::object(), json{{"practise", true}}}) {
+    RunFolder d;
+    writeSettings(d, settings);
+    auto trace = playAll(d, 7, 2, "quit", 300000);
+    for (const auto& e : trace) {
+      if (e["name"] == "question_setvalues") {
+        EXPECT_NE(e["data"]["target"], "practice");
+      }
+    }
+  }
 }
 
 }  // namespace

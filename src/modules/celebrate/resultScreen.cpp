@@ -80,7 +80,7 @@ void CelebrationScreen::play() {
   // The end of the stars' fade, kept on the clock rather than on a frame-rounded tween end.
   after(settings.finishMs + 1200, [this] {
     timers_.clear();
-    eventManager().dispatchEvent(events::LEVELENDANIMATION_COMPLETED);
+    dispatchLevelEndAnimationCompleted();
   });
 }
 
@@ -99,6 +99,17 @@ void CelebrationScreen::clean() {
   }
   if (text) text->removeSelf();
   if (particleLayer) particleLayer->removeSelf();
+}
+
+std::function<bool(std::function<void()>)>& beforeLevelEnd() {
+  static std::function<bool(std::function<void()>)> hook;
+  return hook;
+}
+
+void dispatchLevelEndAnimationCompleted() {
+  auto go = [] { eventManager().dispatchEvent(events::LEVELENDANIMATION_COMPLETED); };
+  if (beforeLevelEnd() && beforeLevelEnd()(go)) return;
+  go();
 }
 
 }  // namespace tf

@@ -68,4 +68,10 @@ class CelebrationScreen : public ResultScreen {
 
 std::shared_ptr<CelebrationScreen> makeCelebrationScreen(CelebrationSettings settings);
 
+// The end of a result screen: "levelendanimation_completed", or first whatever the level
+// scene puts before it (a practice round), which calls the continuation when it is over.
+// The hook returns false when it has nothing to do.
+std::function<bool(std::function<void()>)>& beforeLevelEnd();
+void dispatchLevelEndAnimationCompleted();
+
 }  // namespace tf

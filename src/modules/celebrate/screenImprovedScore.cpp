@@ -167,7 +167,7 @@ void ImprovedScoreScreen::play() {
   });
   after(kEndAt, [this] {
     timers_.clear();
-    eventManager().dispatchEvent(events::LEVELENDANIMATION_COMPLETED);
+    dispatchLevelEndAnimationCompleted();
   });
 }
 

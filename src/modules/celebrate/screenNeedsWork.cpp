@@ -74,7 +74,7 @@ void ScreenNeedsWork::play() {
   });
   after(kFadeAt + 1200, [this] {
     timers_.clear();
-    eventManager().dispatchEvent(events::LEVELENDANIMATION_COMPLETED);
+    dispatchLevelEndAnimationCompleted();
   });
 }
 

@@ -5,6 +5,7 @@
 #include "libs/databox.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
+#include "modules/play/practiceRound.hpp"
 #include "modules/play/score.hpp"
 #include "modules/celebrate/uiAnimationCorrect.hpp"
 
@@ -136,7 +137,10 @@ void Level::onScreenCompleted(const Event&) {
   }
 }
 
-void Level::onAnimCorrectCompleted(const Event&) { eventManager().dispatchEvent(events::QUESTION_NEXT); }
+void Level::onAnimCorrectCompleted(const Event&) {
+  if (practiceRound().active()) return;  // the practice round moves on by itself
+  eventManager().dispatchEvent(events::QUESTION_NEXT);
+}
 
 void Level::onNextQuestion(const Event&) {
   if (currentScreenId >= 1 && currentScreenId <= static_cast<int>(screens.size())) {
@@ -155,6 +159,7 @@ void Level::onLevelCompleted(const Event&) {
 }
 
 void Level::onWrongAnswer(const Event&) {
+  if (practiceRound().active()) return;
   if (currentScreenId >= 1 && currentScreenId <= static_cast<int>(screens.size()))
     screens[static_cast<size_t>(currentScreenId - 1)]->showQuestion();
 }

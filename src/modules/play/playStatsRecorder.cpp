@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/events.hpp"
+#include "modules/play/practiceRound.hpp"
 
 namespace tf {
 
@@ -33,7 +34,6 @@ void PlayStatsRecorder::init() {
   level_ = 0;
   missed_.clear();
   shownAt_.reset();
-  paused = false;
   auto add = [this](const char* name, std::function<void(const Event&)> fn) {
     listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
   };
@@ -69,7 +69,7 @@ void PlayStatsRecorder::onLevelStart(const Event& e) {
 }
 
 void PlayStatsRecorder::onQuestion(const Event& e) {
-  if (paused || level_ < 1 || level_ > 8) return;
+  if (practiceRound().active() || level_ < 1 || level_ > 8) return;
   screenName_ = e.data.is_object() && e.data.contains("target") && e.data["target"].is_string()
                     ? e.data["target"].get<std::string>()
                     : "";
@@ -80,7 +80,7 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
 }
 
 void PlayStatsRecorder::onAnswer(bool right) {
-  if (paused || level_ < 1 || level_ > 8 || screenName_.empty()) return;
+  if (practiceRound().active() || level_ < 1 || level_ > 8 || screenName_.empty()) return;
   std::optional<double> ms;
   if (shownAt_) ms = eng::engine().now() - *shownAt_;
   json& s = databox().record()["stats"];
@@ -96,7 +96,7 @@ void PlayStatsRecorder::onAnswer(bool right) {
 }
 
 void PlayStatsRecorder::onLevelCompleted(const Event& e) {
-  if (paused) return;
+  if (practiceRound().active()) return;
   int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
   if (level < 1 || level > 8) return;
   stats::levelCompleted(databox().record()["stats"], level);

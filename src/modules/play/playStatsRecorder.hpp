@@ -27,8 +27,6 @@ class PlayStatsRecorder {
   void init();
   const std::vector<MissedQuestion>& missed() const { return missed_; }
   void clearMissed() { missed_.clear(); }
-  // While a practice round runs, answers are not figures.
-  bool paused = false;
 
  private:
   void onLevelStart(const Event& e);

@@ -7,6 +7,7 @@
 #include "modules/app/scenes.hpp"
 #include "libs/databox.hpp"
 #include "libs/grownups.hpp"
+#include "modules/play/practiceRound.hpp"
 
 namespace tf {
 
@@ -204,6 +205,7 @@ void Score::onLevelStart(const Event& e) {
 }
 
 void Score::onQuestionStart(const Event&) {
+  if (practiceRound().active()) return;  // practice is not scored
   cancelScoreTimer();
   firstTry_ = true;
   elapsed_ = 0;
@@ -212,6 +214,7 @@ void Score::onQuestionStart(const Event&) {
 }
 
 void Score::onAnswerCorrect(const Event&) {
+  if (practiceRound().active()) return;
   cancelScoreTimer();
   // Relaxed play: every right answer is worth the full 100, however long it took.
   int bonus = grownupSetting("relaxed") ? 100 : firstTry_ ? calculateBonus(elapsed_) : 0;
@@ -223,6 +226,7 @@ void Score::onAnswerCorrect(const Event&) {
 }
 
 void Score::onAnswerWrong(const Event&) {
+  if (practiceRound().active()) return;
   firstTry_ = false;
   ++countWrong_;
   if (json* rec = levelRecord(currentLevel_)) (*rec)["countWrong"] = countWrong_;
