@@ -15,6 +15,8 @@ const UiButtonsData& uiButtonsData() {
       {"images/uiButtons/btnNextInstructions", {137, 47}},
       {"images/uiButtons/btnSubmit", {218, 73}},
       {"images/uiButtons/btnHamburger", {61, 60}},
+      {"images/uiButtons/btnClose", {64, 64}},
+      {"images/uiButtons/btnOk", {160, 73}},
       {"images/sceneReset/startNewGame", {383, 73}},
       {"images/sceneReset/resume", {243, 73}},
       {"images/sceneRating/rateNow", {243, 73}},

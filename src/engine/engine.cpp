@@ -312,6 +312,8 @@ void Engine::step(double dtMs, bool render) {
   scheduler_.advance(dtMs);
   if (stage_) advanceSprites(*stage_, scheduler_.now());
   if (audio_) audio_->pump(scheduler_.now());
+  if (native_)
+    if (auto field = native_->keyboardFocus()) field->blink(scheduler_.now());
   double t1 = wallMs();
   if (recordFrameTimes) stats_.updateMs.push_back(t1 - t0);
   if (render && renderer_) {

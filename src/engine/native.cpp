@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -28,6 +30,9 @@ TextField::TextField(double x, double y, double w, double h, Input input) : inpu
   box_->setFillColor(1, 1, 1, 0.95f);
   label_ = newText(view_, "", 10, 0, font, fontSize);
   label_->setFillColor(0.2f, 0.2f, 0.2f);
+  caret_ = newRect(view_, 10, 0, 3, h * 0.62);
+  caret_->setFillColor(0.2f, 0.2f, 0.2f);
+  caret_->isVisible = false;
   refresh();
 }
 
@@ -37,6 +42,23 @@ void TextField::refresh() {
   label_->setFontSize(fontSize);
   label_->setText(text_);
   label_->y = (box_->height() - label_->height()) / 2;
+  caret_->setSize(std::max(2.0, fontSize / 14), std::min(box_->height() * 0.8, fontSize * 1.05));
+  caret_->x = label_->x + label_->width() + 2;
+  caret_->y = (box_->height() - caret_->height()) / 2;
+  caret_->fill.r = label_->color.r;
+  caret_->fill.g = label_->color.g;
+  caret_->fill.b = label_->color.b;
+  blinkFrom_ = -1;  // typing shows the caret at once
+  if (focused_) caret_->isVisible = true;
+}
+
+void TextField::blink(double nowMs) {
+  if (!focused_) {
+    caret_->isVisible = false;
+    return;
+  }
+  if (blinkFrom_ < 0) blinkFrom_ = nowMs;
+  caret_->isVisible = std::fmod(nowMs - blinkFrom_, 1000.0) < 500.0;
 }
 
 void TextField::setText(const std::string& t) {
@@ -69,6 +91,11 @@ void TextField::backspace() {
 void TextField::submit() { notify("submitted"); }
 
 void TextField::notify(const std::string& phase) {
+  if (phase == "began" || phase == "ended") {
+    focused_ = phase == "began";
+    blinkFrom_ = -1;
+    caret_->isVisible = focused_;
+  }
   if (listener_) {
     auto fn = listener_;
     fn(Notice{phase, text_});

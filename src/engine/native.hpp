@@ -23,11 +23,18 @@ class TextField {
   void setText(const std::string& t);
   Input input() const { return input_; }
   void setListener(std::function<void(const Notice&)> fn) { listener_ = std::move(fn); }
-  // The field's picture (a plain box with the text); insert it where the field shows.
+  // The field's picture (a plain box with the text and, while it has the keyboard, a blinking
+  // caret after the text); insert it where the field shows.
   GroupPtr view() const { return view_; }
+  std::shared_ptr<Rect> box() const { return box_; }
+  std::shared_ptr<Text> label() const { return label_; }
+  std::shared_ptr<Rect> caret() const { return caret_; }
+  bool focused() const { return focused_; }
   double fontSize = 36;
   std::string font = "Gothm";
   void refresh();
+  // Caret on for half a second, off for half a second, from the moment of focus or typing.
+  void blink(double nowMs);
   // Text input arriving from the system (already filtered by the service).
   void typed(const std::string& utf8);
   void backspace();
@@ -40,6 +47,9 @@ class TextField {
   GroupPtr view_;
   std::shared_ptr<Rect> box_;
   std::shared_ptr<Text> label_;
+  std::shared_ptr<Rect> caret_;
+  bool focused_ = false;
+  double blinkFrom_ = -1;
   std::function<void(const Notice&)> listener_;
 };
 

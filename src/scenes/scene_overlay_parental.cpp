@@ -1,6 +1,8 @@
 #include "scenes/scene_overlay_parental.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/engine.hpp"
 #include "libs/device.hpp"
@@ -34,24 +36,17 @@ std::optional<long long> SceneOverlayParental::parseWhole(const std::string& tex
 GateEquation SceneOverlayParental::getEquation() {
   auto& t = tableUtils();
   GateEquation q;
-  int tries = 0;
-  do {
-    // Once a try has turned an operator to minus it stays minus for this question.
-    if (t.randomInt(1, 100) > 50) q.operatorA = -1;
-    if (t.randomInt(1, 100) > 50) q.operatorB = -1;
-    q.firstNumber = static_cast<long long>(t.getRandom(15, 20, true));
-    q.secondNumber = static_cast<long long>(t.getRandom(1, 9, true));
-    q.thirdNumber = static_cast<long long>(t.getRandom(1, 8, true));
-    q.result = q.firstNumber + q.operatorA * q.secondNumber + q.operatorB * q.thirdNumber;
-    ++tries;
-  } while ((q.result < 1 || q.result > 19) && tries < kMaxTries);
+  // The one-digit factor first; the two-digit one is then drawn from the values whose
+  // product reaches 100, so every draw is a question (99 x 9 = 891 stays below 1000).
+  q.secondNumber = t.randomInt(2, 9);
+  long long lowFirst = std::max<long long>(10, (kLowest + q.secondNumber - 1) / q.secondNumber);
+  q.firstNumber = t.randomInt(static_cast<int>(lowFirst), 99);
+  q.result = q.firstNumber * q.secondNumber;
   return q;
 }
 
 std::string SceneOverlayParental::getEquationString(const GateEquation& q) {
-  auto sign = [](int op) { return op < 0 ? " - " : " + "; };
-  return std::to_string(q.firstNumber) + sign(q.operatorA) + std::to_string(q.secondNumber) + sign(q.operatorB) +
-         std::to_string(q.thirdNumber) + " =";
+  return std::to_string(q.firstNumber) + " \u00d7 " + std::to_string(q.secondNumber) + " =";
 }
 
 void SceneOverlayParental::create(eng::Scene& s) {
@@ -76,6 +71,12 @@ void SceneOverlayParental::create(eng::Scene& s) {
   btnSubmit->x = (kPanelWidth - btnSubmit->width()) / 2;
   btnSubmit->y = kSubmitTop;
 
+  // A way out that does not depend on finding the dimmed area around the panel.
+  btnClose = uiButtons().get("images/uiButtons/btnClose", [] { sceneOverlayParental().close(); });
+  panel->insert(btnClose);
+  btnClose->x = kPanelWidth - btnClose->width() - 18;
+  btnClose->y = 16;
+
   createQuestionTextField();
   createNumericField();
 }
@@ -88,16 +89,29 @@ void SceneOverlayParental::createQuestionTextField() {
 }
 
 void SceneOverlayParental::createNumericField() {
-  answerField = std::make_shared<eng::TextField>(0, 0, 100, 80, eng::TextField::Input::Number);
-  auto view = answerField->view();
-  // Only there to take the keyboard; the answer shows in the question text.
-  // Faintly visible on the desktop for checking the keyboard input; kept in the panel's
-  // empty lower corner there so it never covers the sum.
-  view->alpha = device().isSimulator ? 0.5 : 0.0;
-  view->x = kPanelWidth - 100 - 40;
-  view->y = 590;
-  panel->insert(view);
+  answerField = std::make_shared<eng::TextField>(0, 0, kFieldWidth, kFieldHeight, eng::TextField::Input::Number);
+  answerField->font = "Chalkboard";
+  answerField->fontSize = 56;
+  answerField->box()->setFillColor(1, 1, 1, 1);
+  answerField->label()->setFillColor(0.16f, 0.2f, 0.18f);
+  answerField->refresh();
+  panel->insert(answerField->view());
+  // A tap on the box gives it the keyboard again; it is not a tap beside the panel.
+  std::weak_ptr<eng::TextField> weak = answerField;
+  answerField->view()->addTouchListener([weak](const eng::TouchEvent& ev) {
+    if (auto f = weak.lock(); f && ev.phase == eng::TouchPhase::Began) eng::engine().native().setKeyboardFocus(f);
+    return true;
+  });
   answerField->setListener([](const eng::TextField::Notice& n) { sceneOverlayParental().onAnswerInput(n); });
+}
+
+void SceneOverlayParental::placeQuestionAndField() {
+  // The sum and the answer box beside it, centred together on the chalkboard.
+  double total = questionText->width() + kFieldGap + kFieldWidth;
+  questionText->x = std::round((kPanelWidth - total) / 2);
+  auto view = answerField->view();
+  view->x = questionText->x + questionText->width() + kFieldGap;
+  view->y = kQuestionTop + questionText->height() / 2 - kFieldHeight / 2;
 }
 
 void SceneOverlayParental::showWill(eng::Scene& s) {
@@ -121,9 +135,8 @@ void SceneOverlayParental::refreshQuestion() {
   question = getEquationString(q);
   typed.clear();
   answerField->setText("");
-  questionText->setText(question + "    ");
-  // Centred across the screen, which is also across the panel.
-  questionText->x = (kPanelWidth - questionText->width()) / 2;
+  questionText->setText(question);
+  placeQuestionAndField();
 }
 
 void SceneOverlayParental::focusNumericField() {
@@ -143,9 +156,8 @@ void SceneOverlayParental::hideKeyboard() {
 
 void SceneOverlayParental::onAnswerInput(const eng::TextField::Notice& n) {
   if (n.phase == "editing") {
+    // The answer shows in its own box; the sum stays still.
     typed = n.text;
-    // Not centred again, so the sum stays still while the answer is typed.
-    questionText->setText(question + " " + typed);
   } else if (n.phase == "submitted") {
     evalAnswer();
   }

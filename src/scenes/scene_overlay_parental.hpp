@@ -11,20 +11,22 @@
 
 namespace tf {
 
+// A two-digit number times a one-digit number, the product from 100 to 999: arithmetic the
+// game never teaches, so a child who has finished every level still needs a grown-up.
 struct GateEquation {
-  long long firstNumber = 0, secondNumber = 0, thirdNumber = 0;
-  int operatorA = 1, operatorB = 1;  // +1 plus, -1 minus
+  long long firstNumber = 0, secondNumber = 0;
   long long result = 0;
 };
 
 struct SceneOverlayParental {
   static constexpr double kPanelWidth = 684, kPanelHeight = 697;
   static constexpr double kQuestionTop = 400, kSubmitTop = 505;
-  static constexpr int kMaxTries = 21;
+  static constexpr double kFieldWidth = 170, kFieldHeight = 84, kFieldGap = 18;
+  static constexpr long long kLowest = 100, kHighest = 999;
 
   eng::GroupPtr panel;
   std::shared_ptr<eng::Rect> dim;
-  ImageButtonPtr btnSubmit;
+  ImageButtonPtr btnSubmit, btnClose;
   std::shared_ptr<eng::Text> questionText;
   std::shared_ptr<eng::TextField> answerField;
   double startY = 0;
@@ -42,6 +44,7 @@ struct SceneOverlayParental {
   static GateEquation getEquation();
   static std::string getEquationString(const GateEquation& q);
   void refreshQuestion();
+  void placeQuestionAndField();
   void focusNumericField();
   void hideKeyboard();
   void onAnswerInput(const eng::TextField::Notice& n);

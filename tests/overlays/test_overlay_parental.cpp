@@ -1,6 +1,7 @@
 // The parental gate: its sums, how it reads the typed answer, and the actions it guards.
 #include "overlaysFixture.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "libs/tableUtils.hpp"
@@ -21,41 +22,33 @@ class ParentalGate : public OverlaysTest {
   }
 };
 
+// The gate asks what the game never teaches: a two-digit number times a one-digit number, so
+// a child who has finished every level (sums up to about 200) cannot answer it alone.
 TEST_F(ParentalGate, EquationsOverManyDraws) {
   boot();
   tf::tableUtils().seed(7);
-  int outside = 0, bothPlus = 0;
-  std::map<long long, int> firsts;
+  std::map<long long, int> seconds;
+  long long lowest = 1000, highest = 0;
   for (int i = 0; i < 5000; ++i) {
     auto q = SceneOverlayParental::getEquation();
-    ASSERT_EQ(q.result, q.firstNumber + q.operatorA * q.secondNumber + q.operatorB * q.thirdNumber);
-    ASSERT_TRUE(q.firstNumber >= 15 && q.firstNumber <= 20);
-    ASSERT_TRUE(q.secondNumber >= 1 && q.secondNumber <= 9);
-    ASSERT_TRUE(q.thirdNumber >= 1 && q.thirdNumber <= 8);
-    ASSERT_TRUE(q.operatorA == 1 || q.operatorA == -1);
-    outside += q.result < 1 || q.result > 19;
-    if (q.operatorA == 1 && q.operatorB == 1) {
-      ++bothPlus;
-      EXPECT_TRUE(q.result >= 17 && q.result <= 19) << q.result;
-    }
-    ++firsts[q.firstNumber];
+    ASSERT_EQ(q.result, q.firstNumber * q.secondNumber);
+    ASSERT_TRUE(q.firstNumber >= 10 && q.firstNumber <= 99) << q.firstNumber;
+    ASSERT_TRUE(q.secondNumber >= 2 && q.secondNumber <= 9) << q.secondNumber;
+    ASSERT_TRUE(q.result >= 100 && q.result <= 999) << q.result;
+    lowest = std::min(lowest, q.result);
+    highest = std::max(highest, q.result);
+    ++seconds[q.secondNumber];
   }
-  // 21 failed tries in a row is vanishingly rare.
-  EXPECT_LE(outside, 2);
-  EXPECT_GT(bothPlus, 0);
-  EXPECT_LT(bothPlus, 5000 / 4);  // most questions mix in a minus
-  // The end values come about half as often as the middle ones (rounded even draw);
-  // 20 only appears with minus signs, so compare 15 with 16.
-  EXPECT_LT(firsts[15], firsts[16]);
+  EXPECT_EQ(seconds.size(), 8u);  // every one-digit factor from 2 to 9 comes up
+  EXPECT_LT(lowest, 110);
+  EXPECT_GT(highest, 800);
 }
 
 TEST_F(ParentalGate, EquationString) {
-  tf::GateEquation q{17, 5, 3, -1, 1, 15};
-  EXPECT_EQ(SceneOverlayParental::getEquationString(q), "17 - 5 + 3 =");
-  q = {20, 9, 8, -1, -1, 3};
-  EXPECT_EQ(SceneOverlayParental::getEquationString(q), "20 - 9 - 8 =");
-  q = {15, 1, 1, 1, 1, 17};
-  EXPECT_EQ(SceneOverlayParental::getEquationString(q), "15 + 1 + 1 =");
+  tf::GateEquation q{23, 7, 161};
+  EXPECT_EQ(SceneOverlayParental::getEquationString(q), "23 \u00d7 7 =");
+  q = {99, 9, 891};
+  EXPECT_EQ(SceneOverlayParental::getEquationString(q), "99 \u00d7 9 =");
 }
 
 TEST_F(ParentalGate, TypedAnswerIsReadStrictly) {
@@ -82,7 +75,13 @@ TEST_F(ParentalGate, GuardsALinkOnceAndReplaysIt) {
   EXPECT_EQ(plays.back(), "parental_gate");
 
   std::string q = gate().question;
-  EXPECT_EQ(gate().questionText->text(), q + "    ");
+  EXPECT_EQ(gate().questionText->text(), q);
+  // The answer box is a real field beside the sum: fully drawn, with a caret while it has the keyboard.
+  auto box = gate().answerField->view();
+  EXPECT_TRUE(box->effectivelyVisible());
+  EXPECT_DOUBLE_EQ(box->effectiveAlpha(), 1);
+  EXPECT_GT(box->contentBounds().xMin, gate().questionText->contentBounds().xMax);
+  EXPECT_TRUE(gate().answerField->focused());
 
   submitField();  // empty
   EXPECT_EQ(sm().overlayName(), kGate);
@@ -95,7 +94,8 @@ TEST_F(ParentalGate, GuardsALinkOnceAndReplaysIt) {
   auto field = gate().answerField;
   while (!field->text().empty()) field->backspace();
   type(std::to_string(gate().expected));
-  EXPECT_EQ(gate().questionText->text(), q + " " + std::to_string(gate().expected));
+  EXPECT_EQ(gate().questionText->text(), q);
+  EXPECT_EQ(gate().answerField->label()->text(), std::to_string(gate().expected));
   tapObject(gate().btnSubmit);
   EXPECT_TRUE(sm().overlayName().empty());
   EXPECT_FALSE(e().native().keyboardFocus());
@@ -156,6 +156,60 @@ TEST_F(ParentalGate, PanelRisesOverTheKeyboard) {
   dispatch("open_url", "https://example.com/more");
   EXPECT_DOUBLE_EQ(gate().panel->y, gate().startY - 100);
   EXPECT_DOUBLE_EQ(gate().startY, (e().contentHeight() - 697) / 3);
+}
+
+TEST_F(ParentalGate, CaretBlinksInTheAnswerBox) {
+  boot();
+  dispatch("open_url", "https://example.com/more");
+  auto caret = gate().answerField->caret();
+  std::vector<bool> seen;
+  for (int i = 0; i < 8; ++i) {
+    seen.push_back(caret->isVisible);
+    e().advance(250);
+  }
+  EXPECT_NE(std::count(seen.begin(), seen.end(), true), 0);
+  EXPECT_NE(std::count(seen.begin(), seen.end(), false), 0);
+  // It stands after what was typed.
+  double before = caret->x;
+  type("12");
+  EXPECT_GT(caret->x, before);
+  EXPECT_TRUE(caret->isVisible);
+  // Gone with the keyboard.
+  tapObject(gate().btnClose);
+  EXPECT_FALSE(caret->isVisible);
+}
+
+// The close button and the Escape / back key leave the gate on every device, without the action.
+TEST_F(ParentalGate, CloseButtonAndEscapeCloseWithoutTheAction) {
+  for (const char* device : {"iPad", "iPhoneTall", "KFTT", "Nook"}) {
+    for (bool byKey : {false, true}) {
+      boot(device);
+      dispatch("open_url", "https://example.com/more");
+      ASSERT_EQ(sm().overlayName(), kGate) << device;
+      type(std::to_string(gate().expected));
+      if (byKey) {
+        e().input().key("back", "up");
+        settle();
+      } else {
+        tapObject(gate().btnClose);
+      }
+      EXPECT_TRUE(sm().overlayName().empty()) << device << (byKey ? " key" : " button");
+      EXPECT_EQ(count("on_parental_gate_solved"), 0);
+      EXPECT_FALSE(journalHas("openUrl:https://example.com/more"));
+      EXPECT_EQ(sm().currentSceneName(), "scenes.scene_start") << device;
+    }
+  }
+}
+
+// A tap on the answer box gives it the keyboard (on a phone that brings the keyboard back); it
+// does not count as a tap beside the panel.
+TEST_F(ParentalGate, TapOnTheAnswerBoxKeepsTheGateOpen) {
+  boot("iPhoneTall");
+  dispatch("open_url", "https://example.com/more");
+  e().native().setKeyboardFocus(nullptr);
+  tapObject(gate().answerField->view());
+  EXPECT_EQ(sm().overlayName(), kGate);
+  EXPECT_EQ(e().native().keyboardFocus(), gate().answerField);
 }
 
 }  // namespace

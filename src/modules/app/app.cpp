@@ -289,14 +289,17 @@ bool App::onKeyEvent(const eng::KeyEvent& k) {
     eventManager().dispatchEvent(events::SLIDEOUT_MENU_TOGGLE);
     return true;
   }
-  if (k.keyName == "back" && k.phase == "up" && device().isAndroid) {
+  if (k.keyName == "back" && k.phase == "up") {
     auto& sm = eng::engine().scenes();
     std::string current = sm.currentSceneName();
     auto go = [](const char* name) { eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", name}}); };
+    // Escape or back closes what stands over the game on every device; walking back through
+    // the scenes is the Android back key's alone.
     if (!sm.overlayName().empty()) sm.hideOverlay();
     else if (hooks().menuIsShown && hooks().menuIsShown()) {
       if (hooks().menuHide) hooks().menuHide();
-    } else if (current == scenes::SCENE_LEVEL) go(scenes::SCENE_INSTRUCTIONS);
+    } else if (!device().isAndroid) return false;
+    else if (current == scenes::SCENE_LEVEL) go(scenes::SCENE_INSTRUCTIONS);
     else if (current == scenes::SCENE_INSTRUCTIONS) go(scenes::SCENE_CHOOSE_LEVEL);
     else if (current == scenes::SCENE_CHOOSE_LEVEL) go(scenes::SCENE_START);
     else eng::engine().native().requestExit();

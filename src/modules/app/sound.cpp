@@ -47,6 +47,7 @@ Sound::Sound() {
       {"parental_gate", SoundEntry(human("parental_gate"))},
       {"start_will_reset_scores", SoundEntry(human("start_will_reset_scores"))},
       {"your_total_score", SoundEntry(human("your_total_score"))},
+      {"type_your_name", SoundEntry(human("type_your_name"))},
   };
   for (int level = 1; level <= 8; ++level)
     catalogue_["level" + std::to_string(level) + "_instructions"] =

@@ -159,6 +159,45 @@ def hamburger(ctx, w, h, pressed=False):
             ctx.stroke()
 
 
+def quiet_button(ctx, w, h, text, colour, pressed=False):
+    """A secondary choice: a pale, flat pill, smaller than its touch box and without gloss, so
+    the main button beside it is the one the eye goes to first."""
+    bw, bh = w * 0.62, h * 0.74
+    x0, y0 = (w - bw) / 2, (h - bh) / 2 + (PRESS if pressed else 0)
+    face = (246, 236, 222) if not pressed else (230, 216, 198)
+    rim = style.darker(colour, 0.75)
+    C.paint(ctx, lambda c: C.rounded_rect(c, x0, y0, bw, bh, bh / 2), face, outline=rim,
+            width=2.0, shade=False, light=False)
+    size, dx, dy = C.fit_words(ctx, [text], x0 + bh * 0.3, y0, bw - bh * 0.6, bh, 28,
+                               sticker=False, what=text)
+    ctx.new_path()
+    C.lines_path(ctx, [text], size, ox=dx, oy=dy)
+    C.rgb(ctx, style.darker(colour, 0.62))
+    ctx.fill()
+
+
+def close_button(ctx, w, h, pressed=False):
+    """A round red key with a white cross: closes the panel it sits on."""
+    col = (226, 74, 64) if not pressed else style.darker((226, 74, 64), 0.86)
+    rim = style.darker(col, 0.6)
+    r = min(w, h) / 2 - 2
+    cx, cy = w / 2, h / 2 - LIP / 2 + (PRESS if pressed else 0)
+    C.paint(ctx, lambda c: C.ellipse(c, cx, cy + (LIP - PRESS if pressed else LIP), r - 1, r - 1),
+            style.darker(col, 0.72), outline=rim, shade=False, light=False)
+    C.paint(ctx, lambda c: C.ellipse(c, cx, cy, r - 1, r - 1), col, outline=rim, shade=False,
+            light_alpha=0.45)
+    arm = r * 0.42
+    for width, colour in ((r * 0.26 + OUTW * 2, rim), (r * 0.26, (255, 255, 255))):
+        for sx in (-1, 1):
+            ctx.new_path()
+            ctx.move_to(cx - arm, cy - sx * arm)
+            ctx.line_to(cx + arm, cy + sx * arm)
+            ctx.set_line_width(width)
+            ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+            C.rgb(ctx, colour)
+            ctx.stroke()
+
+
 BUTTONS = [
     # path without extension, size, label key, colour, icon
     ("images/sceneStart/btnStart", 327, 73, "btnStart", GREEN, None),
@@ -169,7 +208,7 @@ BUTTONS = [
     ("images/uiButtons/btnNextInstructions", 137, 47, "btnNext", GREEN, "next"),
     ("images/uiButtons/btnSubmit", 218, 73, "btnSubmit", GREEN, None),
     ("images/sceneReset/resume", 243, 73, "resume", GREEN, None),
-    ("images/sceneReset/startNewGame", 383, 73, "startNewGame", ORANGE, None),
+    ("images/uiButtons/btnOk", 160, 73, "btnOk", GREEN, None),
     ("images/sceneRating/rateNow", 243, 73, "rateNow", GREEN, None),
     ("images/sceneRating/later", 197, 73, "later", BLUE, None),
     ("images/sceneRating/noThanks", 263, 73, "noThanks", PURPLE, None),
@@ -181,6 +220,10 @@ BUTTONS = [
     ("images/sceneGrownups/btnCancel", 240, 73, "btnCancel", GREEN, None),
     ("images/sceneGrownups/btnDone", 218, 73, "btnDone", GREEN, None),
 ]
+
+
+def _quiet_start(ctx, w, h, pressed):
+    quiet_button(ctx, w, h, C.label("startNewGame"), (190, 70, 40), pressed)
 
 
 def _button(ctx, w, h, key, colour, icon, pressed):
@@ -196,4 +239,9 @@ def catalog():
     for suffix, pressed in (("", False), ("Over", True)):
         out.append(dict(path="images/uiButtons/btnHamburger%s.png" % suffix, w=61, h=60,
                         draw=hamburger, kw=dict(pressed=pressed)))
+        out.append(dict(path="images/uiButtons/btnClose%s.png" % suffix, w=64, h=64,
+                        draw=close_button, kw=dict(pressed=pressed)))
+        # Starting over clears every score: the quieter of the reset prompt's two choices.
+        out.append(dict(path="images/sceneReset/startNewGame%s.png" % suffix, w=383, h=73,
+                        draw=_quiet_start, kw=dict(pressed=pressed)))
     return out

@@ -36,6 +36,11 @@ def improved_title(ctx, w, h, key):
                    gradient=SUN, leading=1.0, what=key)
 
 
+def name_prompt(ctx, w, h, key):
+    C.words_in_box(ctx, [C.voice_text(key)], 0, 0, w, h, 44, (0, 150, 214),
+                   rim=style.darker((0, 150, 214), 0.5), what=key)
+
+
 def catalog():
     out = []
     q = [("textScreenA", 626, 53, "level1_bees"),
@@ -55,6 +60,9 @@ def catalog():
                             ("textNeedsWork", 460, 65, "needs_work")):
         out.append(dict(path="images/levels/common/%s.png" % name, w=w, h=h,
                         draw=result_title, kw=dict(key=key)))
+    # The name prompt of the high-score panel, above the new row.
+    out.append(dict(path="images/sceneScore/textTypeYourName.png", w=400, h=56,
+                    draw=name_prompt, kw=dict(key="type_your_name")))
     out.append(dict(path="images/levels/common/textImprovedScore.png", w=768, h=216,
                     draw=improved_title, kw=dict(key="score_improved_way_to_go")))
     return out
