@@ -26,7 +26,7 @@ class ButtonsTest : public SceneryTest {
 
 TEST_F(ButtonsTest, EveryTableKeyMakesAButtonOfItsSizeWithBothImages) {
   const auto& table = tf::uiButtonsData().buttons;
-  EXPECT_EQ(table.size(), 17u);
+  EXPECT_EQ(table.size(), 19u);
   for (const auto& [key, size] : table) {
     auto b = tf::uiButtons().get(key);
     ASSERT_TRUE(b->defaultImage) << key;
