@@ -45,9 +45,10 @@ TEST_F(PlaySound, CatalogueHoldsTheFixedKeysAndGrowsByOneEntryPerNumber) {
   EXPECT_EQ(sound().entry("0")->src, "voiceovers/numbers/0.mp3");
 }
 
-TEST_F(PlaySound, FixedCatalogueHasThirtyThreeKeys) {
+TEST_F(PlaySound, FixedCatalogueHasThirtyFourKeys) {
   tf::Sound fresh;
-  EXPECT_EQ(fresh.catalogueSize(), 33u);
+  EXPECT_EQ(fresh.catalogueSize(), 34u);  // the 33 of play and the name prompt
+  EXPECT_EQ(fresh.entry("type_your_name")->src, "voiceovers/human/type_your_name.mp3");
 }
 
 TEST_F(PlaySound, ReadAloudSplitsOnPlusAndMinus) {
