@@ -202,4 +202,48 @@ TEST_F(MenuTest, TheBackKeyClosesTheOpenMenuAndLeavesTheScene) {
   EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_CHOOSE_LEVEL);
 }
 
+// An entry tapped while the menu is still sliding in closes it all the same: it never stays open
+// over the gate (or the scores) that the entry opens.
+TEST_F(MenuTest, AnEntryChosenMidSlideClosesTheMenu) {
+  for (const char* title : {"More Tressly Games", "VIEW HIGH SCORE"}) {
+    boot("iPad");
+    clearLogs();
+    menu().show();
+    e().advance(200);  // well inside the 700 ms slide
+    ASSERT_LT(menu().group()->x, 0);
+    auto p = entryAt(title);
+    tap(p.x, p.y);
+    settle(900);
+    EXPECT_FALSE(menu().isShown()) << title;
+    EXPECT_DOUBLE_EQ(menu().group()->x, -573) << title;
+    EXPECT_EQ(count("slideout menu hide end"), 1) << title;
+    EXPECT_FALSE(sm().overlayName().empty()) << title;
+    // Opened again afterwards, it works as ever.
+    sm().hideOverlay();
+    settle();
+    menu().show();
+    settle(800);
+    EXPECT_TRUE(menu().isShown());
+    EXPECT_DOUBLE_EQ(menu().group()->x, 0);
+  }
+}
+
+// Escape (the back key) closes the open menu on every device, not only on Android.
+TEST_F(MenuTest, EscapeClosesTheMenuOnEveryDevice) {
+  for (const char* device : {"iPad", "iPhoneTall", "KFTT", "Nook"}) {
+    boot(device);
+    go(scenes::SCENE_CHOOSE_LEVEL);
+    open();
+    EXPECT_TRUE(e().input().key("back", "up")) << device;
+    settle(800);
+    EXPECT_FALSE(menu().isShown()) << device;
+    EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_CHOOSE_LEVEL) << device;
+    // With nothing open, Escape walks back only on Android.
+    bool android = std::string(device) == "KFTT" || std::string(device) == "Nook";
+    EXPECT_EQ(e().input().key("back", "up"), android) << device;
+    settle(800);
+    EXPECT_EQ(sm().currentSceneName(), android ? scenes::SCENE_START : scenes::SCENE_CHOOSE_LEVEL) << device;
+  }
+}
+
 }  // namespace

@@ -203,7 +203,9 @@ bool SlideoutMenu::onItemTouch(size_t index, const eng::TouchEvent& e) {
 }
 
 void SlideoutMenu::handleMenuItemAction(const MenuItem& item) {
-  toggle();
+  // Chosen while the menu still slides in: it closes all the same, so it never stays open
+  // over what the entry opens (the parental gate, the scores).
+  closeEvenMidSlide();
   json data = item.eventData;
   // The more-games page follows the device the game runs as.
   if (item.eventName == events::OPEN_URL) data = settings().urlMoreGames;
@@ -280,9 +282,21 @@ void SlideoutMenu::showKeyHighlight() {
   keyHighlight_->setSize(kWidth - 20, style ? style->rowHeight : 80);
 }
 
+void SlideoutMenu::closeEvenMidSlide() {
+  if (!group_ || !group_->isVisible) return;
+  if (busy_ && closing_) return;
+  if (busy_) {
+    // Stop the opening slide where it is; the closing one starts from there.
+    eng::engine().scheduler().cancelTag("slideoutMenu");
+    busy_ = false;
+  }
+  toggle();
+}
+
 void SlideoutMenu::toggle() {
   if (!group_ || busy_) return;
   busy_ = true;
+  closing_ = group_->isVisible;
   auto& sched = eng::engine().scheduler();
   eng::TweenParams p;
   p.time = kSlideMs;

@@ -51,6 +51,8 @@ class SlideoutMenu {
   // fresh engine) builds it anew.
   void initialize();
   void toggle();
+  // Closes the menu even while it is still sliding in (an entry chosen, a close asked for).
+  void closeEvenMidSlide();
   void show();
   void hide();
   bool isShown() const;
@@ -90,6 +92,7 @@ class SlideoutMenu {
   std::vector<Entry> entries_;
   RadioPairPtr soundRadio_;
   bool busy_ = false;
+  bool closing_ = false;  // the slide under way is the closing one
   bool entryTouchOpen_ = false;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
   std::optional<eng::ListenerHandle> keyHandle_;
