@@ -7,3 +7,5 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd build && ctest --output-on-failure -j"$(nproc)"
+# The same game as a web page, in headless chromium.
+cd .. && ./tools/web/test-page.sh

@@ -36,5 +36,7 @@ class Audio {
 void releaseAllSounds();
 std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL mixer; silent fallback if no device
 std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
+// The browser: the mixer once the page may sound, game-clock plays until then (audio_web.cpp).
+std::unique_ptr<Audio> makeWebAudio();
 
 }  // namespace eng

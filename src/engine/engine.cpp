@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "folders.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "text_measure.hpp"
+#include "web.hpp"
 
 namespace eng {
 
@@ -83,6 +86,8 @@ bool Engine::init(const Config& cfg, std::string* error) {
     return false;
   }
   system_.profile = *prof;
+  web::fitProfileToPage(system_.profile);  // in a page: its pixel size, the profile's shape
+  prof = &system_.profile;
   system_.isSimulator = true;
   system_.fixedClock = cfg.seed.has_value();
   system_.fixedEpoch = cfg.seed ? static_cast<long long>(*cfg.seed) : 0;
@@ -148,8 +153,13 @@ bool Engine::init(const Config& cfg, std::string* error) {
     audio_ = makeHeadlessAudio();
     native_ = makeHeadlessNative();
   } else {
+#ifdef __EMSCRIPTEN__
+    audio_ = makeWebAudio();
+    native_ = makeWebNative();
+#else
     audio_ = makeMixerAudio(nullptr);
     native_ = makeDesktopNative();
+#endif
   }
   scheduler_.reset();
   stage_ = newGroup();
@@ -168,6 +178,12 @@ bool Engine::init(const Config& cfg, std::string* error) {
 }
 
 bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
+#ifdef __EMSCRIPTEN__
+  // In a page the canvas has the pixel size; the page scales and letterboxes it.
+  window_->sdl = SDL_CreateWindow("Tallyfruit", 0, 0, prof.pixelWidth, prof.pixelHeight, 0);
+  if (!window_->sdl && error) *error = std::string("cannot make the canvas: ") + SDL_GetError();
+  return window_->sdl != nullptr;
+#endif
   // SDL falls back to drivers that show nothing when there is no display; say so instead
   // of running invisibly (unless someone asked for such a driver on purpose).
   const char* drv = SDL_GetCurrentVideoDriver();
@@ -345,19 +361,30 @@ void Engine::pumpSdlEvents() {
         input_.systemEvent("applicationExit");
         requestQuit(0);
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        fingerEvent(ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                    : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved,
+                    static_cast<long long>(ev.tfinger.fingerId), ev.tfinger.x, ev.tfinger.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
+        // Mouse events SDL makes from a finger are already handled as that finger.
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+        if (ev.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
           mouseDown_ = true;
           input_.touch(TouchPhase::Began, ev.button.x / content_.pixelsPerUnit,
                        ev.button.y / content_.pixelsPerUnit);
         }
         break;
       case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
         if (mouseDown_)
           input_.touch(TouchPhase::Moved, ev.motion.x / content_.pixelsPerUnit,
                        ev.motion.y / content_.pixelsPerUnit);
         break;
       case SDL_MOUSEBUTTONUP:
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
         if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
           input_.touch(TouchPhase::Ended, ev.button.x / content_.pixelsPerUnit,
@@ -460,6 +487,24 @@ void Engine::stopOnSignal() {
   logError(std::string("engine::run stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
   input_.systemEvent("applicationExit");
   requestQuit(128 + sig);
+}
+
+// The first finger down is the one that plays, as on a phone: later fingers are ignored until
+// it lifts, so a second finger can neither steal its touch nor end it early.
+void Engine::fingerEvent(TouchPhase phase, long long id, double fx, double fy) {
+  if (phase == TouchPhase::Began) {
+    if (fingerDown_ || mouseDown_) return;
+    fingerDown_ = true;
+    finger_ = id;
+  } else if (!fingerDown_ || id != finger_) {
+    return;
+  } else if (phase == TouchPhase::Ended) {
+    fingerDown_ = false;
+  }
+  // Finger positions are fractions of the window; the renderer maps them past any letterbox.
+  auto [px, py] = renderer_ ? renderer_->windowFractionToPixels(fx, fy)
+                            : std::pair<double, double>{fx * system_.pixelWidth(), fy * system_.pixelHeight()};
+  input_.touch(phase, px / content_.pixelsPerUnit, py / content_.pixelsPerUnit);
 }
 
 int Engine::run(double runMs) {

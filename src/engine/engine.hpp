@@ -96,6 +96,10 @@ class Engine {
   // Minimised: the game clock stops (timers, tweens, the question timer), sounds
   // hold, nothing is drawn, and the game gets the suspend notice; showing it again resumes.
   bool suspended() const { return suspended_; }
+  // In the browser: the page's animation frames drive the fixed steps; returns at once and
+  // calls onEnd with the exit status when the game quits (or runMs of game time passed).
+  void runInBrowser(double runMs, std::function<void(int status)> onEnd);
+  void browserFrameEntry();  // one animation frame (the loop's callback)
 
   ~Engine();
 
@@ -107,6 +111,8 @@ class Engine {
   bool openWindow(const DeviceProfile& prof, std::string* error);
   void rememberWindow();
   void setSuspended(bool on);
+  void fingerEvent(TouchPhase phase, long long id, double fx, double fy);
+  void browserFrame();
   bool initialized_ = false;
   Config config_;
   Scheduler scheduler_;
@@ -127,6 +133,8 @@ class Engine {
   std::vector<std::function<void(double)>> preStep_;
   FrameStats stats_;
   bool mouseDown_ = false;
+  bool fingerDown_ = false;  // a finger is playing: finger_ is its id
+  long long finger_ = 0;
   std::unique_ptr<Window> window_;
 
  public:

@@ -81,6 +81,15 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string*
   }
 }
 
+namespace {
+std::function<void(const std::string&)>& writtenHook() {
+  static std::function<void(const std::string&)> fn;
+  return fn;
+}
+}  // namespace
+
+void setFileWrittenHook(std::function<void(const std::string&)> fn) { writtenHook() = std::move(fn); }
+
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
   std::string tmp = path + ".tmp";
   auto fail = [&](int err) {
@@ -101,6 +110,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
   if (std::fclose(f) != 0 && ok) ok = false, err = errno;
   if (!ok) return fail(err ? err : EIO);
   if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (writtenHook()) writtenHook()(path);
   return true;
 }
 

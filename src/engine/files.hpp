@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string*
 // Write through a temporary file that is flushed and renamed over the old one; on failure
 // the old file stays as it was and *error says why.
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
+// Called with the path after each whole file written by writeFileAtomic (the browser copies
+// the data folder to its lasting storage from here).
+void setFileWrittenHook(std::function<void(const std::string& path)> fn);
 bool writeJsonFile(const std::string& path, const nlohmann::json& j);
 // The bytes of a regular file; nullopt when it is missing ("missing" in *error), not a regular
 // file (a FIFO, a folder), unreadable, or longer than maxBytes (0: no limit).

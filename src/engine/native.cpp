@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +18,9 @@
 #include "engine.hpp"
 #include "log.hpp"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace eng {
 
@@ -152,7 +156,8 @@ void HeadlessNative::requestExit() {
   engine().requestQuit(0);
 }
 
-// ---- desktop ----
+// ---- desktop (the browser has its own, native_web.cpp) ----
+#ifndef __EMSCRIPTEN__
 
 namespace {
 
@@ -248,6 +253,7 @@ class DesktopNative : public HeadlessNative {
 }  // namespace
 
 std::unique_ptr<Native> makeDesktopNative() { return std::make_unique<DesktopNative>(); }
+#endif
 std::unique_ptr<Native> makeHeadlessNative() { return std::make_unique<HeadlessNative>(); }
 
 }  // namespace eng

@@ -111,6 +111,7 @@ class HeadlessNative : public Native {
 
 std::unique_ptr<Native> makeDesktopNative();
 std::unique_ptr<Native> makeHeadlessNative();
+std::unique_ptr<Native> makeWebNative();  // the browser page's own controls (native_web.cpp)
 // Drop the focus and tell the field (shared by both backends).
 void changeFocus(std::shared_ptr<TextField>& current, const std::shared_ptr<TextField>& next);
 

@@ -97,6 +97,15 @@ const char* Renderer::rendererName() const {
   return "none";
 }
 
+std::pair<double, double> Renderer::windowFractionToPixels(double fx, double fy) const {
+  if (!window_ || !renderer_) return {fx * pw_, fy * ph_};
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, static_cast<int>(fx * ww), static_cast<int>(fy * wh), &lx, &ly);
+  return {lx, ly};
+}
+
 long Renderer::liveTextures() const { return g_textures.load(); }
 
 std::shared_ptr<TextureRef> Renderer::placeholderTexture() {

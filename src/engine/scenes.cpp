@@ -43,11 +43,23 @@ Scene& SceneManager::ensure(const std::string& name) {
   return ref;
 }
 
+void SceneManager::retryHeldChange() {
+  if (!held_ || (readyForChange && !readyForChange())) return;
+  Held h = std::move(*held_);
+  held_.reset();
+  gotoScene(h.name, h.fadeMs, h.params);
+}
+
 void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohmann::json& params) {
   if (!hasScene(name)) {
     logError("scenes::gotoScene unknown scene " + name);
     return;
   }
+  if (readyForChange && !readyForChange()) {
+    held_ = Held{name, fadeMs, params};  // the latest request wins
+    return;
+  }
+  held_.reset();
   // A change still fading is completed at once, so the scene it leaves gets its hide(did)
   // and the one it brings its show(did) before the next change starts.
   finishTransition();
@@ -186,6 +198,8 @@ void SceneManager::reset() {
   overlayBlocker_.reset();
   transitioning_ = false;
   pending_ = Pending{};
+  held_.reset();
+  readyForChange = nullptr;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class SceneManager {
   GroupPtr scenesLayer() const { return scenesLayer_; }
   GroupPtr overlayLayer() const { return overlayLayer_; }
   GroupPtr topLayer() const { return topLayer_; }
+  // A backend whose pictures arrive after start-up (the browser) holds scene changes until
+  // they are in: a held change is made by retryHeldChange on the first frame this says yes.
+  std::function<bool()> readyForChange;
+  void retryHeldChange();
+  bool hasHeldChange() const { return held_.has_value(); }
   void attach(const GroupPtr& stage);
   void reset();  // drop every scene and factory (tests)
 
@@ -73,6 +79,12 @@ class SceneManager {
   bool transitioning_ = false;
   GroupPtr scenesLayer_, overlayLayer_, topLayer_, overlayBlocker_;
   unsigned transitionSerial_ = 0, overlaySerial_ = 0;
+  struct Held {
+    std::string name;
+    double fadeMs;
+    nlohmann::json params;
+  };
+  std::optional<Held> held_;
 };
 
 }  // namespace eng

@@ -101,6 +101,28 @@ TEST_F(SceneTest, PhasesRunInOrderAroundTheFade) {
   EXPECT_DOUBLE_EQ(cloud->x, 100);
 }
 
+TEST_F(SceneTest, ChangesWaitWhileTheBackendIsNotReadyAndTheLatestIsMade) {
+  add("a");
+  add("b");
+  add("c");
+  auto& sm = engine().scenes();
+  sm.gotoScene("a", 0);
+  bool ready = false;
+  sm.readyForChange = [&] { return ready; };
+  sm.gotoScene("b", 0);
+  sm.gotoScene("c", 0, {{"from", "held"}});
+  sm.retryHeldChange();
+  EXPECT_EQ(sm.currentSceneName(), "a");
+  EXPECT_TRUE(sm.hasHeldChange());
+  ready = true;
+  sm.retryHeldChange();
+  EXPECT_EQ(sm.currentSceneName(), "c");
+  EXPECT_FALSE(sm.hasHeldChange());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "b:create"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), R"(c:show.will@0:{"from":"held"})"), 1);
+  sm.readyForChange = nullptr;
+}
+
 TEST_F(SceneTest, OneOverlayAtATimeAndItBlocksTouchesBelow) {
   add("scene");
   add("o1");

@@ -42,6 +42,8 @@ class Renderer {
   int pixelWidth() const { return pw_; }
   int pixelHeight() const { return ph_; }
   const char* rendererName() const;
+  // A point given as fractions of the window (finger events) in frame pixels, past any letterbox.
+  std::pair<double, double> windowFractionToPixels(double fx, double fy) const;
 
   std::shared_ptr<TextureRef> imageTexture(const std::string& path);
 

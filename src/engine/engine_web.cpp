@@ -1,0 +1,188 @@
+// The engine inside a web page: the animation-frame main loop, the page's pixel size, and
+// the small calls between the game and the page's script (web/index.html, web/page.js).
+#include "web.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine.hpp"
+#include "files.hpp"
+#include "log.hpp"
+#include "engine/sdl/renderer.hpp"
+
+// clang-format off
+EM_JS(int, tf_page_pixels, (int* w, int* h), {
+  var p = Module.tfPage && Module.tfPage.pixels;
+  if (!p) return 0;
+  HEAP32[w >> 2] = p[0];
+  HEAP32[h >> 2] = p[1];
+  return 1;
+});
+EM_JS(int, tf_page_assets_ready, (), {
+  return !Module.tfPage || Module.tfPage.assetsReady ? 1 : 0;
+});
+EM_JS(void, tf_page_trace, (const char* line), {
+  if (Module.tfPage) Module.tfPage.trace(UTF8ToString(line));
+});
+EM_JS(void, tf_page_ended, (int status), {
+  if (Module.tfPage) Module.tfPage.ended(status);
+});
+EM_JS(void, tf_page_first_frame, (), {
+  if (Module.tfPage) Module.tfPage.firstFrame();
+});
+EM_JS(void, tf_page_persist, (), {
+  if (Module.tfPage) Module.tfPage.persist();
+});
+// clang-format on
+
+namespace eng {
+
+namespace {
+constexpr double kStepMs = 1000.0 / 60.0;
+
+double wallMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct BrowserLoop {
+  double last = 0, acc = 0, endMs = -1;
+  std::function<void(int)> onEnd;
+  bool running = false;
+  // Update plus render time of the latest frames, for the page's own measurements.
+  std::vector<double> work;
+  size_t next = 0;
+};
+BrowserLoop g_loop;
+constexpr size_t kWorkFrames = 600;
+
+void loopCallback(void* arg) { static_cast<Engine*>(arg)->browserFrameEntry(); }
+}  // namespace
+
+void Engine::browserFrameEntry() { browserFrame(); }
+
+void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
+  input_.systemEvent("applicationStart");
+  g_loop = BrowserLoop{};
+  g_loop.last = wallMs();
+  g_loop.endMs = runMs;
+  g_loop.onEnd = std::move(onEnd);
+  g_loop.running = true;
+  g_loop.work.reserve(kWorkFrames);
+  // The first scene needs only what came before the game started.
+  scenes_.readyForChange = [this] { return scenes_.currentSceneName().empty() || web::pageAssetsReady(); };
+  setFileWrittenHook([](const std::string& path) {
+    if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::persistData();
+  });
+  // 0 fps: the browser's animation frames; do not simulate an endless loop, main returns.
+  emscripten_set_main_loop_arg(loopCallback, this, 0, 0);
+}
+
+void Engine::browserFrame() {
+  if (!g_loop.running) return;
+  pumpSdlEvents();
+  scenes_.retryHeldChange();
+  double t = wallMs();
+  g_loop.acc += std::min(250.0, t - g_loop.last);  // a hidden tab does not fast-forward
+  g_loop.last = t;
+  double t0 = wallMs();
+  int steps = 0;
+  while (g_loop.acc >= kStepMs && steps < 8 && !quit_) {
+    step(kStepMs, false);
+    g_loop.acc -= kStepMs;
+    ++steps;
+    if (g_loop.endMs >= 0 && scheduler_.now() + 1e-9 >= g_loop.endMs) requestQuit(0);
+  }
+  if (steps == 8) g_loop.acc = 0;
+  renderer_->draw(stage_);
+  renderer_->present();
+  double work = wallMs() - t0;
+  if (g_loop.work.size() < kWorkFrames)
+    g_loop.work.push_back(work);
+  else
+    g_loop.work[g_loop.next] = work;
+  g_loop.next = (g_loop.next + 1) % kWorkFrames;
+  if (++stats_.frames == 1) tf_page_first_frame();
+  if (quit_) {
+    g_loop.running = false;
+    emscripten_cancel_main_loop();
+    auto fn = std::move(g_loop.onEnd);
+    if (fn) fn(exitStatus_);
+  }
+}
+
+namespace web {
+
+bool inBrowser() { return true; }
+
+void fitProfileToPage(DeviceProfile& profile) {
+  int w = 0, h = 0;
+  if (!tf_page_pixels(&w, &h) || w <= 0 || h <= 0) return;
+  double s = std::min(static_cast<double>(w) / profile.pixelWidth,
+                      static_cast<double>(h) / profile.pixelHeight);
+  profile.pixelWidth = std::max(1, static_cast<int>(std::lround(profile.pixelWidth * s)));
+  profile.pixelHeight = std::max(1, static_cast<int>(std::lround(profile.pixelHeight * s)));
+}
+
+bool pageAssetsReady() { return tf_page_assets_ready() != 0; }
+void sendTraceLine(const std::string& line) { tf_page_trace(line.c_str()); }
+void pageEnded(int status) { tf_page_ended(status); }
+void persistData() { tf_page_persist(); }
+
+}  // namespace web
+}  // namespace eng
+
+// Called by the page's script.
+extern "C" {
+
+// Median update plus render time of the latest frames (ms); resets the record when asked.
+EMSCRIPTEN_KEEPALIVE double tf_web_frame_work_median(int reset) {
+  auto& w = eng::g_loop.work;
+  double median = 0;
+  if (!w.empty()) {
+    std::vector<double> v = w;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    median = v[v.size() / 2];
+  }
+  if (reset) {
+    w.clear();
+    eng::g_loop.next = 0;
+  }
+  return median;
+}
+
+// The browser's back button: the back key on Android-like profiles. 1 when the game took it.
+EMSCRIPTEN_KEEPALIVE int tf_web_back() {
+  auto& e = eng::engine();
+  if (!e.initialized() || e.system().platform() != "android") return 0;
+  e.input().key("back", "down");
+  e.input().key("back", "up");
+  return 1;
+}
+
+// The page went out of sight or came back (another tab, the home screen).
+EMSCRIPTEN_KEEPALIVE void tf_web_visibility(int visible) {
+  auto& e = eng::engine();
+  if (e.initialized()) e.input().systemEvent(visible ? "applicationResume" : "applicationSuspend");
+}
+}
+
+#else  // not a browser build
+
+namespace eng::web {
+bool inBrowser() { return false; }
+void fitProfileToPage(DeviceProfile&) {}
+bool pageAssetsReady() { return true; }
+void sendTraceLine(const std::string&) {}
+void pageEnded(int) {}
+void persistData() {}
+}  // namespace eng::web
+
+#endif

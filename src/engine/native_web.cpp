@@ -1,0 +1,175 @@
+// The phone services inside a web page: a real HTML input over a focused text field (so a
+// tablet's own keyboard opens), links in a new tab, the share e-mail as a mailto: draft, the
+// browser's own alert and confirm boxes.
+#include "native.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "engine.hpp"
+#include "log.hpp"
+
+// clang-format off
+EM_JS(void, tf_page_show_input, (double x, double y, double w, double h, double contentW,
+                                 int numeric, const char* text), {
+  if (Module.tfPage) Module.tfPage.showInput(x, y, w, h, contentW, !!numeric, UTF8ToString(text));
+});
+EM_JS(void, tf_page_hide_input, (), {
+  if (Module.tfPage) Module.tfPage.hideInput();
+});
+EM_JS(void, tf_page_set_input_text, (const char* text), {
+  if (Module.tfPage) Module.tfPage.setInputText(UTF8ToString(text));
+});
+EM_JS(int, tf_page_open, (const char* url), {
+  return Module.tfPage ? (Module.tfPage.open(UTF8ToString(url)) ? 1 : 0) : 0;
+});
+EM_JS(int, tf_page_dialog, (const char* title, const char* message, const char* ok, const char* cancel), {
+  var text = UTF8ToString(title) + "\n\n" + UTF8ToString(message);
+  if (!cancel) { window.alert(text); return 0; }
+  return window.confirm(text) ? 0 : 1;
+});
+// clang-format on
+
+namespace eng {
+
+namespace {
+
+bool isWebLink(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+}
+
+// The e-mail body as plain text: a mailto: draft cannot carry HTML.
+std::string plainText(const std::string& html) {
+  std::string out;
+  for (size_t i = 0; i < html.size();) {
+    if (html[i] == '<') {
+      size_t end = html.find('>', i);
+      if (end == std::string::npos) break;
+      std::string tag = html.substr(i + 1, end - i - 1);
+      for (auto& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (tag.rfind("br", 0) == 0 || tag == "/p" || tag == "/div" || tag == "/li") out += "\n";
+      i = end + 1;
+    } else if (html[i] == '&') {
+      static const std::pair<const char*, const char*> entities[] = {
+          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
+      bool done = false;
+      for (auto& [name, ch] : entities)
+        if (html.compare(i, std::strlen(name), name) == 0) {
+          out += ch;
+          i += std::strlen(name);
+          done = true;
+          break;
+        }
+      if (!done) out += html[i++];
+    } else {
+      out += html[i++];
+    }
+  }
+  return out;
+}
+
+std::string percentEncode(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+class WebNative : public HeadlessNative {
+ public:
+  void alert(const std::string& title, const std::string& message,
+             const std::vector<std::string>& buttons, std::function<void(int)> onDone) override {
+    journal.push_back("alert:" + title + ":" + message);
+    std::string ok = buttons.empty() ? "OK" : buttons.front();
+    int hit = tf_page_dialog(title.c_str(), message.c_str(), ok.c_str(),
+                             buttons.size() > 1 ? buttons.back().c_str() : nullptr);
+    if (onDone) onDone(hit == 0 ? 0 : static_cast<int>(buttons.size()) - 1);
+  }
+
+  void setKeyboardFocus(const std::shared_ptr<TextField>& field) override {
+    journal.push_back(field ? "focus" : "unfocus");
+    changeFocus(focus_, field);
+    if (field && focus_ == field) {
+      auto b = field->view()->contentBounds();
+      tf_page_show_input(b.xMin, b.yMin, b.xMax - b.xMin, b.yMax - b.yMin, engine().contentWidth(),
+                         field->input() == TextField::Input::Number, field->text().c_str());
+    } else {
+      tf_page_hide_input();
+    }
+  }
+
+  bool canShowMail() const override { return true; }
+  bool showMail(const MailRequest& m) override {
+    journal.push_back("mail:" + m.subject);
+    lastMail = m;
+    std::string body = m.isBodyHtml ? plainText(m.body) : m.body;
+    std::string url = "mailto:" + percentEncode(m.to) + "?subject=" + percentEncode(m.subject) +
+                      "&body=" + percentEncode(body);
+    if (!m.attachments.empty()) logInfo("native::mail a page cannot attach files; the draft has the text only");
+    return tf_page_open(url.c_str()) != 0;
+  }
+  bool showStoreRating(const std::string& appId) override {
+    journal.push_back("storeRating:" + appId);
+    return false;
+  }
+  bool canOpenUrl(const std::string& url) const override { return isWebLink(url); }
+  bool openUrl(const std::string& url) override {
+    journal.push_back("openUrl:" + url);
+    if (!isWebLink(url)) return false;
+    return tf_page_open(url.c_str()) != 0;
+  }
+  void requestExit() override { engine().requestQuit(0); }
+
+  // From the page's input element.
+  void inputChanged(const std::string& value) {
+    if (!focus_) return;
+    auto field = focus_;
+    field->setText("");
+    // The field's own filter (digits for a number field) applies to what the keyboard gave;
+    // then the game's listener may cut the text, and the input shows what the field kept.
+    if (value.empty())
+      field->notify("editing");
+    else
+      field->typed(value);
+    tf_page_set_input_text(field->text().c_str());
+  }
+  void inputSubmitted() {
+    if (focus_) focus_->submit();
+  }
+};
+
+WebNative* g_native = nullptr;
+
+}  // namespace
+
+std::unique_ptr<Native> makeWebNative() {
+  auto n = std::make_unique<WebNative>();
+  g_native = n.get();
+  return n;
+}
+
+}  // namespace eng
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tf_web_input(const char* value) {
+  auto& e = eng::engine();
+  if (e.initialized() && &e.native() == eng::g_native && value) eng::g_native->inputChanged(value);
+}
+EMSCRIPTEN_KEEPALIVE void tf_web_submit() {
+  auto& e = eng::engine();
+  if (e.initialized() && &e.native() == eng::g_native) eng::g_native->inputSubmitted();
+}
+}
+
+#endif

@@ -1,0 +1,24 @@
+#pragma once
+// What the engine asks of the web page it runs in (browser builds; the page is web/index.html).
+// Every function is a harmless no-op outside the browser, so callers need no platform test.
+#include <string>
+
+#include "system.hpp"
+
+namespace eng::web {
+
+// True in a browser build.
+bool inBrowser();
+// The profile keeps its shape (and so its letterbox) and takes the page's pixel size: the
+// largest rectangle of the profile's aspect that fits the viewport at the device pixel ratio.
+void fitProfileToPage(DeviceProfile& profile);
+// Pictures and sounds fetched after the start screen are all in the file system.
+bool pageAssetsReady();
+// One trace line (a JSON object) handed to the page, and logged when it asks for that.
+void sendTraceLine(const std::string& line);
+// The game stopped with this status; the page logs a last line.
+void pageEnded(int status);
+// Copy the data folder to the browser's lasting storage (coalesced with a copy under way).
+void persistData();
+
+}  // namespace eng::web

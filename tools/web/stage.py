@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Lays out the served page in BUILD/site: the game (tallyfruit.js, tallyfruit.wasm), the page's
+own files from web/, the assets, and files.json listing each asset with its size, the group it
+is fetched in (what the start screen needs first, the rest in the background) and the picture
+resolution it belongs to. The build id (a hash of everything served) names the page's cache.
+
+usage: stage.py BUILD_DIR
+"""
+import hashlib
+import json
+import re
+import shutil
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+WEB = ROOT / "web"
+ASSETS = ROOT / "assets"
+PAGE_FILES = ["index.html", "page.js", "sw.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"]
+# Fetched after the start screen is up: the levels' pictures, the chooser's, the voices;
+# but not the level characters and the scenery the start screen shows itself.
+LATER = ("images/levels/", "images/sceneChooseLevel/", "voiceovers/")
+START_TOO = re.compile(r"^images/levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.])")
+PLACEHOLDER = "__TALLYFRUIT_BUILD__"
+PICTURES = (".png", ".jpg")
+
+
+def hi_res_name(rel: str) -> str:
+    """The double-resolution twin of a picture, named as the renderer looks for it."""
+    slash = rel.rfind("/")
+    dot = rel.find(".", slash + 1)
+    return rel + "@2x" if dot < 0 else rel[:dot] + "@2x" + rel[dot:]
+
+
+def asset_list() -> list:
+    files = sorted(p.relative_to(ASSETS).as_posix() for p in ASSETS.rglob("*") if p.is_file())
+    present = set(files)
+    twins = {hi_res_name(f) for f in files if "@2x" not in f and hi_res_name(f) in present}
+    out = []
+    for f in files:
+        if f.startswith(".") or "/." in f:
+            continue
+        if not f.endswith(PICTURES):
+            res = "any"  # sheet descriptors and the rest are read at every resolution
+        elif f in twins:
+            res = "2x"
+        elif "@2x" not in f and hi_res_name(f) in present:
+            res = "1x"
+        else:
+            res = "any"
+        group = "rest" if f.startswith(LATER) and not START_TOO.match(f) else "start"
+        out.append([f, (ASSETS / f).stat().st_size, group, res])
+    return out
+
+
+def copy_if_changed(src: Path, dst: Path) -> None:
+    if dst.exists() and dst.stat().st_size == src.stat().st_size and dst.stat().st_mtime >= src.stat().st_mtime:
+        return
+    dst.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copy2(src, dst)
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    build = Path(sys.argv[1]).resolve()
+    site = build / "site"
+    site.mkdir(parents=True, exist_ok=True)
+    for name in ("tallyfruit.js", "tallyfruit.wasm"):
+        if not (build / name).is_file():
+            print(f"stage: {build / name} is missing (build the page first)", file=sys.stderr)
+            return 1
+        copy_if_changed(build / name, site / name)
+    files = asset_list()
+    wanted = {f[0] for f in files}
+    for rel in wanted:
+        copy_if_changed(ASSETS / rel, site / "assets" / rel)
+    for p in list((site / "assets").rglob("*")):
+        if p.is_file() and p.relative_to(site / "assets").as_posix() not in wanted:
+            p.unlink()  # an asset that was removed from the game
+
+    digest = hashlib.sha256()
+    for rel in ["tallyfruit.js", "tallyfruit.wasm"]:
+        digest.update((build / rel).read_bytes())
+    for rel in PAGE_FILES:
+        digest.update((WEB / rel).read_bytes())
+    for f in files:
+        digest.update(f[0].encode())
+        digest.update((ASSETS / f[0]).read_bytes())
+    digest.update(json.dumps(files).encode())
+    build_id = digest.hexdigest()[:16]
+
+    for rel in PAGE_FILES:
+        src, dst = WEB / rel, site / rel
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        if rel.endswith(".js") or rel.endswith(".html"):
+            text = src.read_text(encoding="utf-8").replace(PLACEHOLDER, build_id)
+            if not dst.exists() or dst.read_text(encoding="utf-8") != text:
+                dst.write_text(text, encoding="utf-8")
+        else:
+            copy_if_changed(src, dst)
+    listing = json.dumps({"build": build_id, "files": files}, separators=(",", ":"))
+    (site / "files.json").write_text(listing + "\n", encoding="utf-8")
+    (site / "BUILD").write_text(build_id + "\n", encoding="utf-8")
+    print(build_id)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,267 @@
+// The page around the game: picks the device profile and picture resolution from the
+// viewport, fetches what the start screen needs before the game starts and the rest in the
+// background (keeping every fetched file in the page's cache, for offline starts), mounts
+// the data folder on IndexedDB, passes the address's test options to the game, and carries
+// the small calls between the game and the page (trace, text field, links, back button).
+"use strict";
+
+(function () {
+  const BUILD = "__TALLYFRUIT_BUILD__";
+  const CACHE = "tallyfruit-" + BUILD;
+  const params = new URLSearchParams(window.location.search);
+  const canvas = document.getElementById("canvas");
+  const field = document.getElementById("field");
+  const loading = document.getElementById("loading");
+
+  // ---- device profile and pixel size ----
+  const dpr = window.devicePixelRatio || 1;
+  const viewW = Math.max(1, window.innerWidth), viewH = Math.max(1, window.innerHeight);
+  const device = params.get("device") || (viewH / viewW >= 1.6 ? "iPhoneTall" : "iPad");
+  const pixels = [Math.round(viewW * dpr), Math.round(viewH * dpr)];
+
+  // The game draws letterboxed at the canvas's own pixel size; the page only scales it down
+  // to CSS pixels and centres it.
+  function fitCanvas() {
+    const w = canvas.width, h = canvas.height;
+    if (!w || !h) return;
+    const s = Math.min(window.innerWidth / w, window.innerHeight / h);
+    const cw = w * s, ch = h * s;
+    canvas.style.width = cw + "px";
+    canvas.style.height = ch + "px";
+    canvas.style.left = (window.innerWidth - cw) / 2 + "px";
+    canvas.style.top = (window.innerHeight - ch) / 2 + "px";
+    if (page.inputBox) placeInput();
+  }
+  window.addEventListener("resize", fitCanvas);
+
+  // ---- the address's test options, as the command line has them ----
+  const args = ["--device", device, "--data-dir", "/data", "--assets", "/assets"];
+  for (const name of ["seed", "level", "autoplay", "autoplay-end", "sound", "player"]) {
+    const v = params.get(name);
+    if (v !== null) args.push("--" + name, v);
+  }
+  const traceConsole = params.get("trace") === "console";
+
+  // ---- the calls the game makes (engine/web.hpp, audio_web.cpp, native_web.cpp) ----
+  const page = {
+    build: BUILD,
+    device: device,
+    pixels: pixels,
+    hiRes: false,
+    assetsReady: false,
+    events: [],          // every bus event, as --trace writes it
+    bytesFetched: 0,     // bytes of page files fetched from the network (not the cache)
+    startBytes: 0,       // ... of those, before the start screen was drawn
+    firstFrameAt: null,  // ms since navigation when the start screen was first drawn
+    exitStatus: null,
+    inputBox: null,
+    saves: 0,            // copies of the data folder finished in IndexedDB
+    saving: false,       // a copy is under way
+    caching: 0,          // files on their way into the page's cache
+    trace(line) {
+      try { page.events.push(JSON.parse(line)); } catch (e) { console.error("tallyfruit: bad trace line " + line); }
+      if (traceConsole) console.log(line);
+      if (page.onEvent) page.onEvent(page.events[page.events.length - 1]);
+    },
+    ended(status) { page.exitStatus = status; },
+    firstFrame() {
+      page.firstFrameAt = performance.now();
+      page.startBytes = page.bytesFetched;
+      loading.style.display = "none";
+      fitCanvas();
+      canvas.focus();
+    },
+    persist: persist,
+    showInput(x, y, w, h, contentW, numeric, text) {
+      page.inputBox = { x, y, w, h, contentW };
+      field.inputMode = numeric ? "numeric" : "text";
+      field.setAttribute("pattern", numeric ? "[0-9]*" : ".*");
+      field.value = text;
+      field.style.display = "block";
+      placeInput();
+      field.focus();
+    },
+    hideInput() {
+      page.inputBox = null;
+      field.style.display = "none";
+      field.blur();
+      canvas.focus();
+    },
+    setInputText(text) { if (field.value !== text) field.value = text; },
+    open(url) {
+      if (url.startsWith("mailto:")) {
+        window.location.href = url;  // the mail program's draft; the page stays
+        return true;
+      }
+      const w = window.open(url, "_blank");
+      if (!w) return false;
+      try { w.opener = null; } catch (e) { /* another origin */ }
+      return true;
+    },
+  };
+  window.tfPage = page;
+
+  function placeInput() {
+    const b = page.inputBox, r = canvas.getBoundingClientRect();
+    const s = r.width / b.contentW;
+    field.style.left = r.left + b.x * s + "px";
+    field.style.top = r.top + b.y * s + "px";
+    field.style.width = b.w * s + "px";
+    field.style.height = b.h * s + "px";
+    field.style.fontSize = Math.max(16, b.h * s * 0.55) + "px";  // 16 px or more: no zoom on iOS
+  }
+  field.addEventListener("input", () => Module.ccall("tf_web_input", null, ["string"], [field.value]));
+  field.addEventListener("keydown", (e) => {
+    e.stopPropagation();
+    if (e.key === "Enter") {
+      e.preventDefault();
+      Module.ccall("tf_web_submit", null, [], []);
+    }
+  });
+  canvas.addEventListener("pointerdown", () => { if (!page.inputBox) canvas.focus(); });
+
+  // ---- saved progress on IndexedDB ----
+  let syncing = false, again = false;
+  function persist() {
+    if (!window.FS_ready) return;
+    if (syncing) { again = true; return; }
+    syncing = page.saving = true;
+    FS.syncfs(false, (err) => {
+      syncing = page.saving = false;
+      if (err) console.error("tallyfruit: cannot keep the saved progress: " + err);
+      else page.saves++;
+      if (again) { again = false; persist(); }
+    });
+  }
+  document.addEventListener("visibilitychange", () => {
+    const visible = document.visibilityState === "visible";
+    if (window.FS_ready) Module.ccall("tf_web_visibility", null, ["number"], [visible ? 1 : 0]);
+    if (!visible) persist();
+  });
+  window.addEventListener("pagehide", persist);
+
+  // ---- the back button is the back key on Android-like profiles ----
+  history.pushState({ tallyfruit: true }, "");
+  window.addEventListener("popstate", () => {
+    if (window.FS_ready && Module.ccall("tf_web_back", "number", [], [])) {
+      history.pushState({ tallyfruit: true }, "");
+    } else {
+      history.back();
+    }
+  });
+
+  // ---- files: the page's cache first, then the network (and into the cache) ----
+  let cache = null;
+  const cacheReady = ("caches" in window ? caches.open(CACHE).catch(() => null) : Promise.resolve(null))
+    .then((c) => { cache = c; });
+
+  async function fetchFile(url) {
+    await cacheReady;
+    if (cache) {
+      const hit = await cache.match(url);
+      if (hit) return new Uint8Array(await hit.arrayBuffer());
+    }
+    const res = await fetch(url);
+    if (!res.ok) throw new Error(url + ": " + res.status);
+    const body = await res.clone().arrayBuffer();
+    page.bytesFetched += body.byteLength;
+    if (cache) {
+      page.caching++;
+      cache.put(url, res).catch(() => {}).finally(() => { page.caching--; });
+    }
+    return new Uint8Array(body);
+  }
+
+  async function fetchAll(list, into) {
+    let next = 0;
+    async function worker() {
+      while (next < list.length) {
+        const [path] = list[next++];
+        try {
+          const data = await fetchFile("assets/" + path);
+          into(path, data);
+        } catch (e) {
+          console.error("tallyfruit: cannot fetch " + path + " (" + e.message + ")");
+        }
+      }
+    }
+    await Promise.all(Array.from({ length: 8 }, worker));
+  }
+
+  function writeAsset(path, data) {
+    const full = "/assets/" + path;
+    FS.mkdirTree(full.substring(0, full.lastIndexOf("/")));
+    FS.writeFile(full, data);
+  }
+
+  // Which files a resolution needs: those without a double-resolution twin, and of each pair
+  // only the one it draws at.
+  function listFor(files, group, hiRes) {
+    const want = hiRes ? "2x" : "1x";
+    return files.filter((f) => f[2] === group && (f[3] === "any" || f[3] === want));
+  }
+
+  const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
+  const wasmPromise = fetchFile("tallyfruit.wasm");
+  // The shell of the page goes into the cache too, so it starts with no network.
+  cacheReady.then(() => {
+    for (const url of ["./", "page.js", "tallyfruit.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"])
+      fetchFile(url).catch(() => {});
+  });
+
+  // The content area is at least 768 x 1024 units; pictures double at 1.5 pixels per unit.
+  page.hiRes = Math.min(pixels[0] / 768, pixels[1] / 1024) >= 1.5;
+  // Starting inside a level skips the start screen: everything is fetched first then.
+  const everythingFirst = params.has("level");
+
+  let restList = [];
+  var Module = {
+    arguments: args,
+    canvas: canvas,
+    tfPage: page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    instantiateWasm(imports, receive) {
+      wasmPromise
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((result) => receive(result.instance))
+        .catch((e) => console.error("tallyfruit: cannot start the game: " + e));
+      return {};
+    },
+    preRun: [function () {
+      // Saved progress: the data folder comes from IndexedDB before the game reads it.
+      FS.mkdir("/data");
+      FS.mount(IDBFS, {}, "/data");
+      Module.addRunDependency("tf-data");
+      FS.syncfs(true, (err) => {
+        if (err) console.error("tallyfruit: cannot read the saved progress: " + err);
+        Module.removeRunDependency("tf-data");
+      });
+      // What the start screen needs, before the game starts.
+      Module.addRunDependency("tf-assets");
+      listPromise.then(async (list) => {
+        const first = listFor(list.files, "start", page.hiRes);
+        restList = listFor(list.files, "rest", page.hiRes);
+        if (everythingFirst) { first.push(...restList); restList = []; }
+        await fetchAll(first, writeAsset);
+        Module.removeRunDependency("tf-assets");
+      }).catch((e) => {
+        console.error("tallyfruit: cannot read the list of files: " + e);
+        Module.removeRunDependency("tf-assets");
+      });
+    }],
+    onRuntimeInitialized() { window.FS_ready = true; },
+    postRun: [function () {
+      // The rest in the background; scene changes wait for it (engine_web.cpp).
+      fetchAll(restList, writeAsset).then(() => { page.assetsReady = true; });
+    }],
+  };
+  window.Module = Module;
+
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tallyfruit: no offline copy: " + e));
+  }
+  const script = document.createElement("script");
+  script.src = "tallyfruit.js";
+  document.body.appendChild(script);
+})();

@@ -1,0 +1,193 @@
+// The page in headless chromium: it starts clean, plays by touch, plays a whole level, keeps
+// progress and names across reloads, unlocks sound on the first tap and starts offline.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const h = require("./harness");
+
+let server;
+before(async () => { server = await h.startServer(); });
+after(async () => { if (server) await server.stop(); });
+
+// Files the page fetched from the server, by path under the site.
+async function fetchedPaths(page) {
+  return page.evaluate(() => performance.getEntriesByType("resource").map((r) => new URL(r.name).pathname));
+}
+
+test("the start screen comes up with no console error, at one resolution, within the byte budgets", async () => {
+  const browser = await h.launch();
+  try {
+    const cases = [
+      { scale: 1, hiRes: false, maxBytes: 10e6 },
+      { scale: 2, hiRes: true, maxBytes: 22e6 },
+    ];
+    for (const c of cases) {
+      const page = await h.openPage(browser, { scale: c.scale });
+      await page.goto(server.url);
+      await h.waitForStart(page);
+      await new Promise((r) => setTimeout(r, 1500));  // the start scene's fade and first moves
+      const st = await page.evaluate(() => ({ hiRes: tfPage.hiRes, startBytes: tfPage.startBytes, w: canvas.width, h: canvas.height }));
+      assert.equal(st.hiRes, c.hiRes);
+      assert.deepEqual([st.w, st.h], [768 * c.scale, 1024 * c.scale], "the canvas draws at the device pixel size");
+      assert.ok(st.startBytes > 0 && st.startBytes <= c.maxBytes, `fetched ${st.startBytes} bytes before the start screen`);
+      const png = await page.screenshot();
+      const colours = await h.colourCount(browser, png);
+      assert.ok(colours >= 300, `the start screen shows ${colours} colours`);
+      const paths = await fetchedPaths(page);
+      const pictures = paths.filter((p) => p.startsWith("/assets/images/") && p.endsWith(".png"));
+      const doubles = pictures.filter((p) => p.includes("@2x"));
+      if (c.hiRes) {
+        const twins = new Set(doubles.map((p) => p.replace("@2x", "")));
+        assert.deepEqual(pictures.filter((p) => twins.has(p)), [], "no single-resolution twin of a fetched picture");
+      } else {
+        assert.deepEqual(doubles, [], "no double-resolution picture at 1x");
+      }
+      assert.deepEqual(h.errors(page), []);
+      await page.close();
+    }
+    const code = ["tallyfruit.js", "tallyfruit.wasm"].reduce((n, f) => n + fs.statSync(path.join(h.SITE, f)).size, 0);
+    assert.ok(code <= 4 * 1024 * 1024, `the code is ${code} bytes`);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a touch tap on Start reaches the level chooser; a second finger cannot steal it", async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(server.url + "?seed=3");
+    await h.waitForStart(page);
+    await new Promise((r) => setTimeout(r, 800));
+    // A second finger lands elsewhere while the first is down on Start, and lifts first.
+    const session = await page.createCDPSession();
+    const touch = (type, points) => session.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const start = { x: 384, y: 392, id: 1 }, other = { x: 100, y: 900, id: 2 };
+    const chooser = () => tfPage.events.filter((e) => e.name === "scene_change" && e.data.sceneName === "scenes.scene_choose_level").length;
+    await touch("touchStart", [start]);
+    await touch("touchStart", [start, other]);
+    await touch("touchMove", [start]);  // the second finger lifts
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await page.evaluate(chooser), 0, "the second finger's lift did not end the first finger's tap");
+    await touch("touchEnd", []);
+    const e = await h.waitForEvent(page, "e.name === 'scene_change' && e.data.sceneName === 'scenes.scene_choose_level'", 20000);
+    assert.ok(e);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("level 3 played by the bot: seven right answers, the perfect-score screen, a typed name in the saved top five", async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(server.url + "?level=3&seed=1&autoplay=correct&autoplay-end=quit&trace=console");
+    // The high-score table asks for a name: the tablet's keyboard types into the page's field.
+    await page.waitForSelector("#field", { visible: true, timeout: 150000 });
+    await page.type("#field", "Ann Marie-Louise");
+    await page.keyboard.press("Enter");
+    await h.waitFor(page, () => tfPage.exitStatus !== null, undefined, 60000);
+    const st = await page.evaluate(() => ({ status: tfPage.exitStatus, events: tfPage.events }));
+    assert.equal(st.status, 0);
+    const done = st.events.find((e) => e.name === "level_completed");
+    assert.equal(done.data.levelId, 3);
+    assert.equal(done.data.scores.countCorrect, 7);
+    assert.equal(done.data.scores.countWrong, 0);
+    assert.ok(st.events.some((e) => e.name === "sound" && e.data.key === "perfectScore"), "the perfect-score screen played");
+    // ?trace=console logs each event as --trace writes it, then a last line at the quit.
+    const lines = page.logs.filter((l) => l.type === "log").map((l) => l.text);
+    const traced = lines.filter((l) => l.startsWith('{"t":')).map((l) => JSON.parse(l));
+    assert.deepEqual(traced.map((e) => e.name), st.events.map((e) => e.name));
+    assert.equal(lines[lines.length - 1], "tallyfruit: the game ended with status 0");
+    await h.waitFor(page, () => !tfPage.saving && tfPage.saves > 0);
+
+    // A new visit reads the saved record back from IndexedDB.
+    const again = await h.openPage(browser);
+    await again.goto(server.url);
+    await h.waitForStart(again);
+    const saved = await again.evaluate(() => JSON.parse(new TextDecoder().decode(FS.readFile("/data/databox_custom.json"))));
+    const names = saved.topScores.map((row) => row.name);
+    assert.ok(names.includes("Ann Marie-L"), `top five: ${JSON.stringify(saved.topScores)}`);  // cut to 11 bytes
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("two questions played, the page reloaded: the level resumes at the third", async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(server.url + "?level=1&seed=5&autoplay=correct");
+    await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 60000);
+    await h.waitFor(page, () => !tfPage.saving && tfPage.saves > 0);
+    // The bot goes on past the instructions; the level shows its saved place.
+    await page.goto(server.url + "?level=1&seed=5&autoplay=correct");
+    await h.waitForEvent(page, "e.name === 'level_start'", 30000);
+    const first = await h.waitForEvent(page, "e.name === 'score_updated'", 30000);
+    assert.equal(first.data.countCorrect, 2);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("sound is muted until the first tap, then plays", async () => {
+  const browser = await h.launch({ autoplaySound: false });
+  try {
+    const page = await h.openPage(browser);
+    // Headless chromium lets any page sound; a phone's browser keeps an audio context
+    // suspended until a tap resumes it. Stand in for that policy.
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext || window.webkitAudioContext;
+      class Policed extends Real {
+        constructor(...a) { super(...a); this.tfAllowed = false; super.suspend(); }
+        get state() { return this.tfAllowed ? super.state : "suspended"; }
+        resume() {
+          if (!navigator.userActivation.isActive) return Promise.resolve();
+          this.tfAllowed = true;
+          return super.resume();
+        }
+      }
+      window.AudioContext = window.webkitAudioContext = Policed;
+    });
+    await page.goto(server.url);
+    await h.waitForStart(page);
+    await new Promise((r) => setTimeout(r, 500));
+    const before = await page.evaluate(() => ({ state: Module.SDL2.audioContext.state, playing: Module.ccall("tf_web_mixer_playing", "number", [], []) }));
+    assert.deepEqual(before, { state: "suspended", playing: 0 });
+    // Sounds asked for while muted still end on time: the start screen's voice and music began.
+    assert.ok((await page.evaluate(() => tfPage.events.filter((e) => e.name === "sound").length)) > 0);
+    await page.touchscreen.tap(60, 700);  // the lawn: nothing there to press
+    await h.waitFor(page, () => Module.SDL2.audioContext.state === "running", undefined, 10000);
+    await h.waitFor(page, () => Module.ccall("tf_web_mixer_playing", "number", [], []) > 0, undefined, 5000);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("with the server stopped, a reload still shows the start screen", async () => {
+  const own = await h.startServer();
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(own.url);
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
+    await own.stop();
+    page.logs.length = 0;
+    await page.reload();
+    await h.waitForStart(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    const colours = await h.colourCount(browser, await page.screenshot());
+    assert.ok(colours >= 300, `the offline start screen shows ${colours} colours`);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+    await own.stop();
+  }
+});
