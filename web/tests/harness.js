@@ -26,7 +26,11 @@ function startServer() {
         clearTimeout(timer);
         resolve({
           url: m[1],
-          stop: () => new Promise((r) => { if (child.exitCode !== null) return r(); child.once("exit", r); child.kill(); }),
+          stop: () => new Promise((r) => {
+            if (child.exitCode !== null || child.signalCode !== null) return r();
+            child.once("exit", () => r());
+            child.kill();
+          }),
         });
       }
     });

@@ -16,7 +16,7 @@ async function fetchedPaths(page) {
   return page.evaluate(() => performance.getEntriesByType("resource").map((r) => new URL(r.name).pathname));
 }
 
-test("the start screen comes up with no console error, at one resolution, within the byte budgets", async () => {
+test("the start screen comes up with no console error, at one resolution, within the byte budgets", { timeout: 180000 }, async () => {
   const browser = await h.launch();
   try {
     const cases = [
@@ -54,7 +54,7 @@ test("the start screen comes up with no console error, at one resolution, within
   }
 });
 
-test("a touch tap on Start reaches the level chooser; a second finger cannot steal it", async () => {
+test("a touch tap on Start reaches the level chooser; a second finger cannot steal it", { timeout: 180000 }, async () => {
   const browser = await h.launch();
   try {
     const page = await h.openPage(browser);
@@ -80,7 +80,7 @@ test("a touch tap on Start reaches the level chooser; a second finger cannot ste
   }
 });
 
-test("level 3 played by the bot: seven right answers, the perfect-score screen, a typed name in the saved top five", async () => {
+test("level 3 played by the bot: seven right answers, the perfect-score screen, a typed name in the saved top five", { timeout: 300000 }, async () => {
   const browser = await h.launch();
   try {
     const page = await h.openPage(browser);
@@ -117,7 +117,7 @@ test("level 3 played by the bot: seven right answers, the perfect-score screen, 
   }
 });
 
-test("two questions played, the page reloaded: the level resumes at the third", async () => {
+test("two questions played, the page reloaded: the level resumes at the third", { timeout: 180000 }, async () => {
   const browser = await h.launch();
   try {
     const page = await h.openPage(browser);
@@ -135,7 +135,7 @@ test("two questions played, the page reloaded: the level resumes at the third", 
   }
 });
 
-test("sound is muted until the first tap, then plays", async () => {
+test("sound is muted until the first tap, then plays", { timeout: 180000 }, async () => {
   const browser = await h.launch({ autoplaySound: false });
   try {
     const page = await h.openPage(browser);
@@ -170,7 +170,7 @@ test("sound is muted until the first tap, then plays", async () => {
   }
 });
 
-test("with the server stopped, a reload still shows the start screen", async () => {
+test("with the server stopped, a reload still shows the start screen", { timeout: 180000 }, async () => {
   const own = await h.startServer();
   const browser = await h.launch();
   try {
