@@ -66,7 +66,14 @@ bool validTopScores(json& v) {
     if (ok) {
       auto n = row.find("name");
       auto val = row.find("value");
-      ok = n != row.end() && n->is_string() && val != row.end() && wholeInRange(*val, 0, kMax);
+      bool scored = val != row.end() && wholeInRange(*val, 0, kMax);
+      if (scored && n == row.end()) {
+        // Points without a name keep their place under the name the table shows for them.
+        repaired("databox::init top score row " + std::to_string(i + 1) + " has no name, named anonymous");
+        row["name"] = "anonymous";
+        continue;
+      }
+      ok = n != row.end() && n->is_string() && scored;
     }
     if (!ok) {
       repaired("databox::init top score row " + std::to_string(i + 1) + " has a wrong value (" + brief(row) +

@@ -3,6 +3,10 @@
 #include "engine/engine.hpp"
 #include "libs/device.hpp"
 #include "libs/stringUtils.hpp"
+#include "modules/app/eventManager.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
 #include "modules/play/score.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "modules/celebrate/tweenParams.hpp"
@@ -53,6 +57,10 @@ void SceneOverlayScores::create(eng::Scene& s) {
   valueTexts.clear();
   nameTexts.clear();
   nameField.reset();
+  fieldFrame.reset();
+  prompt.reset();
+  btnOk.reset();
+  promptVoiceTimer = 0;
   position.reset();
   dim = uiBackground().getWholeScreenRect(s.view);
   closesOnEnd(dim);
@@ -88,6 +96,11 @@ void SceneOverlayScores::showWill(eng::Scene& s) {
       long long val = v.is_number_integer() ? v.get<long long>() : static_cast<long long>(v.get<double>());
       drawTopScores(score().getNewTopScores(pos, val, ""));
       showEditField(pos, val);
+      // Reopened after a suspend: what had been typed is there again.
+      if (params.contains("name") && params["name"].is_string()) {
+        pendingName = cutUtf8(params["name"].get<std::string>(), kNameBytes);
+        nameField->setText(pendingName);
+      }
       return;
     }
     eng::logError("scene_overlay_scores::show new row not usable, showing the table: " + data->dump());
@@ -130,28 +143,85 @@ void SceneOverlayScores::showEditField(int pos, long long val) {
   position = pos;
   value = val;
   pendingName.clear();
+  kept.reset();
   valueTexts[pos - 1]->setText(stringUtils().thousandsSeparate(val));
   nameTexts[pos - 1]->setText("");
   if (!nameField) {
+    // A framed white box on the row, so a child sees where the name goes.
+    fieldFrame = eng::newRect(panel, 0, 0, kFieldWidth + 6, kFieldHeight + 6);
+    fieldFrame->setAnchor(0, 0);
+    fieldFrame->setFillColor(0.8f, 0.52f, 0.2f);
     nameField = std::make_shared<eng::TextField>(0, 0, kFieldWidth, kFieldHeight, eng::TextField::Input::Plain);
     nameField->font = "Chalkboard";
     nameField->fontSize = kFontSize;
-    auto view = nameField->view();
-    // Drawn without its box: the typed name sits on the panel's row like the other names.
-    for (size_t i = 0; i < view->numChildren(); ++i) {
-      const auto& part = view->child(i);
-      if (auto box = std::dynamic_pointer_cast<eng::Rect>(part)) box->isVisible = false;
-      if (auto t = std::dynamic_pointer_cast<eng::Text>(part)) t->setFillColor(kRed, kGreen, kBlue);
-    }
+    nameField->box()->setFillColor(1, 1, 1, 1);
+    nameField->label()->setFillColor(kRed, kGreen, kBlue);
     nameField->refresh();
-    panel->insert(view);
+    panel->insert(nameField->view());
     nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayScores().onNameInput(n); });
+    // A tap on the box gives it the keyboard again.
+    std::weak_ptr<eng::TextField> weak = nameField;
+    nameField->view()->addTouchListener([weak](const eng::TouchEvent& ev) {
+      if (auto f = weak.lock(); f && ev.phase == eng::TouchPhase::Began) eng::engine().native().setKeyboardFocus(f);
+      return true;
+    });
+    prompt = eng::newImage(panel, "images/sceneScore/textTypeYourName.png", kPromptWidth, kPromptHeight);
+    prompt->setAnchor(0, 0);
+    prompt->x = (kPanelWidth - kPromptWidth) / 2;
+    prompt->y = kPromptTop;
+    btnOk = uiButtons().get("images/uiButtons/btnOk", [] { sceneOverlayScores().submitName(); });
+    panel->insert(btnOk);
+    btnOk->x = (kPanelWidth - btnOk->width()) / 2;
+    btnOk->y = kOkTop;
   }
   nameField->setText("");
   auto view = nameField->view();
-  view->x = nameTexts[pos - 1]->x;
+  view->x = nameTexts[pos - 1]->x - 8;
   view->y = rowY(pos) - kFieldHeight / 2 + (device().isAndroid ? 5 : 0);
+  fieldFrame->x = view->x - 3;
+  fieldFrame->y = view->y - 3;
   eng::engine().native().setKeyboardFocus(nameField);
+}
+
+void SceneOverlayScores::showDid(eng::Scene&) {
+  if (!position) return;
+  // Said once, after the total score has been read out.
+  auto& sched = eng::engine().scheduler();
+  auto tries = std::make_shared<int>(0);
+  promptVoiceTimer = sched.timer(100, [tries] {
+    auto& self = sceneOverlayScores();
+    if (!self.position) {
+      eng::engine().scheduler().cancelTimer(self.promptVoiceTimer);
+      return;
+    }
+    if (sound().isPlaying("your_total_score") && ++*tries < 40) return;
+    eng::engine().scheduler().cancelTimer(self.promptVoiceTimer);
+    self.promptVoiceTimer = 0;
+    sound().voiceOver("type_your_name");
+  }, 0);
+}
+
+void SceneOverlayScores::submitName() {
+  if (position) score().saveNewTopScore(*position, value, pendingName);
+  position.reset();
+  close();
+}
+
+void SceneOverlayScores::keepPendingEntry() {
+  if (position && eng::engine().scenes().overlayName() == scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES)
+    kept = Kept{*position, value, pendingName};
+}
+
+void SceneOverlayScores::reopenPendingEntry() {
+  if (!kept) return;
+  Kept k = *kept;
+  kept.reset();
+  eng::logInfo("scene_overlay_scores::reopenPendingEntry the name asked for again after a suspend");
+  json params = json::object();
+  params["data"] = json{{"position", k.position}, {"value", k.value}};
+  params["name"] = k.name;
+  eventManager().dispatchEvent(events::SHOW_OVERLAY,
+                               json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}, {"params", params}});
 }
 
 void SceneOverlayScores::onNameInput(const eng::TextField::Notice& n) {
@@ -162,9 +232,7 @@ void SceneOverlayScores::onNameInput(const eng::TextField::Notice& n) {
     pendingName = cutUtf8(n.text, kNameBytes);
     if (nameField && nameField->text() != pendingName) nameField->setText(pendingName);
   } else if (n.phase == "submitted") {
-    if (position) score().saveNewTopScore(*position, value, pendingName);
-    position.reset();
-    close();
+    submitName();
   }
 }
 
@@ -189,6 +257,14 @@ void SceneOverlayScores::hideDid(eng::Scene&) {
     nameField->view()->removeSelf();
     nameField.reset();
   }
+  for (auto o : std::initializer_list<eng::ObjectPtr>{fieldFrame, prompt})
+    if (o) o->removeSelf();
+  fieldFrame.reset();
+  prompt.reset();
+  if (btnOk) btnOk->clean();
+  btnOk.reset();
+  if (promptVoiceTimer) eng::engine().scheduler().cancelTimer(promptVoiceTimer);
+  promptVoiceTimer = 0;
   position.reset();
 }
 
@@ -196,6 +272,7 @@ void makeSceneOverlayScores(eng::Scene& scene) {
   scene.create = [](eng::Scene& s) { sceneOverlayScores().create(s); };
   scene.show = [](eng::Scene& s, eng::Phase p) {
     if (p == eng::Phase::Will) sceneOverlayScores().showWill(s);
+    else sceneOverlayScores().showDid(s);
   };
   scene.hide = [](eng::Scene& s, eng::Phase p) {
     if (p == eng::Phase::Will) sceneOverlayScores().hideWill(s);

@@ -10,6 +10,8 @@
 
 #include "engine/native.hpp"
 #include "engine/scenes.hpp"
+#include "engine/scheduler.hpp"
+#include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
 
@@ -17,7 +19,9 @@ struct SceneOverlayScores {
   static constexpr double kPanelWidth = 577, kPanelHeight = 666;
   static constexpr double kValueX = 80, kNameX = 210;
   static constexpr double kFirstRowY = 200, kRowStep = 84;
-  static constexpr double kFieldWidth = 250, kFieldHeight = 80;
+  static constexpr double kFieldWidth = 300, kFieldHeight = 64;
+  static constexpr double kPromptWidth = 400, kPromptHeight = 56, kPromptTop = 100;
+  static constexpr double kOkTop = 568;
   static constexpr double kFontSize = 42;
   static constexpr size_t kNameBytes = 11;
 
@@ -25,14 +29,29 @@ struct SceneOverlayScores {
   std::shared_ptr<eng::Rect> dim, closeArea;
   std::vector<std::shared_ptr<eng::Text>> valueTexts, nameTexts;  // one per row, while shown
   std::shared_ptr<eng::TextField> nameField;
+  std::shared_ptr<eng::Rect> fieldFrame;
+  std::shared_ptr<eng::Image> prompt;
+  ImageButtonPtr btnOk;
+  eng::TimerId promptVoiceTimer = 0;
   double startY = 0;
   // The new row, while a name is asked for.
   std::optional<int> position;
   long long value = 0;
   std::string pendingName;
+  // A new row whose name was being typed when the app was suspended: asked for again on resume.
+  struct Kept {
+    int position;
+    long long value;
+    std::string name;
+  };
+  std::optional<Kept> kept;
 
   void create(eng::Scene& s);
   void showWill(eng::Scene& s);
+  void showDid(eng::Scene& s);
+  void submitName();
+  void keepPendingEntry();
+  void reopenPendingEntry();
   void hideWill(eng::Scene& s);
   void hideDid(eng::Scene& s);
   void drawTopScores(const nlohmann::json& rows);

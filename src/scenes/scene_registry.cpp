@@ -55,6 +55,8 @@ void installHooks() {
   h.menuInitialize = [] { slideoutMenu().initialize(); };
   h.menuIsShown = [] { return slideoutMenu().isShown(); };
   h.menuHide = [] { slideoutMenu().hide(); };
+  h.keepPendingEntry = [] { sceneOverlayScores().keepPendingEntry(); };
+  h.reopenPendingEntry = [] { sceneOverlayScores().reopenPendingEntry(); };
   h.sharingInit = [] { sharing().init(); };
   h.onShareEmail = [] { sharing().onShareEmail(); };
   h.ratingInit = [] { rating().init(); };

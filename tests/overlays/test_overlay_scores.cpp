@@ -1,6 +1,8 @@
 // The high-score table: shown from the menu, and with a name field for a new total.
 #include "overlaysFixture.hpp"
 
+#include <algorithm>
+
 #include "libs/databox.hpp"
 #include "scenes/scene_overlay_scores.hpp"
 
@@ -69,16 +71,26 @@ TEST_F(ScoresOverlay, NewTotalAtPositionFiveIsNamedAndStoredOnSubmit) {
   auto field = ov().nameField;
   ASSERT_TRUE(field);
   EXPECT_EQ(e().native().keyboardFocus(), field);
-  // The field sits over row 5's name.
+  // The field sits over row 5's name: the typed name starts where the names stand.
   auto fb = field->view()->contentBounds();
   auto nb = ov().nameTexts[4]->contentBounds();
-  EXPECT_NEAR(fb.xMin, nb.xMin, 1);
+  EXPECT_NEAR(field->label()->contentBounds().xMin, nb.xMin, 3);
   EXPECT_NEAR((fb.yMin + fb.yMax) / 2, (nb.yMin + nb.yMax) / 2, 1);
+  // A visible box with a caret, the prompt in words (and, once, in the voice) and an OK button.
+  EXPECT_TRUE(field->view()->effectivelyVisible());
+  EXPECT_TRUE(field->box()->isVisible);
+  EXPECT_GT(field->box()->fill.a, 0.9f);
+  EXPECT_TRUE(field->focused());
+  ASSERT_TRUE(ov().prompt);
+  EXPECT_EQ(ov().prompt->path(), "images/sceneScore/textTypeYourName.png");
+  ASSERT_TRUE(ov().btnOk);
+  settle(1500);
+  EXPECT_EQ(std::count(plays.begin(), plays.end(), "type_your_name"), 1);
   // Not yet stored.
   EXPECT_EQ(onDisk()["topScores"][4]["name"], "E");
 
   type("Kim");
-  submitField();
+  tapObject(ov().btnOk);  // submits as Return does
   EXPECT_TRUE(sm().overlayName().empty());
   EXPECT_FALSE(e().native().keyboardFocus());
   json saved = onDisk()["topScores"];
@@ -133,7 +145,7 @@ TEST_F(ScoresOverlay, PanelKeepsItOpenDimmedAreaAndCloseAreaDropTheNewRow) {
   type("Max");
   // On the panel, away from the close area: nothing happens.
   auto pb = ov().panel->contentBounds();
-  tap((pb.xMin + pb.xMax) / 2, pb.yMax - 40);
+  tap(pb.xMin + 60, pb.yMin + 300);
   EXPECT_EQ(sm().overlayName(), kScores);
   // The dimmed area closes without storing.
   tap(5, e().contentHeight() - 5);
@@ -150,7 +162,9 @@ TEST_F(ScoresOverlay, PanelKeepsItOpenDimmedAreaAndCloseAreaDropTheNewRow) {
   EXPECT_FALSE(ov().nameField);
 }
 
-TEST_F(ScoresOverlay, SuspendClosesAndDropsIt) {
+// A phone call or a switch to another app while the name is typed does not lose the new top
+// score: the overlay closes, and on resume it opens again with what was typed.
+TEST_F(ScoresOverlay, SuspendKeepsTheNameBeingTypedAndResumeAsksAgain) {
   boot();
   openNew(1, 4321);
   type("Max");
@@ -158,6 +172,59 @@ TEST_F(ScoresOverlay, SuspendClosesAndDropsIt) {
   EXPECT_TRUE(sm().overlayName().empty());
   EXPECT_FALSE(e().native().keyboardFocus());
   EXPECT_EQ(onDisk()["topScores"][0]["value"], 0);
+  dispatch("application_resume");
+  settle(500);
+  ASSERT_EQ(sm().overlayName(), kScores);
+  ASSERT_TRUE(ov().nameField);
+  EXPECT_EQ(ov().nameField->text(), "Max");
+  EXPECT_EQ(valueAt(1), "4,321");
+  EXPECT_EQ(e().native().keyboardFocus(), ov().nameField);
+  type("ine");
+  submitField();
+  EXPECT_EQ(onDisk()["topScores"][0]["name"], "Maxine");
+  EXPECT_EQ(onDisk()["topScores"][0]["value"], 4321);
+
+  // Only once: a later resume opens nothing; a table shown from the menu is not asked again.
+  dispatch("application_suspend");
+  dispatch("application_resume");
+  EXPECT_TRUE(sm().overlayName().empty());
+  openOverlay(kScores);
+  dispatch("application_suspend");
+  dispatch("application_resume");
+  EXPECT_TRUE(sm().overlayName().empty());
+
+  // Closing it by hand after the resume still drops it.
+  openNew(1, 9000);
+  dispatch("application_suspend");
+  dispatch("application_resume");
+  ASSERT_EQ(sm().overlayName(), kScores);
+  tap(5, e().contentHeight() - 5);
+  EXPECT_TRUE(sm().overlayName().empty());
+  EXPECT_EQ(onDisk()["topScores"][0]["value"], 4321);
+  dispatch("application_resume");
+  EXPECT_TRUE(sm().overlayName().empty());
+}
+
+// A saved row without a name is mended alone at start-up ("anonymous", its points kept); the
+// rest of the table stays.
+TEST_F(ScoresOverlay, ASavedRowWithoutANameIsRepairedAlone) {
+  json t = table({{"Ann", 900}, {"Bob", 800}});
+  t.push_back({{"value", 700}});
+  t.push_back({{"value", 600}, {"at", "2026-01-02"}});
+  t.push_back({{"name", "Di"}, {"value", 500}});
+  json record = {{"topScores", t}, {"isSound", true}};
+  boot("iPad", record);
+  json stored = tf::databox().get("topScores");
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored[0], (json{{"name", "Ann"}, {"value", 900}}));
+  EXPECT_EQ(stored[1], (json{{"name", "Bob"}, {"value", 800}}));
+  EXPECT_EQ(stored[2], (json{{"name", "anonymous"}, {"value", 700}}));
+  EXPECT_EQ(stored[3], (json{{"name", "anonymous"}, {"value", 600}, {"at", "2026-01-02"}}));
+  EXPECT_EQ(stored[4], (json{{"name", "Di"}, {"value", 500}}));
+  openOverlay(kScores);
+  EXPECT_EQ(nameAt(3), "anonymous");
+  EXPECT_EQ(valueAt(3), "700");
+  EXPECT_EQ(nameAt(5), "Di");
 }
 
 TEST_F(ScoresOverlay, PanelMovesUpWhileEditingOnlyOnScreensThatAreNotTall) {

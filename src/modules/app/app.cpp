@@ -231,6 +231,8 @@ void App::onParentalSolved(const Event& e) {
 }
 
 void App::onApplicaitonSuspend(const Event&) {
+  // A new top score whose name is being typed is not lost to a phone call.
+  if (hooks().keepPendingEntry) hooks().keepPendingEntry();
   eng::engine().scenes().hideOverlay();
   eng::engine().native().setKeyboardFocus(nullptr);
 }
@@ -238,6 +240,7 @@ void App::onApplicaitonSuspend(const Event&) {
 void App::onApplicaitonResume(const Event&) {
   eng::engine().scenes().hideOverlay();
   eng::engine().native().setKeyboardFocus(nullptr);
+  if (hooks().reopenPendingEntry) hooks().reopenPendingEntry();
 }
 
 void App::onSystemEvent(const std::string& type) {

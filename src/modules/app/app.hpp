@@ -38,6 +38,8 @@ struct Hooks {
   std::function<void()> menuHide;        // back key
   std::function<void()> onShareEmail;    // the share e-mail once its gate is solved
   std::function<void()> stopPlay;        // player switch: the level in play stops now
+  std::function<void()> keepPendingEntry;    // suspend: a name being typed is kept aside
+  std::function<void()> reopenPendingEntry;  // resume: and asked for again
 };
 Hooks& hooks();
 
