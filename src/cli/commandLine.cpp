@@ -42,8 +42,7 @@ std::string usageText() {
   --headless              no window, virtual clock, runs as fast as possible
   --seed N                fixed random seed (reproducible runs)
   --run-ms N              stop after N ms of game time
-  --trace FILE            write every bus event and every sound that starts as one
-                          JSON line {"t", "name", "data"} (sounds: name "sound", data {"key"})
+  --trace FILE            write each bus event and each sound started as a JSON line
   --screenshot MS:FILE    save the screen at game time MS as a PNG (repeatable)
   --level N               start at level N's instructions (1 to 8)
   --player N              play as player N (1 to 4); each has a saved record of their own
