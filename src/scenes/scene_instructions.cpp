@@ -90,7 +90,8 @@ void SceneInstructions::showDid(eng::Scene&) {
   sound().voiceOver("level" + std::to_string(levelId) + "_instructions");
 }
 
-void SceneInstructions::hideWill(eng::Scene&) { sound().stopSound(); }
+// The voice-over stops; a button's click sounds to its end over the fade.
+void SceneInstructions::hideWill(eng::Scene&) { sound().stopAllExcept("soundButtonClick"); }
 
 void SceneInstructions::hideDid(eng::Scene&) {
   if (background) {

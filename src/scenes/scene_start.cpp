@@ -140,7 +140,8 @@ void SceneStart::cancelJump() {
 
 void SceneStart::hideWill(eng::Scene&) {
   cancelJump();
-  sound().stopSound();
+  // The music and the squeaks stop; the start button's click sounds to its end over the fade.
+  sound().stopAllExcept("soundButtonClick");
   for (auto& [id, c] : characters) {
     if (!c) continue;
     c->pause();

@@ -160,4 +160,55 @@ TEST_F(SceneStartTest, WithSoundOffTheCharactersStillJump) {
   EXPECT_NE(sceneStart().jumpTimer, 0u);
 }
 
+// The start button's click is heard whole: the scene change stops the music, not the click.
+TEST_F(SceneStartTest, StartClickSoundsToItsEndOverTheSceneChange) {
+  auto& in = e().input();
+  auto c = centre(sceneStart().buttonStart);
+  in.touch(eng::TouchPhase::Began, c.x, c.y);
+  e().advance(50);
+  in.touch(eng::TouchPhase::Ended, c.x, c.y);
+  double clickStart = e().now();
+  const auto* click = tf::sound().entry("soundButtonClick");
+  ASSERT_TRUE(click && click->handle);
+  double length = e().audio().durationMs(click->handle);
+  ASSERT_GT(length, 50);
+  e().advance(20);  // the scene is leaving: its music has stopped
+  EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
+  EXPECT_TRUE(tf::sound().isPlaying("soundButtonClick"));
+  e().advance(length - 40);
+  EXPECT_TRUE(tf::sound().isPlaying("soundButtonClick")) << "cut off after " << e().now() - clickStart << " ms";
+  e().advance(100);
+  EXPECT_FALSE(tf::sound().isPlaying("soundButtonClick"));
+  settle();
+  EXPECT_EQ(sm().currentSceneName(), scenes::SCENE_CHOOSE_LEVEL);
+}
+
+// Switching the sound off and on again in a scene with music brings the music back; in a scene
+// without music nothing starts.
+TEST_F(SceneStartTest, MusicComesBackWhenTheSoundIsSwitchedOnAgain) {
+  ASSERT_TRUE(tf::sound().isPlaying("gameStart"));
+  tf::eventManager().dispatchEvent("sound_option_change", false);
+  settle(100);
+  EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
+  tf::eventManager().dispatchEvent("sound_option_change", true);
+  settle(100);
+  EXPECT_TRUE(tf::sound().isPlaying("gameStart"));
+  EXPECT_EQ(plays_of("gameStart"), 2);
+
+  // Started with the sound off, the start scene's music begins once it is switched on.
+  boot("iPhoneTall", json{{"isSound", false}});
+  EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
+  tf::eventManager().dispatchEvent("sound_option_change", true);
+  settle(100);
+  EXPECT_TRUE(tf::sound().isPlaying("gameStart"));
+
+  // The chooser has no music: off and on again starts none.
+  go(scenes::SCENE_CHOOSE_LEVEL);
+  EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
+  tf::eventManager().dispatchEvent("sound_option_change", false);
+  tf::eventManager().dispatchEvent("sound_option_change", true);
+  settle(100);
+  EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "modules/app/app.hpp"
 
+#include "modules/app/sound.hpp"
+
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
 #include "libs/device.hpp"
@@ -184,6 +186,7 @@ void App::onSoundOptionChange(const Event& e) {
   startOptions.sound.reset();  // the player's choice ends a --sound override
   databox().set("isSound", on);
   if (!on) eng::engine().audio().stopAll();
+  else sound().resumeMusic();
 }
 
 void App::onUrlOpen(const Event& e) {

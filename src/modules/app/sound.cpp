@@ -92,6 +92,8 @@ void Sound::initSound(const std::string& key) {
 }
 
 void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
+  // A loop without end is the scene's music, also when asked for with the sound off.
+  if (loops < 0 && catalogue_.count(key)) music_ = key;
   if (!isSoundOn()) {
     if (onComplete) onComplete();
     return;
@@ -197,15 +199,32 @@ void Sound::voiceOverCloudContent(const std::string& content) {
 
 void Sound::stopSound(const std::optional<std::string>& key) {
   syncAudioBackend();
-  if (!backend_) return;
   if (key) {
     auto it = catalogue_.find(*key);
     if (it != catalogue_.end() && it->second.channel) {
-      eng::engine().audio().stop(*it->second.channel);
+      if (music_ == *key) music_.reset();
+      if (backend_) eng::engine().audio().stop(*it->second.channel);
       return;
     }
   }
+  music_.reset();
+  if (!backend_) return;
   eng::engine().audio().stopAll();
+}
+
+void Sound::stopAllExcept(const std::string& key) {
+  syncAudioBackend();
+  music_.reset();
+  if (!backend_) return;
+  auto& audio = eng::engine().audio();
+  for (auto& [channel, owner] : channelKey_)
+    if (owner != key && audio.isPlaying(channel)) audio.stop(channel);
+}
+
+void Sound::resumeMusic() {
+  if (!music_ || !isSoundOn() || isPlaying(*music_)) return;
+  std::string key = *music_;
+  playSound(key, nullptr, -1);
 }
 
 bool Sound::isPlaying(const std::string& key) const {

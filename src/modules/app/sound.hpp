@@ -46,6 +46,11 @@ class Sound {
   void voiceOverSentence(const std::vector<std::string>& words);
   // With a played catalogue key: that key's latest play only; otherwise everything.
   void stopSound(const std::optional<std::string>& key = std::nullopt);
+  // Everything but the latest plays of `key` (a button's click finishing over a scene change).
+  void stopAllExcept(const std::string& key);
+  // The sound was switched on again: the music of the scene (the loop asked for last and not
+  // stopped since) starts again.
+  void resumeMusic();
   void initSound(const std::string& key);
   // Preloads the effects that answer a touch, so their first play has no load delay.
   void initialize();
@@ -71,6 +76,7 @@ class Sound {
   void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index);
   std::map<std::string, SoundEntry> catalogue_;
   std::map<int, std::string> channelKey_;  // which key a channel played last
+  std::optional<std::string> music_;       // the endless loop asked for last, until stopped
   const eng::Audio* backend_ = nullptr;  // the audio service the handles were loaded by
   std::function<void(const std::string&, double)> observer_;
 };
