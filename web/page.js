@@ -6,6 +6,8 @@
 "use strict";
 
 (function () {
+  // Every file of the page is a resource entry (the tests and budgets read them).
+  if (performance.setResourceTimingBufferSize) performance.setResourceTimingBufferSize(5000);
   const BUILD = "__TALLYFRUIT_BUILD__";
   const CACHE = "tallyfruit-" + BUILD;
   const params = new URLSearchParams(window.location.search);
@@ -67,6 +69,7 @@
     firstFrame() {
       page.firstFrameAt = performance.now();
       page.startBytes = page.bytesFetched;
+      releasePuts();
       loading.style.display = "none";
       fitCanvas();
       canvas.focus();
@@ -151,13 +154,23 @@
   });
 
   // ---- files: the page's cache first, then the network (and into the cache) ----
-  let cache = null;
+  // A first visit of a build finds its cache empty and skips the look-ups; what it fetches is
+  // put in the cache once the start screen is up, so the writes do not slow the start.
+  let cache = null, cacheEmpty = true;
   const cacheReady = ("caches" in window ? caches.open(CACHE).catch(() => null) : Promise.resolve(null))
-    .then((c) => { cache = c; });
+    .then(async (c) => {
+      cache = c;
+      if (c) cacheEmpty = !(await c.match("files.json"));
+    });
+  let heldPuts = [];
+  function keep(url, res) {
+    page.caching++;
+    cache.put(url, res).catch(() => {}).finally(() => { page.caching--; });
+  }
 
   async function fetchFile(url) {
     await cacheReady;
-    if (cache) {
+    if (cache && !cacheEmpty) {
       const hit = await cache.match(url);
       if (hit) return new Uint8Array(await hit.arrayBuffer());
     }
@@ -166,10 +179,16 @@
     const body = await res.clone().arrayBuffer();
     page.bytesFetched += body.byteLength;
     if (cache) {
-      page.caching++;
-      cache.put(url, res).catch(() => {}).finally(() => { page.caching--; });
+      if (heldPuts) { page.caching++; heldPuts.push([url, res]); } else keep(url, res);
     }
     return new Uint8Array(body);
+  }
+  function releasePuts() {
+    const held = heldPuts || [];
+    heldPuts = null;
+    // files.json last: a cache that has it holds everything fetched before it.
+    held.sort((a, b) => (a[0] === "files.json") - (b[0] === "files.json"));
+    for (const [url, res] of held) { page.caching--; keep(url, res); }
   }
 
   async function fetchAll(list, into) {
@@ -185,13 +204,17 @@
         }
       }
     }
-    await Promise.all(Array.from({ length: 8 }, worker));
+    await Promise.all(Array.from({ length: 12 }, worker));
   }
 
   function writeAsset(path, data) {
     const full = "/assets/" + path;
-    FS.mkdirTree(full.substring(0, full.lastIndexOf("/")));
-    FS.writeFile(full, data);
+    try {
+      FS.mkdirTree(full.substring(0, full.lastIndexOf("/")));
+      FS.writeFile(full, data);
+    } catch (e) {
+      console.error("tallyfruit: cannot write " + full + ": " + e);
+    }
   }
 
   // Which files a resolution needs: those without a double-resolution twin, and of each pair
@@ -215,6 +238,18 @@
   const everythingFirst = params.has("level");
 
   let restList = [];
+  const firstFiles = listPromise.then(async (list) => {
+    const first = listFor(list.files, "start", page.hiRes);
+    restList = listFor(list.files, "rest", page.hiRes);
+    if (everythingFirst) { first.push(...restList); restList = []; }
+    const got = [];
+    await fetchAll(first, (p, data) => got.push([p, data]));
+    performance.mark("tf-start-files");
+    return got;
+  }).catch((e) => {
+    console.error("tallyfruit: cannot read the list of files: " + e);
+    return [];
+  });
   var Module = {
     arguments: args,
     canvas: canvas,
@@ -223,8 +258,8 @@
     printErr: (text) => console.error(text),
     instantiateWasm(imports, receive) {
       wasmPromise
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((result) => receive(result.instance))
+        .then((bytes) => { performance.mark("tf-code-fetched"); return WebAssembly.instantiate(bytes, imports); })
+        .then((result) => { performance.mark("tf-code-ready"); receive(result.instance); })
         .catch((e) => console.error("tallyfruit: cannot start the game: " + e));
       return {};
     },
@@ -237,18 +272,12 @@
         if (err) console.error("tallyfruit: cannot read the saved progress: " + err);
         Module.removeRunDependency("tf-data");
       });
-      // What the start screen needs, before the game starts.
+      // What the start screen needs, before the game starts (fetched while the code loads).
       Module.addRunDependency("tf-assets");
-      listPromise.then(async (list) => {
-        const first = listFor(list.files, "start", page.hiRes);
-        restList = listFor(list.files, "rest", page.hiRes);
-        if (everythingFirst) { first.push(...restList); restList = []; }
-        await fetchAll(first, writeAsset);
-        Module.removeRunDependency("tf-assets");
-      }).catch((e) => {
-        console.error("tallyfruit: cannot read the list of files: " + e);
-        Module.removeRunDependency("tf-assets");
-      });
+      firstFiles.then((files) => {
+        for (const [p, data] of files) writeAsset(p, data);
+      }).catch((e) => console.error("tallyfruit: cannot lay out the files: " + e))
+        .finally(() => Module.removeRunDependency("tf-assets"));
     }],
     onRuntimeInitialized() { window.FS_ready = true; },
     postRun: [function () {

@@ -56,6 +56,7 @@ struct BrowserLoop {
   double last = 0, acc = 0, endMs = -1;
   std::function<void(int)> onEnd;
   bool running = false;
+  bool drawn = false;  // the first frame is on the screen
   // Update plus render time of the latest frames, for the page's own measurements.
   std::vector<double> work;
   size_t next = 0;
@@ -109,7 +110,10 @@ void Engine::browserFrame() {
   else
     g_loop.work[g_loop.next] = work;
   g_loop.next = (g_loop.next + 1) % kWorkFrames;
-  if (++stats_.frames == 1) tf_page_first_frame();
+  if (!g_loop.drawn) {
+    g_loop.drawn = true;
+    tf_page_first_frame();
+  }
   if (quit_) {
     g_loop.running = false;
     emscripten_cancel_main_loop();

@@ -28,6 +28,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser that closes while a file is on its way is no fault of the server's.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main() -> int:
     ap = argparse.ArgumentParser(description="Serve the Tallyfruit page on 127.0.0.1")
     ap.add_argument("dir")
@@ -38,7 +48,7 @@ def main() -> int:
         return 2
     handler = functools.partial(Handler, directory=a.dir)
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+        server = Server(("127.0.0.1", a.port), handler)
     except OSError as e:
         print(f"serve: cannot listen on 127.0.0.1:{a.port}: {e.strerror}", file=sys.stderr)
         return 1
