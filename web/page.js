@@ -57,6 +57,7 @@
     firstFrameAt: null,  // ms since navigation when the start screen was first drawn
     exitStatus: null,
     inputBox: null,
+    leaving: false,      // the game asked to leave (the back key at the start screen)
     saves: 0,            // copies of the data folder finished in IndexedDB
     saving: false,       // a copy is under way
     caching: 0,          // files on their way into the page's cache
@@ -144,14 +145,26 @@
   window.addEventListener("pagehide", persist);
 
   // ---- the back button is the back key on Android-like profiles ----
+  // One history entry of the page's own stands above the page: the back button pops it, the
+  // game takes the back key, and the entry is put back unless the game asked to leave.
+  let pushed = true;
   history.pushState({ tallyfruit: true }, "");
   window.addEventListener("popstate", () => {
-    if (window.FS_ready && Module.ccall("tf_web_back", "number", [], [])) {
+    pushed = false;
+    if (page.leaving) return;
+    const taken = window.FS_ready && Module.ccall("tf_web_back", "number", [], []);
+    if (page.leaving) return;
+    if (taken) {
       history.pushState({ tallyfruit: true }, "");
+      pushed = true;
     } else {
       history.back();
     }
   });
+  page.leave = () => {
+    page.leaving = true;
+    history.go(pushed ? -2 : -1);
+  };
 
   // ---- files: the page's cache first, then the network (and into the cache) ----
   // A first visit of a build finds its cache empty and skips the look-ups; what it fetches is

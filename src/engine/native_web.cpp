@@ -26,6 +26,9 @@ EM_JS(void, tf_page_set_input_text, (const char* text), {
 EM_JS(int, tf_page_open, (const char* url), {
   return Module.tfPage ? (Module.tfPage.open(UTF8ToString(url)) ? 1 : 0) : 0;
 });
+EM_JS(void, tf_page_leave, (), {
+  if (Module.tfPage) Module.tfPage.leave();
+});
 EM_JS(int, tf_page_dialog, (const char* title, const char* message, const char* ok, const char* cancel), {
   var text = UTF8ToString(title) + "\n\n" + UTF8ToString(message);
   if (!cancel) { window.alert(text); return 0; }
@@ -129,7 +132,12 @@ class WebNative : public HeadlessNative {
     if (!isWebLink(url)) return false;
     return tf_page_open(url.c_str()) != 0;
   }
-  void requestExit() override { engine().requestQuit(0); }
+  // A page does not close itself: the game goes back in the browser's history, as the back
+  // button at the start screen does in an app, and keeps running if there is nothing before.
+  void requestExit() override {
+    journal.push_back("exit");
+    tf_page_leave();
+  }
 
   // From the page's input element.
   void inputChanged(const std::string& value) {

@@ -135,6 +135,24 @@ test("two questions played, the page reloaded: the level resumes at the third", 
   }
 });
 
+test("on an Android profile the browser's back button walks back through the game", { timeout: 180000 }, async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(server.url + "?device=AndroidPhone&level=2&seed=4");
+    await h.waitForEvent(page, "e.name === 'scene_change' && e.data.sceneName === 'scenes.scene_instructions'");
+    await h.waitFor(page, () => tfPage.assetsReady);
+    await page.evaluate(() => history.back());
+    await h.waitForEvent(page, "e.name === 'scene_change' && e.data.sceneName === 'scenes.scene_choose_level'", 10000);
+    await page.evaluate(() => history.back());
+    await h.waitForEvent(page, "e.name === 'scene_change' && e.data.sceneName === 'scenes.scene_start'", 10000);
+    assert.equal(new URL(page.url()).search, "?device=AndroidPhone&level=2&seed=4", "the page is still there");
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("sound is muted until the first tap, then plays", { timeout: 180000 }, async () => {
   const browser = await h.launch({ autoplaySound: false });
   try {
