@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -145,6 +147,16 @@ class MixerAudio : public Audio {
     return ch;
   }
 
+  void setVolume(int channel, double volume) override {
+    if (channel < 0 || channel >= kChannels) return;
+    volume_[channel] = std::clamp(volume, 0.0, 1.0);
+    if (open_) Mix_Volume(channel, static_cast<int>(std::lround(volume_[channel] * MIX_MAX_VOLUME)));
+  }
+
+  double volume(int channel) const override {
+    return channel >= 0 && channel < kChannels ? volume_[channel] : 1.0;
+  }
+
   void stop(int channel) override {
     if (!open_ || channel < 0 || channel >= kChannels) return;
     forgetChannel(channel);
@@ -199,6 +211,7 @@ class MixerAudio : public Audio {
   bool open_;
   std::uint64_t nextPlay_ = 0;
   std::map<std::uint64_t, std::pair<int, std::function<void()>>> pending_;
+  double volume_[kChannels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::vector<std::function<void()>> silent_;
 };
 
@@ -270,6 +283,14 @@ class HeadlessAudio : public Audio {
     return ch;
   }
 
+  void setVolume(int channel, double volume) override {
+    if (channel >= 0 && channel < kChannels) busy_[channel].volume = std::clamp(volume, 0.0, 1.0);
+  }
+
+  double volume(int channel) const override {
+    return channel >= 0 && channel < kChannels ? busy_[channel].volume : 1.0;
+  }
+
   void stop(int channel) override {
     if (channel < 0 || channel >= kChannels) return;
     Slot& s = busy_[channel];
@@ -297,6 +318,7 @@ class HeadlessAudio : public Audio {
     std::string path;
     std::uint64_t playId = 0;
     TimerId timer = 0;
+    double volume = 1.0;
   };
   std::optional<double> manifestMs(const std::string& path) {
     if (!manifestRead_) {

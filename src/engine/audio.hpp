@@ -21,6 +21,9 @@ class Audio {
   virtual void stop(int channel) = 0;
   virtual void stopAll() = 0;
   virtual bool isPlaying(int channel) const = 0;
+  // Loudness of what plays on a channel, 0 (silent) to 1 (as recorded); set after play.
+  virtual void setVolume(int channel, double volume) = 0;
+  virtual double volume(int channel) const = 0;
   virtual int playingCount() const = 0;
   // Deliver completions that are due (called by the engine on the main loop).
   virtual void pump(double nowMs) = 0;

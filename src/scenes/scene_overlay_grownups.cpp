@@ -224,6 +224,7 @@ void SceneOverlayGrownups::drawTabs() {
 }
 
 void SceneOverlayGrownups::drawPage() {
+  sliders.clear();
   auto& native = eng::engine().native();
   if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
   nameField.reset();
@@ -323,15 +324,76 @@ void SceneOverlayGrownups::drawSettings() {
     label(page, row.detail, 96, y + 46, 18, kSoft);
     std::string name = row.name;
     tapArea(page, 30, y, kPanelWidth - 60, 64, [name] { sceneOverlayGrownups().toggleSetting(name); });
-    y += 72;
+    y += 64;
   }
-  label(page, "Each setting is this player's own; all are off in a new record.", 40, y + 16, 18, kSoft);
+  label(page, "The switches are this player's own; the volumes are this device's.", 40, y + 10, 18, kSoft);
+  drawVolumes(y + 40);
 
   double left = (kPanelWidth - 300) / 2;
   button(page, "images/sceneGrownups/btnProgress", left, kButtonsTop + 66 + kButtonGap, [] {
     sceneOverlayGrownups().shown = Page::Figures;
     sceneOverlayGrownups().drawPage();
   });
+}
+
+void SceneOverlayGrownups::drawVolumes(double top) {
+  sliders.clear();
+  const Sound::Kind kinds[] = {Sound::Kind::Voice, Sound::Kind::Effects, Sound::Kind::Music};
+  const char* names[] = {"Voice", "Effects", "Music"};
+  for (size_t i = 0; i < 3; ++i) {
+    double y = top + 42.0 * static_cast<double>(i);
+    Slider s;
+    s.kind = kinds[i];
+    s.title = label(page, names[i], 40, y, 22, kBrown, "Gothm Rounded Medium");
+    s.track = box(page, kSliderLeft, y - 5, kSliderWidth, 10, 0.86f, 0.78f, 0.64f);
+    s.fill = box(page, kSliderLeft, y - 5, 1, 10, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
+    s.knob = eng::newImage(page, "images/slideoutMenu/radiobuttonIsOn.png", 34, 34);
+    s.knob->setAnchor(0.5, 0.5);
+    s.knob->y = y;
+    s.value = label(page, "", kSliderLeft + kSliderWidth + 26, y, 20);
+    size_t index = i;
+    auto area = eng::newRect(page, 0, 0, kSliderWidth + 40, 40);
+    area->setAnchor(0, 0);
+    area->x = kSliderLeft - 20;
+    area->y = y - 20;
+    area->isVisible = false;
+    area->isHitTestable = true;
+    area->addTouchListener([this, index](const eng::TouchEvent& e) {
+      if (index >= sliders.size()) return true;
+      auto& in = eng::engine().input();
+      if (e.phase == eng::TouchPhase::Began) in.setFocus(sliders[index].area.lock(), e.id);
+      if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) in.setFocus(nullptr, e.id);
+      if (e.phase != eng::TouchPhase::Cancelled)
+        setVolume(index, (e.x - panel->x - kSliderLeft) / kSliderWidth);
+      return true;
+    });
+    s.area = area;
+    sliders.push_back(s);
+    showVolume(i);
+  }
+  markSlider();
+}
+
+void SceneOverlayGrownups::showVolume(size_t index) {
+  if (index >= sliders.size()) return;
+  Slider& s = sliders[index];
+  double v = sound().volume(s.kind);
+  s.fill->setSize(std::max(1.0, v * kSliderWidth), 10);
+  s.knob->x = kSliderLeft + v * kSliderWidth;
+  s.value->setText(percent(v));
+}
+
+void SceneOverlayGrownups::setVolume(size_t index, double v) {
+  if (index >= sliders.size()) return;
+  sound().setVolume(sliders[index].kind, std::clamp(v, 0.0, 1.0));
+  showVolume(index);
+}
+
+void SceneOverlayGrownups::markSlider() {
+  for (size_t i = 0; i < sliders.size(); ++i) {
+    const Ink& ink = i == sliderIndex ? kBlue : kBrown;
+    sliders[i].title->setFillColor(ink.r, ink.g, ink.b);
+  }
 }
 
 bool SceneOverlayGrownups::saveCsv() {
@@ -457,6 +519,12 @@ bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
   else if (key == "o") askStartOver();
   else if (key == "u") undoStartOver();
   else if (shown == Page::Settings && key == "n") focusName();
+  else if (shown == Page::Settings && !sliders.empty() && (key == "up" || key == "down" || key == "tab")) {
+    sliderIndex = key == "up" ? (sliderIndex + sliders.size() - 1) % sliders.size() : (sliderIndex + 1) % sliders.size();
+    markSlider();
+  } else if (shown == Page::Settings && sliderIndex < sliders.size() && (key == "left" || key == "right")) {
+    setVolume(sliderIndex, sound().volume(sliders[sliderIndex].kind) + (key == "left" ? -0.1 : 0.1));
+  }
   else if (shown == Page::Settings) {
     for (const auto& row : kSettings)
       if (key == row.key) toggleSetting(row.name);

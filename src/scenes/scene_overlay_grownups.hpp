@@ -7,7 +7,8 @@
 //
 // Keys on a desktop: 1 to 4 pick a player, s switches between figures and settings, c
 // saves the CSV, o starts over (return confirms), u undoes it, back closes; on the settings
-// page r, a, h and p switch the four settings and n puts the cursor in the name.
+// page r, a, h and p switch the four settings, n puts the cursor in the name, up and down
+// pick a volume and left and right change it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/input.hpp"
 #include "engine/native.hpp"
 #include "engine/scenes.hpp"
+#include "modules/app/sound.hpp"
 #include "modules/scenery/uiButtons.hpp"
 
 namespace tf {
@@ -51,6 +53,22 @@ struct SceneOverlayGrownups {
   void drawFigures();
   void drawSettings();
   void setStatus(const std::string& text);
+
+  // The device's volumes on the settings page: a slider each, dragged or set by the keys.
+  struct Slider {
+    Sound::Kind kind = Sound::Kind::Voice;
+    std::shared_ptr<eng::Text> title, value;
+    std::shared_ptr<eng::Rect> track, fill;
+    std::shared_ptr<eng::Image> knob;
+    std::weak_ptr<eng::Rect> area;
+  };
+  static constexpr double kSliderLeft = 180, kSliderWidth = 400;
+  std::vector<Slider> sliders;
+  size_t sliderIndex = 0;
+  void drawVolumes(double top);
+  void showVolume(size_t index);
+  void setVolume(size_t index, double volume);
+  void markSlider();
 
   // The actions, each also a key.
   bool saveCsv();

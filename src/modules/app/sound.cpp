@@ -1,5 +1,7 @@
 #include "modules/app/sound.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/engine.hpp"
@@ -111,7 +113,46 @@ void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
   int repeat = e.loops ? *e.loops : loops;
   if (observer_) observer_(key, eng::engine().now());
   e.channel = eng::engine().audio().play(e.handle, repeat, std::move(onComplete));
+  if (*e.channel >= 0) eng::engine().audio().setVolume(*e.channel, volume(kindOf(e.src)));
   channelKey_[*e.channel] = key;
+}
+
+const char* Sound::kindName(Kind k) {
+  switch (k) {
+    case Kind::Voice: return "voice";
+    case Kind::Effects: return "effects";
+    case Kind::Music: return "music";
+  }
+  return "voice";
+}
+
+Sound::Kind Sound::kindOf(const std::string& src) {
+  if (src.rfind("voiceovers/", 0) == 0) return Kind::Voice;
+  // The tunes: the start of the game and of a level, and the result fanfares.
+  if (src.rfind("sounds/snd-", 0) == 0 && src.find("gameAndStageStart") == std::string::npos) return Kind::Effects;
+  return Kind::Music;
+}
+
+double Sound::volume(Kind k) const {
+  if (!eng::engine().initialized()) return 1.0;
+  const nlohmann::json& all = eng::engine().localSettings().get("volumes");
+  if (!all.is_object()) return 1.0;
+  auto it = all.find(kindName(k));
+  if (it == all.end() || !it->is_number()) return 1.0;
+  double v = it->get<double>();
+  return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
+}
+
+void Sound::setVolume(Kind k, double v) {
+  if (!eng::engine().initialized()) return;
+  auto& local = eng::engine().localSettings();
+  nlohmann::json all = local.get("volumes").is_object() ? local.get("volumes") : nlohmann::json::object();
+  all[kindName(k)] = std::round(std::clamp(std::isfinite(v) ? v : 1.0, 0.0, 1.0) * 100) / 100;
+  local.set("volumes", all);
+  local.save();
+  // What plays now follows at once.
+  for (auto& [key, e] : catalogue_)
+    if (e.channel && kindOf(e.src) == k && isPlaying(key)) eng::engine().audio().setVolume(*e.channel, volume(k));
 }
 
 void Sound::voiceOver(const std::string& key, Callback onComplete) {

@@ -44,6 +44,15 @@ class Sound {
   // Reads a number sentence ("12", "plus", "what", "equals", "30") in the quicker voice of
   // sentences, each item after the previous one ended; stops what was playing first.
   void voiceOverSentence(const std::vector<std::string>& words);
+
+  // Three volumes of this device, 0 to 1 (1 when never set): voice-overs and spoken
+  // numbers, effects, music (the start tune and the result fanfares). Kept as "volumes" in
+  // the settings file beside the records; the sound switch still silences everything.
+  enum class Kind { Voice, Effects, Music };
+  static const char* kindName(Kind k);
+  static Kind kindOf(const std::string& src);
+  double volume(Kind k) const;
+  void setVolume(Kind k, double volume);
   // With a played catalogue key: that key's latest play only; otherwise everything.
   void stopSound(const std::optional<std::string>& key = std::nullopt);
   // Everything but the latest plays of `key` (a button's click finishing over a scene change).
