@@ -76,6 +76,20 @@ class WebAudio : public Audio {
   }
   int playingCount() const override { return muted_->playingCount() + real_->playingCount(); }
 
+  void setVolume(int channel, double volume) override {
+    if (channel < kMutedBase) {
+      real_->setVolume(channel, volume);
+      return;
+    }
+    muted_->setVolume(channel - kMutedBase, volume);
+    auto moved = moved_.find(channel - kMutedBase);
+    if (moved != moved_.end()) real_->setVolume(moved->second, volume);
+  }
+
+  double volume(int channel) const override {
+    return channel < kMutedBase ? real_->volume(channel) : muted_->volume(channel - kMutedBase);
+  }
+
   void pump(double nowMs) override {
     if (!unlocked_ && hasDevice_ && tf_audio_running()) unlock();
     muted_->pump(nowMs);
@@ -98,6 +112,7 @@ class WebAudio : public Audio {
       if (!muted_->isPlaying(ch)) continue;
       muted_->stop(ch);  // a loop never completes, so no completion is lost here
       int real = real_->play(sound, -1, nullptr);
+      if (real >= 0) real_->setVolume(real, muted_->volume(ch));
       if (real >= 0) moved_[ch] = real;
     }
   }
