@@ -211,3 +211,34 @@ TEST(FamilyRun, PlayerOptionIsCheckedAndAnUnknownPlayerExitsWithStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FamilyRun, TheMenuAndThePlayersRowAreReachedByKeyboard) {
+  RunFolder d, t;
+  std::ofstream(d / "databox_player2.json") << json{{"player", {{"name", "Bo"}, {"fruit", "apple"}}}}.dump();
+  // m opens the menu; six steps down reach "Players" (share, home, start, high scores, more
+  // games, players); return opens the row; 2 picks Bo.
+  std::vector<std::string> names = {"m", "down", "down", "down", "down", "down", "down", "return", "2"};
+  std::vector<json> lines;
+  double at = 1500;
+  for (const auto& k : names) lines.push_back({{"t", at += 500}, {"key", k}});
+  std::string trace = t / "trace.jsonl";
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "8000", "--trace", trace,
+                        "--input", tftest::writeInput(t, "in.jsonl", lines)}),
+            0);
+  auto events = readTrace(trace);
+  auto shown = std::find_if(events.begin(), events.end(), [](const json& e) {
+    return e["name"] == "show_overlay" && e["data"]["sceneName"] == "scenes.scene_overlay_players";
+  });
+  EXPECT_NE(shown, events.end());
+  auto changed = std::find_if(events.begin(), events.end(), [](const json& e) { return e["name"] == "player_changed"; });
+  ASSERT_NE(changed, events.end());
+  EXPECT_EQ((*changed)["data"], 2);
+  // Bo's record is now a whole record of its own; his name is kept.
+  json bo = readJson(d / "databox_player2.json");
+  EXPECT_EQ(bo["player"]["name"], "Bo");
+  EXPECT_TRUE(bo.contains("levels"));
+}
+
+}  // namespace

@@ -234,7 +234,7 @@ bool SlideoutMenu::onOutsideTouch(const eng::TouchEvent& e) {
 }
 
 bool SlideoutMenu::onKey(const eng::KeyEvent& k) {
-  if (!isShown() || busy_ || k.phase != "up") return false;
+  if (!isShown() || k.phase != "up") return false;
   std::vector<size_t> usable;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (!entries_[i].item.eventName.empty()) usable.push_back(i);
