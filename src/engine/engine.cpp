@@ -168,6 +168,9 @@ bool Engine::init(const Config& cfg, std::string* error) {
   scenes_.attach(stage_);
   input_.clear();
   input_.attach(stage_);
+  // A finger's 44 points on this device, in content units.
+  input_.minHitSize = Input::kMinTouchPoints * prof->pixelsPerPoint / content_.pixelsPerUnit;
+  input_.backdropArea = content_.width * content_.height / 4;
   quit_ = false;
   exitStatus_ = 0;
   preStep_.clear();

@@ -1,6 +1,7 @@
 #include "input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine.hpp"
 
@@ -14,30 +15,94 @@ bool inside(const DisplayObject& o, double cx, double cy) {
   return p->x >= 0 && p->y >= 0 && p->x <= o.width() && p->y <= o.height();
 }
 
+struct Candidate {
+  ObjectPtr obj;
+  bool backdrop = false;  // a panel or a dimmed screen: stays where the drawing order puts it
+  double toBox = 0;       // distance from the point to the picture (0: on it)
+  double toCentre = 0;
+};
+
+DisplayObject::Box grown(DisplayObject::Box b, double minSize) {
+  double w = b.xMax - b.xMin, h = b.yMax - b.yMin;
+  if (w < minSize) {
+    b.xMin -= (minSize - w) / 2;
+    b.xMax += (minSize - w) / 2;
+  }
+  if (h < minSize) {
+    b.yMin -= (minSize - h) / 2;
+    b.yMax += (minSize - h) / 2;
+  }
+  return b;
+}
+
+struct Reach {
+  double x, y, minSize, backdropArea;
+};
+
+// A listener's object hit at the point, exactly or within its grown touch area.
+void consider(const ObjectPtr& o, bool exact, const Reach& r, std::vector<Candidate>& out) {
+  if (!o->hasTouchListener()) return;
+  if (r.minSize <= 0) {
+    if (exact) out.push_back({o});
+    return;
+  }
+  auto b = o->contentBounds();
+  double w = b.xMax - b.xMin, h = b.yMax - b.yMin;
+  double dx = std::max({b.xMin - r.x, 0.0, r.x - b.xMax}), dy = std::max({b.yMin - r.y, 0.0, r.y - b.yMax});
+  Candidate c{o, w * h >= r.backdropArea, exact ? 0.0 : std::hypot(dx, dy),
+              std::hypot(r.x - (b.xMin + b.xMax) / 2, r.y - (b.yMin + b.yMax) / 2)};
+  if (!exact) {
+    auto g = grown(b, r.minSize);
+    if (r.x < g.xMin || r.x > g.xMax || r.y < g.yMin || r.y > g.yMax) return;
+  }
+  out.push_back(c);
+}
+
 // Collect, front to back, the objects with a touch listener that the point reaches.
-// Returns whether anything in the subtree was hit (for groups with listeners).
-bool collect(const ObjectPtr& o, double x, double y, std::vector<ObjectPtr>& out) {
+// Returns whether anything in the subtree was hit exactly (for groups with listeners).
+bool collect(const ObjectPtr& o, const Reach& r, std::vector<Candidate>& out) {
   if (!o->isVisible && !o->isHitTestable) return false;
   if (o->kind() == ObjectKind::Group) {
     auto& g = static_cast<Group&>(*o);
     bool any = false;
     auto kids = g.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) any = collect(*it, x, y, out) || any;
-    if (any && o->hasTouchListener()) out.push_back(o);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) any = collect(*it, r, out) || any;
+    consider(o, any, r, out);
     return any;
   }
   if (o->alpha <= 0 && !o->isHitTestable) return false;
-  if (!inside(*o, x, y)) return false;
-  if (o->hasTouchListener()) out.push_back(o);
-  return true;
+  bool exact = inside(*o, r.x, r.y);
+  consider(o, exact, r, out);
+  return exact;
 }
 
 }  // namespace
 
 std::vector<ObjectPtr> Input::hitTest(double x, double y) const {
+  std::vector<Candidate> found;
+  if (stage_) collect(stage_, Reach{x, y, minHitSize, backdropArea}, found);
+  // Between two backdrops (or before the first) the targets go nearest first: a picture
+  // under the finger, then the closest grown touch area, so touch areas never overlap in
+  // effect. A backdrop in front (a dimmed screen) still takes the touch before what is behind it.
+  auto from = found.begin();
+  while (from != found.end()) {
+    auto to = std::find_if(from, found.end(), [](const Candidate& c) { return c.backdrop; });
+    std::stable_sort(from, to, [](const Candidate& a, const Candidate& b) {
+      if (a.toBox != b.toBox) return a.toBox < b.toBox;
+      return a.toCentre < b.toCentre;
+    });
+    from = to == found.end() ? to : to + 1;
+  }
   std::vector<ObjectPtr> out;
-  if (stage_) collect(stage_, x, y, out);
+  for (auto& c : found) out.push_back(c.obj);
   return out;
+}
+
+DisplayObject::Box Input::hitArea(const DisplayObject& o) const { return grown(o.contentBounds(), minHitSize); }
+
+bool Input::withinHitArea(const DisplayObject& o, double x, double y) const {
+  auto b = hitArea(o);
+  return x >= b.xMin && x <= b.xMax && y >= b.yMin && y <= b.yMax;
 }
 
 bool Input::deliver(const TouchEvent& e) {

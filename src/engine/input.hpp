@@ -35,8 +35,19 @@ class Input {
   void systemEvent(const std::string& type);
 
   void attach(const GroupPtr& stage) { stage_ = stage; }
-  // Objects that touches can reach, front to back, at a point (for tests and the bot).
+  // Objects that touches can reach at a point, in the order they are offered the touch (for
+  // tests and the bot): front to back, except that among small targets (buttons, fruits) the
+  // one nearest to the finger comes first.
   std::vector<ObjectPtr> hitTest(double x, double y) const;
+  // Smallest touch area in content units (a finger's 44 points on the device); a target drawn
+  // smaller takes touches in a box of this size around its picture. 0: exact pictures only.
+  double minHitSize = 0;
+  static constexpr double kMinTouchPoints = 44;
+  // A touchable object this large (a quarter of the screen) is a backdrop, not a target.
+  double backdropArea = 768.0 * 1024.0 / 4;
+  // The box in which `o` takes touches: its bounds, grown to minHitSize where smaller.
+  DisplayObject::Box hitArea(const DisplayObject& o) const;
+  bool withinHitArea(const DisplayObject& o, double x, double y) const;
   size_t runtimeListenerCount() const { return runtime_.size(); }
   void clear();
 

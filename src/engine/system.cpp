@@ -8,13 +8,13 @@ namespace eng {
 
 const std::vector<DeviceProfile>& deviceProfiles() {
   static const std::vector<DeviceProfile> list = {
-      {"iPad", "iPad4,1", "ios", 0, 1536, 2048},
-      {"iPhoneTall", "iPhone10,2", "ios", 0, 1242, 2208},
-      {"iPhone", "iPhone3,1", "ios", 0, 640, 960},
-      {"AndroidPhone", "GenericPhone-1080", "android", 28, 1080, 1920},
-      {"AndroidTablet", "GenericTab-800", "android", 19, 800, 1280},
-      {"KFTT", "KFTT", "android", 15, 800, 1280},
-      {"Nook", "BNRV200", "android", 10, 600, 1024},
+      {"iPad", "iPad4,1", "ios", 0, 1536, 2048, 2.0},
+      {"iPhoneTall", "iPhone10,2", "ios", 0, 1242, 2208, 3.0},
+      {"iPhone", "iPhone3,1", "ios", 0, 640, 960, 2.0},
+      {"AndroidPhone", "GenericPhone-1080", "android", 28, 1080, 1920, 2.625},
+      {"AndroidTablet", "GenericTab-800", "android", 19, 800, 1280, 1.33},
+      {"KFTT", "KFTT", "android", 15, 800, 1280, 1.33},
+      {"Nook", "BNRV200", "android", 10, 600, 1024, 1.0},
   };
   return list;
 }

@@ -11,6 +11,7 @@ struct DeviceProfile {
   std::string platform;    // "ios" or "android"
   int apiLevel = 0;        // Android API level (0 elsewhere)
   int pixelWidth = 768, pixelHeight = 1024;
+  double pixelsPerPoint = 1;  // iOS points or Android dp: the unit finger sizes are given in
 };
 
 const std::vector<DeviceProfile>& deviceProfiles();

@@ -28,9 +28,8 @@ ImageButtonPtr newImageButton(ImageButtonOptions options) {
 
 bool ImageButton::contains(double cx, double cy) const {
   if (!defaultImage) return false;
-  auto p = defaultImage->contentToLocal(cx, cy);
-  return p && p->x >= 0 && p->y >= 0 && p->x <= defaultImage->width() &&
-         p->y <= defaultImage->height();
+  // The touch area, not only the picture: a small button still takes a whole fingertip.
+  return eng::engine().input().withinHitArea(*defaultImage, cx, cy);
 }
 
 void ImageButton::showPressed(bool pressed) {
