@@ -239,6 +239,45 @@ TEST(FamilyRun, TheMenuAndThePlayersRowAreReachedByKeyboard) {
   json bo = readJson(d / "databox_player2.json");
   EXPECT_EQ(bo["player"]["name"], "Bo");
   EXPECT_TRUE(bo.contains("levels"));
+
+  // The device remembers who was picked: the next start plays as Bo, --player overrides it.
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--level", "4", "--run-ms", "3000"}), 0);
+  EXPECT_EQ(readJson(d / "databox_player2.json")["currentLevelId"], 4);
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--player", "1", "--level", "6", "--run-ms",
+                        "3000"}),
+            0);
+  EXPECT_EQ(readJson(d / "databox_custom.json")["currentLevelId"], 6);
+  EXPECT_EQ(readJson(d / "databox_player2.json")["currentLevelId"], 4);
+  // A remembered player whose record has gone plays as player 1.
+  std::filesystem::remove(d / "databox_player2.json");
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--level", "7", "--run-ms", "3000"}), 0);
+  EXPECT_EQ(readJson(d / "databox_custom.json")["currentLevelId"], 7);
+  EXPECT_FALSE(std::filesystem::exists(d / "databox_player2.json"));
+}
+
+TEST(FamilyRun, TheCornerStandsBehindItsOwnGate) {
+  RunFolder d, t;
+  std::string trace = t / "trace.jsonl";
+  std::vector<json> lines = {{{"t", 1500},
+                              {"event", "show_overlay"},
+                              {"data",
+                               {{"sceneName", "scenes.scene_overlay_grownups"},
+                                {"params", {{"parentalCategory", "pg_grownups"}}}}}},
+                             // A solved gate of another kind does not open it.
+                             {{"t", 2500}, {"event", "on_parental_gate_solved"}, {"data", "pg_external_links"}},
+                             {{"t", 3000}, {"key", "c"}}};
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4000", "--trace", trace,
+                        "--input", tftest::writeInput(t, "in.jsonl", lines)}),
+            0);
+  int gates = 0;
+  for (const auto& e : readTrace(trace))
+    if (e["name"] == "show_overlay" && e["data"]["sceneName"] == "scenes.scene_overlay_parental") {
+      ++gates;
+      EXPECT_EQ(e["data"]["params"]["parentalCategory"], "pg_grownups");
+    }
+  EXPECT_GE(gates, 1);
+  // Had the corner opened, "c" would have saved the figures.
+  EXPECT_FALSE(std::filesystem::exists(d / "tallyfruit_progress.csv"));
 }
 
 }  // namespace

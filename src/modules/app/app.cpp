@@ -2,6 +2,8 @@
 
 #include "modules/app/sound.hpp"
 
+#include <filesystem>
+
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
 #include "libs/device.hpp"
@@ -84,12 +86,20 @@ void App::init() {
 }
 
 void App::initSettings() {
+  const std::string& folder = eng::engine().files().documentsDir;
   int player = 1;
   if (const auto& chosen = startOptions.player) {
     if (*chosen >= 1 && *chosen <= Players::kMaxPlayers) player = *chosen;
     else eng::logError("app::initSettings no player " + std::to_string(*chosen) + "; playing as player 1");
+  } else if (const json& last = eng::engine().localSettings().get("player"); last.is_number_integer()) {
+    // The child last picked on this device plays on, as long as their record is there.
+    long long n = last.get<long long>();
+    std::error_code ec;
+    if (n >= 2 && n <= Players::kMaxPlayers && !folder.empty() &&
+        std::filesystem::is_regular_file(std::filesystem::path(folder) / Players::fileName(static_cast<int>(n)), ec))
+      player = static_cast<int>(n);
   }
-  databox().init(defaults(), eng::engine().files().documentsDir, Players::fileName(player));
+  databox().init(defaults(), folder, Players::fileName(player));
   players().setCurrent(player);
 }
 
@@ -280,6 +290,9 @@ void App::onPlayerSwitch(const Event& e) {
   if (hooks().stopPlay) hooks().stopPlay();
   eng::engine().audio().stopAll();
   players().switchTo(number);
+  auto& local = eng::engine().localSettings();
+  local.set("player", number);
+  local.save();
   eventManager().dispatchEvent(events::PLAYER_CHANGED, number);
   currentScene = scenes::SCENE_START;
   if (sm.currentSceneName() == scenes::SCENE_START)
