@@ -71,6 +71,7 @@
       page.firstFrameAt = performance.now();
       page.startBytes = page.bytesFetched;
       releasePuts();
+      checkForUpdate();
       loading.style.display = "none";
       fitCanvas();
       canvas.focus();
@@ -104,6 +105,14 @@
     },
   };
   window.tfPage = page;
+
+  // Once the start screen is up, so the check does not compete with the start.
+  function checkForUpdate() {
+    if (page.registration && !page.updateAsked) {
+      page.updateAsked = true;
+      page.registration.update().catch((e) => console.warn("tallyfruit: no update check: " + e));
+    }
+  }
 
   function placeInput() {
     const b = page.inputBox, r = canvas.getBoundingClientRect();
@@ -301,7 +310,14 @@
   window.Module = Module;
 
   if ("serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tallyfruit: no offline copy: " + e));
+    // Asks the server for a new build on every visit: a new one installs beside this one and
+    // is what the next start shows.
+    navigator.serviceWorker.register("sw.js")
+      .then((reg) => {
+        page.registration = reg;
+        if (page.firstFrameAt !== null) checkForUpdate();
+      })
+      .catch((e) => console.warn("tallyfruit: no offline copy: " + e));
   }
   const script = document.createElement("script");
   script.src = "tallyfruit.js";

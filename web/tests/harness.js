@@ -12,10 +12,11 @@ const ROOT = path.resolve(__dirname, "..", "..");
 const SITE = process.env.TALLYFRUIT_SITE || path.join(ROOT, "build-web", "site");
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 
-// Starts tools/web/serve.py on port 0 and resolves with { url, stop }.
-function startServer() {
+// Starts tools/web/serve.py on port 0 (serving dir, the built site by default) and resolves
+// with { url, stop }.
+function startServer(dir = SITE) {
   return new Promise((resolve, reject) => {
-    const child = spawn("/usr/bin/python3", [path.join(ROOT, "tools", "web", "serve.py"), SITE, "--port", "0"],
+    const child = spawn("/usr/bin/python3", [path.join(ROOT, "tools", "web", "serve.py"), dir, "--port", "0"],
       { stdio: ["ignore", "pipe", "inherit"] });
     let out = "";
     const timer = setTimeout(() => { child.kill(); reject(new Error("the server did not start")); }, 15000);

@@ -135,6 +135,30 @@ test("two questions played, the page reloaded: the level resumes at the third", 
   }
 });
 
+test("a wrong address option is logged and the page starts plainly", { timeout: 180000 }, async () => {
+  const browser = await h.launch();
+  try {
+    const cases = [
+      { q: "?level=eleven&seed=3", line: /--level/ },
+      { q: "?autoplay=sometimes", line: /--autoplay/ },
+      { q: "?device=Toaster", line: /unknown device 'Toaster'/ },
+    ];
+    for (const c of cases) {
+      const page = await h.openPage(browser);
+      await page.goto(server.url + c.q);
+      await h.waitForStart(page);
+      const first = await h.waitForEvent(page, "e.name === 'scene_change'");
+      assert.equal(first.data.sceneName, "scenes.scene_start", c.q);
+      const errs = h.errors(page);
+      assert.equal(errs.length, 1, `${c.q}: ${JSON.stringify(errs)}`);
+      assert.match(errs[0], c.line);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test("on an Android profile the browser's back button walks back through the game", { timeout: 180000 }, async () => {
   const browser = await h.launch();
   try {
