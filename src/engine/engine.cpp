@@ -205,6 +205,7 @@ bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
     logError("engine::window the remembered window in " + localSettings_.path() +
              " is not a valid placement: opening at the fitted size");
   windowed_ = chooseWindowGeometry(remembered, prof.pixelWidth, prof.pixelHeight, screens);
+  frameTop_ = frameLeft_ = 0;
   // The menu entry's StartupWMClass and the icon theme name the program "tallyfruit".
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "tallyfruit");
   SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "tallyfruit");
@@ -258,7 +259,12 @@ void Engine::toggleFullscreen() {
 
 void Engine::rememberWindow() {
   if (!sdlWindow(window_)) return;
-  localSettings_.set("window", windowGeometryToJson(windowed_));
+  // Kept as the place of the frame: that is where a new window goes (SDL reports and moves
+  // the inside), so the window does not creep down by its title bar from run to run.
+  WindowGeometry g = windowed_;
+  g.x -= frameLeft_;
+  g.y -= frameTop_;
+  localSettings_.set("window", windowGeometryToJson(g));
   localSettings_.save();
 }
 
@@ -444,6 +450,11 @@ void Engine::pumpSdlEvents() {
                 w && !fullscreen() && !(SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
               SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
               SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
+              int top = 0, left = 0;
+              if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) == 0) {
+                frameTop_ = top;
+                frameLeft_ = left;
+              }
             }
             break;
           default:

@@ -124,6 +124,7 @@ class Engine {
   Files files_;
   LocalSettings localSettings_;
   WindowGeometry windowed_;
+  int frameTop_ = 0, frameLeft_ = 0;  // the window manager's frame around the windowed window
   bool suspended_ = false;
   GroupPtr stage_;
   ContentArea content_;
