@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
+#include "modules/app/sound.hpp"
 #include "modules/menu/rating.hpp"
 #include "modules/scenery/uiBackground.hpp"
 
@@ -38,6 +39,21 @@ void SceneOverlayRating::create(eng::Scene& s) {
     b->y = y;
     return b;
   };
+  // The five stars of the picture look like something to tap: a tap on them rates, as the
+  // rate-now button does.
+  stars = eng::newRect(panel, kStarsX, kStarsY, kStarsWidth, kStarsHeight);
+  stars->setAnchor(0, 0);
+  stars->x = kStarsX;
+  stars->y = kStarsY;
+  stars->isVisible = false;
+  stars->isHitTestable = true;
+  stars->addTouchListener([](const eng::TouchEvent& ev) {
+    if (ev.phase == eng::TouchPhase::Ended) {
+      sound().playSound("soundButtonClick");
+      sceneOverlayRating().answer(Rating::RATE_NOW);
+    }
+    return true;
+  });
   btnRateNow = button("images/sceneRating/rateNow", Rating::RATE_NOW, 95, 394);
   btnLater = button("images/sceneRating/later", Rating::RATE_LATER, 353, 394);
   btnNoThanks = button("images/sceneRating/noThanks", Rating::RATE_NEVER, 205, 485);

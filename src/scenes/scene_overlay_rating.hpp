@@ -10,9 +10,11 @@ namespace tf {
 
 struct SceneOverlayRating {
   static constexpr double kPanelWidth = 684, kPanelHeight = 668;
+  // The row of five stars in the panel picture.
+  static constexpr double kStarsX = 110, kStarsY = 145, kStarsWidth = 464, kStarsHeight = 100;
 
   eng::GroupPtr panel;
-  std::shared_ptr<eng::Rect> dim;
+  std::shared_ptr<eng::Rect> dim, stars;
   ImageButtonPtr btnRateNow, btnLater, btnNoThanks;
 
   void create(eng::Scene& s);

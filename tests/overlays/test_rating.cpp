@@ -37,7 +37,8 @@ TEST_F(RatingPrompt, ScheduleOverTenStartsWithLaterThenNoThanks) {
 TEST_F(RatingPrompt, TapBesideTheButtonsIsLater) {
   boot("iPad", {{"rating_gameStarts", 4}});
   ASSERT_TRUE(offered());
-  tapObject(ov().panel->child(0));  // the panel picture's centre, above the buttons
+  auto pb = ov().panel->child(0)->contentBounds();
+  tap((pb.xMin + pb.xMax) / 2, pb.yMin + 330);  // on the panel picture, between the words and the buttons
   EXPECT_TRUE(sm().overlayName().empty());
   EXPECT_EQ(lastData("rating_action"), "RATE_LATER");
   EXPECT_EQ(onDisk()["rating_nextCheck"], 10);
@@ -46,6 +47,28 @@ TEST_F(RatingPrompt, TapBesideTheButtonsIsLater) {
   ASSERT_TRUE(offered());
   tap(5, e().contentHeight() - 5);
   EXPECT_EQ(onDisk()["rating_nextCheck"], 17);
+}
+
+// The five stars of the prompt look like a rating to tap; a tap on them rates like "Rate Now"
+// (with its click), on Apple through the gate and on Android at once.
+TEST_F(RatingPrompt, TappingTheStarsRatesLikeRateNow) {
+  boot("iPad", {{"rating_gameStarts", 4}});
+  ASSERT_TRUE(offered());
+  ASSERT_TRUE(ov().stars);
+  plays.clear();
+  tapObject(ov().stars);
+  EXPECT_EQ(lastData("rating_action"), "RATE_NOW");
+  EXPECT_EQ(plays.front(), "soundButtonClick");
+  EXPECT_EQ(sm().overlayName(), "scenes.scene_overlay_parental");
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "notrated");
+
+  boot("KFTT", {{"rating_gameStarts", 4}});
+  ASSERT_TRUE(offered());
+  // Each of the five stars, from the first to the last, takes the tap.
+  auto b = ov().stars->contentBounds();
+  tap(b.xMin + 30, (b.yMin + b.yMax) / 2);
+  EXPECT_EQ(lastData("rating_action"), "RATE_NOW");
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
 }
 
 TEST_F(RatingPrompt, RateNowOnAppleGoesThroughTheGate) {

@@ -151,9 +151,10 @@ def chooser_badge(ctx, w, h, level):
     C.soft_spot(ctx, w * 0.35, h * 0.3, w * 0.22, h * 0.12, (255, 255, 255), 0.35)
     C.flat_words(ctx, [str(level)], m + 7, m + 5, w - 2 * m - 14, h - 2 * m - 13,
                  h * 0.62, (255, 255, 255), outline=rim, outline_w=2.2, what="badge")
-    if w > 100:
-        shine(ctx, w - 14, 13, 10)
-        shine(ctx, 13, h - 18, 7)
+    # Every badge wears the same two stars, sized to the badge.
+    s = min(w, h)
+    shine(ctx, w - s * 0.17, s * 0.17, s * 0.12)
+    shine(ctx, s * 0.17, h - s * 0.24, s * 0.085)
 
 
 # Label sizes of the level chooser's tiles.
