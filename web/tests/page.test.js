@@ -212,6 +212,43 @@ test("sound is muted until the first tap, then plays", { timeout: 180000 }, asyn
   }
 });
 
+test("a new build served replaces the offline copy at a later start", { timeout: 180000 }, async () => {
+  const os = require("node:os");
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-site-"));
+  fs.cpSync(h.SITE, site, { recursive: true });
+  const own = await h.startServer(site);
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.goto(own.url);
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
+    const old = await page.evaluate(() => tfPage.build);
+    // A new build: the same files under a new build id.
+    const next = "0123456789abcdef";
+    for (const f of ["page.js", "sw.js", "files.json"]) {
+      const p = path.join(site, f);
+      fs.writeFileSync(p, fs.readFileSync(p, "utf8").split(old).join(next));
+    }
+    // The visit that finds it installs it beside the old copy; a start after that shows it.
+    let seen = old;
+    for (let i = 0; i < 6 && seen !== next; i++) {
+      await page.reload();
+      await h.waitForStart(page);
+      seen = await page.evaluate(() => tfPage.build);
+      if (seen !== next) await new Promise((r) => setTimeout(r, 3000));
+    }
+    assert.equal(seen, next);
+    await h.waitFor(page, async () => (await caches.keys()).length === 1, undefined, 10000);
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ["tallyfruit-" + next], "the old build's copy is dropped");
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+    await own.stop();
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+});
+
 test("with the server stopped, a reload still shows the start screen", { timeout: 180000 }, async () => {
   const own = await h.startServer();
   const browser = await h.launch();
