@@ -41,6 +41,9 @@ void writeStats(const std::string& path, double firstFrameMs) {
                     {"max", percentile(st.renderMs, 1.0)}}},
       {"startupMs", firstFrameMs},
       {"peakMemoryKb", ru.ru_maxrss},
+      {"framesDrawn", st.framesDrawn},
+      // CPU of the whole process over the run, in % of one core.
+      {"cpuPercent", st.runWallMs > 0 ? 100.0 * st.runCpuMs / st.runWallMs : 0.0},
   };
   if (!eng::writeFileAtomic(path, j.dump(2) + "\n")) eng::logError("tallyfruit: cannot write stats to " + path);
 }

@@ -32,7 +32,8 @@ static void spriteFrame(benchmark::State& state, const char* device, bool rotate
     s->xScale = s->yScale = 0.3;
     if (rotated) s->rotation = (i * 7) % 360;
   }
-  for (auto _ : state) e.step(1000.0 / 60.0, true);
+  // The whole frame every time: a frame equal to the last one would not be drawn at all.
+  for (auto _ : state) e.renderer()->draw(e.stage());
 }
 static void BM_Sprites768(benchmark::State& s) { spriteFrame(s, "KFTT", false); }
 static void BM_Sprites768Rotated(benchmark::State& s) { spriteFrame(s, "KFTT", true); }
@@ -47,7 +48,7 @@ BENCHMARK(BM_Sprites1536Rotated)->Arg(2000)->Unit(benchmark::kMillisecond);
 static void BM_FullScreenLayer(benchmark::State& state) {
   auto& e = Engine::initForTests(state.range(0) == 1 ? "KFTT" : "iPad");
   newImage(e.stage(), "images/sceneStart/backgroundGradient.png", e.contentWidth(), e.contentHeight());
-  for (auto _ : state) e.step(1000.0 / 60.0, true);
+  for (auto _ : state) e.renderer()->draw(e.stage());
 }
 BENCHMARK(BM_FullScreenLayer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

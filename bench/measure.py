@@ -43,14 +43,20 @@ def stop(proc):
             proc.wait()
 
 
-def window_run(cmd, env, settle, window, cwd=None):
+def window_run(cmd, env, settle, window, cwd=None, tries=3):
     """CPU in % of one core from `settle` to `settle + window` seconds, and RSS at the end."""
-    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    log = tempfile.TemporaryFile()
+    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
     try:
         time.sleep(settle)
         if proc.poll() is not None:
-            raise RuntimeError(f"{cmd[0]} exited early with status {proc.returncode}")
+            log.seek(0)
+            tail = log.read().decode(errors="replace").strip().splitlines()[-3:]
+            if tries > 1:  # TuxMath now and then fails to reach a display that is there
+                print(f"# {os.path.basename(cmd[0])} exited early ({' / '.join(tail)}); again",
+                      flush=True)
+                return window_run(cmd, env, settle, window, cwd, tries - 1)
+            raise RuntimeError(f"{cmd[0]} exited early with status {proc.returncode}: {tail}")
         t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
         time.sleep(window)
         t1, c1 = time.monotonic(), cpu_ticks(proc.pid)

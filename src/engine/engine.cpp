@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,13 @@ SDL_Window* sdlWindow(const std::unique_ptr<Window>& w) { return w ? w->sdl : nu
 double wallMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time of the whole process (every thread), in ms.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 void advanceSprites(DisplayObject& o, double now) {
@@ -332,6 +340,7 @@ void Engine::setWindowTitle(const std::string& t) {
 void Engine::step(double dtMs, bool render) {
   double t0 = wallMs();
   double now = scheduler_.now();
+  std::uint64_t events = input_.eventCount();
   auto hooks = preStep_;
   for (auto& h : hooks) h(now);
   scheduler_.advance(dtMs);
@@ -341,12 +350,18 @@ void Engine::step(double dtMs, bool render) {
     if (auto field = native_->keyboardFocus()) field->blink(scheduler_.now());
   double t1 = wallMs();
   if (recordFrameTimes) stats_.updateMs.push_back(t1 - t0);
-  if (render && renderer_) {
-    renderer_->draw(stage_);
-    renderer_->present();
-    if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - t1);
-  }
+  if (render && renderer_) drawFrame(input_.eventCount() != events);
   ++stats_.frames;
+}
+
+bool Engine::drawFrame(bool urgent) {
+  double t0 = wallMs();
+  bool drawn = renderer_->frame(stage_, urgent);
+  if (drawn) {
+    ++stats_.framesDrawn;
+    if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - t0);
+  }
+  return drawn;
 }
 
 void Engine::advance(double ms) {
@@ -360,6 +375,12 @@ void Engine::advance(double ms) {
 void Engine::requestQuit(int status) {
   quit_ = true;
   exitStatus_ = status;
+}
+
+Point Engine::windowToContent(double wx, double wy) const {
+  double dx = wx, dy = wy;
+  if (renderer_) renderer_->windowToDevice(wx, wy, dx, dy);
+  return {dx / content_.pixelsPerUnit, dy / content_.pixelsPerUnit};
 }
 
 void Engine::pumpSdlEvents() {
@@ -382,22 +403,23 @@ void Engine::pumpSdlEvents() {
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
         if (ev.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
           mouseDown_ = true;
-          input_.touch(TouchPhase::Began, ev.button.x / content_.pixelsPerUnit,
-                       ev.button.y / content_.pixelsPerUnit);
+          Point p = windowToContent(ev.button.x, ev.button.y);
+          input_.touch(TouchPhase::Began, p.x, p.y);
         }
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-        if (mouseDown_)
-          input_.touch(TouchPhase::Moved, ev.motion.x / content_.pixelsPerUnit,
-                       ev.motion.y / content_.pixelsPerUnit);
+        if (mouseDown_) {
+          Point p = windowToContent(ev.motion.x, ev.motion.y);
+          input_.touch(TouchPhase::Moved, p.x, p.y);
+        }
         break;
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
         if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
-          input_.touch(TouchPhase::Ended, ev.button.x / content_.pixelsPerUnit,
-                       ev.button.y / content_.pixelsPerUnit);
+          Point p = windowToContent(ev.button.x, ev.button.y);
+          input_.touch(TouchPhase::Ended, p.x, p.y);
         }
         break;
       case SDL_TEXTINPUT:
@@ -525,16 +547,23 @@ int Engine::run(double runMs) {
   StopSignals signals;
   input_.systemEvent("applicationStart");
   double end = runMs >= 0 ? runMs : -1;
+  double wall0 = wallMs(), cpu0 = cpuMs();
+  auto finish = [&] {
+    stats_.runWallMs += wallMs() - wall0;
+    stats_.runCpuMs += cpuMs() - cpu0;
+    return exitStatus_;
+  };
   if (config_.headless) {
     while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
       double dt = end < 0 ? kStepMs : std::min(kStepMs, end - scheduler_.now());
       step(dt, renderEveryFrame);
       stopOnSignal();
     }
-    return exitStatus_;
+    return finish();
   }
   double last = wallMs();
   double acc = 0;
+  std::uint64_t events = input_.eventCount();
   while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
     pumpSdlEvents();
     stopOnSignal();
@@ -555,15 +584,18 @@ int Engine::run(double runMs) {
       ++steps;
     }
     if (steps == 8) acc = 0;
-    double r0 = wallMs();
-    if (renderer_) {
-      renderer_->draw(stage_);
-      renderer_->present();
+    // Input is drawn in the frame it arrives; a frame equal to the one on screen is not drawn.
+    bool urgent = input_.eventCount() != events;
+    events = input_.eventCount();
+    bool drawn = false;
+    if (renderer_ && (steps > 0 || urgent)) drawn = drawFrame(urgent);
+    if (!drawn) {
+      // Nothing to show: sleep until the next step is due or an event comes in.
+      int wait = static_cast<int>(kStepMs - acc);
+      if (wait >= 1) SDL_WaitEventTimeout(nullptr, wait);
     }
-    if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - r0);
-    if (!renderer_ || std::string(renderer_->rendererName()) == "software") SDL_Delay(1);
   }
-  return exitStatus_;
+  return finish();
 }
 
 }  // namespace eng

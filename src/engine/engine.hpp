@@ -36,6 +36,8 @@ struct Config {
 
 struct FrameStats {
   long frames = 0;
+  long framesDrawn = 0;  // frames that changed the picture and were drawn
+  double runWallMs = 0, runCpuMs = 0;  // over run(): wall time and the process's CPU time
   std::vector<double> updateMs, renderMs;
   double startupMs = 0;
 };
@@ -113,6 +115,8 @@ class Engine {
   void setSuspended(bool on);
   void fingerEvent(TouchPhase phase, long long id, double fx, double fy);
   void browserFrame();
+  bool drawFrame(bool urgent);
+  Point windowToContent(double wx, double wy) const;
   bool initialized_ = false;
   Config config_;
   Scheduler scheduler_;

@@ -123,6 +123,7 @@ bool Input::deliver(const TouchEvent& e) {
 }
 
 void Input::touch(TouchPhase phase, double x, double y, int id) {
+  ++events_;
   if (phase == TouchPhase::Began) active_[id] = Active{x, y, {}, false};
   auto it = active_.find(id);
   if (it == active_.end()) return;  // moves of a touch that never began
@@ -169,6 +170,7 @@ void Input::removeKeyListener(ListenerHandle h) {
 }
 
 bool Input::key(const std::string& keyName, const std::string& phase) {
+  ++events_;
   KeyEvent e{keyName, phase};
   auto listeners = keys_;
   for (auto& [h, fn] : listeners)

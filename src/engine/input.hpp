@@ -49,6 +49,8 @@ class Input {
   DisplayObject::Box hitArea(const DisplayObject& o) const;
   bool withinHitArea(const DisplayObject& o, double x, double y) const;
   size_t runtimeListenerCount() const { return runtime_.size(); }
+  // Touches and keys fed so far: a frame that took input is drawn at once.
+  std::uint64_t eventCount() const { return events_; }
   void clear();
 
  private:
@@ -61,6 +63,7 @@ class Input {
   GroupPtr stage_;
   std::map<int, Active> active_;
   std::uint64_t next_ = 1;
+  std::uint64_t events_ = 0;
   std::vector<std::pair<ListenerHandle, std::function<void(const TouchEvent&)>>> runtime_;
   std::vector<std::pair<ListenerHandle, std::function<bool(const KeyEvent&)>>> keys_;
   std::vector<std::pair<ListenerHandle, std::function<void(const std::string&)>>> system_;

@@ -60,7 +60,6 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) SDL_RenderSetLogicalSize(renderer_, pw_, ph_);
   } else {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -76,6 +75,10 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   white_ = SDL_CreateTextureFromSurface(renderer_, s);
   SDL_FreeSurface(s);
   SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  ow_ = pw_;
+  oh_ = ph_;
+  scale_ = ppu_;
+  if (window_) updateOutput();
 }
 
 Renderer::~Renderer() {
@@ -87,6 +90,7 @@ Renderer::~Renderer() {
   }
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   if (white_) SDL_DestroyTexture(white_);
+  if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
@@ -98,12 +102,12 @@ const char* Renderer::rendererName() const {
 }
 
 std::pair<double, double> Renderer::windowFractionToPixels(double fx, double fy) const {
-  if (!window_ || !renderer_) return {fx * pw_, fy * ph_};
+  if (!window_) return {fx * pw_, fy * ph_};
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer_, static_cast<int>(fx * ww), static_cast<int>(fy * wh), &lx, &ly);
-  return {lx, ly};
+  double dx = 0, dy = 0;
+  windowToDevice(fx * ww, fy * wh, dx, dy);
+  return {dx, dy};
 }
 
 long Renderer::liveTextures() const { return g_textures.load(); }
@@ -282,49 +286,90 @@ std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlineP
   return tr;
 }
 
-void Renderer::applyClip(const Clip& c) {
-  if (c.on)
-    SDL_RenderSetClipRect(renderer_, &c.r);
-  else
-    SDL_RenderSetClipRect(renderer_, nullptr);
+// ---- the frame as a list of draw commands ----
+
+bool DrawItem::sameAs(const DrawItem& o) const {
+  if (tex != o.tex || quad != o.quad || r != o.r || g != o.g || b != o.b || a != o.a ||
+      blendNone != o.blendNone || clipOn != o.clipOn || u0 != o.u0 || v0 != o.v0 || u1 != o.u1 ||
+      v1 != o.v1 || hasSrc != o.hasSrc)
+    return false;
+  if (hasSrc && (src.x != o.src.x || src.y != o.src.y || src.w != o.src.w || src.h != o.src.h)) return false;
+  if (clipOn && (clip.x != o.clip.x || clip.y != o.clip.y || clip.w != o.clip.w || clip.h != o.clip.h))
+    return false;
+  for (int i = 0; i < 4; ++i)
+    if (p[i].x != o.p[i].x || p[i].y != o.p[i].y) return false;
+  return true;
 }
 
-void Renderer::drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, double ly, double lw,
-                           double lh, const Affine& m, Color mod, double alpha) {
-  // m maps local content units to pixels. Split it into rotation and axis scales.
-  double sy = std::hypot(m.c, m.d);
-  if (sy < 1e-9) return;
-  double theta = std::atan2(-m.c, m.d);
-  double sx = m.a * std::cos(theta) + m.b * std::sin(theta);
-  if (std::fabs(sx) < 1e-9) return;
-  Point c = m.apply({lx + lw / 2, ly + lh / 2});
-  double w = std::fabs(sx) * lw, h = sy * lh;
-  // Cull what lies wholly off screen.
-  double r = 0.5 * std::hypot(w, h);
-  if (c.x + r < 0 || c.y + r < 0 || c.x - r > pw_ || c.y - r > ph_) return;
-  SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
-                static_cast<float>(w), static_cast<float>(h)};
-  SDL_SetTextureColorMod(tex, to8(mod.r), to8(mod.g), to8(mod.b));
-  Uint8 a8 = to8(alpha * mod.a);
-  SDL_SetTextureAlphaMod(tex, a8);
-  if (opaqueHint_) SDL_SetTextureBlendMode(tex, a8 < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  double deg = theta * kRadToDeg;
-  bool flip = sx < 0;
-  if (tex == white_ && std::fabs(deg) < 1e-6) {
-    // Plain rectangles: a fill respects the clip exactly (a stretched 1x1 texture does not).
-    SDL_SetRenderDrawColor(renderer_, to8(mod.r), to8(mod.g), to8(mod.b), to8(alpha * mod.a));
-    SDL_RenderFillRectF(renderer_, &dst);
-    return;
-  }
-  if (!flip && std::fabs(deg) < 1e-6) {
-    SDL_RenderCopyF(renderer_, tex, src, &dst);
-  } else {
-    SDL_RenderCopyExF(renderer_, tex, src, &dst, deg, nullptr,
-                      flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-  }
+bool DrawItem::sameLook(const DrawItem& o) const {
+  DrawItem moved = o;
+  for (int i = 0; i < 4; ++i) moved.p[i] = p[i];
+  moved.box = box;
+  return sameAs(moved);
 }
 
-void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip) {
+double DrawItem::moveFrom(const DrawItem& o) const {
+  double d = 0;
+  for (int i = 0; i < 4; ++i)
+    d = std::max({d, std::fabs(double(p[i].x) - o.p[i].x), std::fabs(double(p[i].y) - o.p[i].y)});
+  return d;
+}
+
+void Renderer::addItem(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, double lx,
+                       double ly, double lw, double lh, const Affine& m, Color mod, double alpha,
+                       bool opaque, const Clip& clip) {
+  // m maps local content units to output pixels.
+  Point c0 = m.apply({lx, ly}), c1 = m.apply({lx + lw, ly}), c2 = m.apply({lx + lw, ly + lh}),
+        c3 = m.apply({lx, ly + lh});
+  double x0 = std::min({c0.x, c1.x, c2.x, c3.x}), x1 = std::max({c0.x, c1.x, c2.x, c3.x});
+  double y0 = std::min({c0.y, c1.y, c2.y, c3.y}), y1 = std::max({c0.y, c1.y, c2.y, c3.y});
+  // Cull what lies wholly off screen, and what has no area.
+  if (x1 < 0 || y1 < 0 || x0 > ow_ || y0 > oh_) return;
+  if (x1 - x0 < 1e-6 || y1 - y0 < 1e-6) return;
+  DrawItem it;
+  it.tex = tex;
+  it.r = to8(mod.r);
+  it.g = to8(mod.g);
+  it.b = to8(mod.b);
+  it.a = to8(alpha * mod.a);
+  if (it.a == 0) return;
+  it.opaque = opaque;
+  it.blendNone = opaque && it.a == 255;
+  it.p[0] = {static_cast<float>(c0.x), static_cast<float>(c0.y)};
+  it.p[1] = {static_cast<float>(c1.x), static_cast<float>(c1.y)};
+  it.p[2] = {static_cast<float>(c2.x), static_cast<float>(c2.y)};
+  it.p[3] = {static_cast<float>(c3.x), static_cast<float>(c3.y)};
+  // Axis-aligned and not mirrored: a plain copy; anything else is a textured quad.
+  it.quad = !(std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && m.a > 0 && m.d > 0);
+  if (src) {
+    it.hasSrc = true;
+    it.src = *src;
+  }
+  if (it.quad && tex && texW > 0 && texH > 0) {
+    SDL_Rect s = src ? *src : SDL_Rect{0, 0, texW, texH};
+    it.u0 = static_cast<float>(s.x) / texW;
+    it.v0 = static_cast<float>(s.y) / texH;
+    it.u1 = static_cast<float>(s.x + s.w) / texW;
+    it.v1 = static_cast<float>(s.y + s.h) / texH;
+  }
+  it.clipOn = clip.on;
+  it.clip = clip.r;
+  // The pixels it may touch, with a pixel of margin for filtering.
+  SDL_Rect box{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+               static_cast<int>(std::ceil(x1) - std::floor(x0)) + 2,
+               static_cast<int>(std::ceil(y1) - std::floor(y0)) + 2};
+  SDL_Rect screen{0, 0, ow_, oh_};
+  SDL_Rect out{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&box, &screen, &out)) return;
+  if (clip.on) {
+    SDL_Rect c = out;
+    if (!SDL_IntersectRect(&c, &clip.r, &out)) return;
+  }
+  it.box = out;
+  next_.push_back(it);
+}
+
+void Renderer::collect(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip) {
   if (!o.isVisible) return;
   double alpha = parentAlpha * o.alpha;
   if (alpha <= 0.001 && o.kind() != ObjectKind::Group) return;
@@ -350,27 +395,23 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
     clip.on = true;
     clip.r = r;
   }
-  applyClip(clip);
   switch (o.kind()) {
     case ObjectKind::Group: {
       auto& g = static_cast<const Group&>(o);
-      for (auto& c : g.children()) drawObject(*c, m, alpha, clip);
-      applyClip(clip);
+      for (auto& c : g.children()) collect(*c, m, alpha, clip);
       break;
     }
     case ObjectKind::Image: {
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));
       if (!img.texture || !img.texture->tex) img.texture = imageTexture(img.path());
-      if (img.texture) {
-        opaqueHint_ = img.texture->opaque;
-        drawTexture(img.texture->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
-        opaqueHint_ = false;
-      }
+      if (img.texture)
+        addItem(img.texture->tex, img.texture->w, img.texture->h, nullptr, 0, 0, o.width(), o.height(), m,
+                o.tint, alpha, img.texture->opaque, clip);
       break;
     }
     case ObjectKind::Rect: {
       auto& rc = static_cast<const Rect&>(o);
-      if (rc.fill.a > 0) drawTexture(white_, nullptr, 0, 0, o.width(), o.height(), m, rc.fill, alpha);
+      if (rc.fill.a > 0) addItem(nullptr, 1, 1, nullptr, 0, 0, o.width(), o.height(), m, rc.fill, alpha, false, clip);
       break;
     }
     case ObjectKind::Text: {
@@ -385,17 +426,18 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
       if (t.embossed) {
         double d = t.embossOffset;
         if (rim)
-          drawTexture(rim->tex, nullptr, d * 0.5 - outlinePx / ppu_, d - outlinePx / ppu_, rim->w / ppu_,
-                      rim->h / ppu_, m, t.shadowColor, alpha);
+          addItem(rim->tex, rim->w, rim->h, nullptr, d * 0.5 - outlinePx / ppu_, d - outlinePx / ppu_,
+                  rim->w / ppu_, rim->h / ppu_, m, t.shadowColor, alpha, false, clip);
         else
-          drawTexture(tr->tex, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha);
+          addItem(tr->tex, tr->w, tr->h, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha, false, clip);
       }
       // The outlined glyphs are larger by the rim on every side; they sit under the fill.
       if (rim)
-        drawTexture(rim->tex, nullptr, -outlinePx / ppu_, -outlinePx / ppu_, rim->w / ppu_, rim->h / ppu_, m,
-                    Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * t.color.a},
-                    alpha);
-      drawTexture(tr->tex, nullptr, 0, 0, lw, lh, m, col, alpha);
+        addItem(rim->tex, rim->w, rim->h, nullptr, -outlinePx / ppu_, -outlinePx / ppu_, rim->w / ppu_,
+                rim->h / ppu_, m,
+                Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * t.color.a},
+                alpha, false, clip);
+      addItem(tr->tex, tr->w, tr->h, nullptr, 0, 0, lw, lh, m, col, alpha, false, clip);
       break;
     }
     case ObjectKind::Sprite: {
@@ -408,7 +450,7 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
       const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];
       auto& tex = sheet->texture;
       if (tex->placeholder) {
-        drawTexture(tex->tex, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha);
+        addItem(tex->tex, tex->w, tex->h, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha, false, clip);
         break;
       }
       double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : 1.0;
@@ -416,25 +458,245 @@ void Renderer::drawObject(const DisplayObject& o, const Affine& parentM, double 
                    static_cast<int>(std::lround(fr.width * k)),
                    static_cast<int>(std::lround(fr.height * k))};
       double lx = fr.trimmed ? fr.sourceX : 0, ly = fr.trimmed ? fr.sourceY : 0;
-      drawTexture(tex->tex, &src, lx, ly, fr.width, fr.height, m, o.tint, alpha);
+      addItem(tex->tex, tex->w, tex->h, &src, lx, ly, fr.width, fr.height, m, o.tint, alpha, false, clip);
       break;
     }
   }
 }
 
+void Renderer::collectFrame(const GroupPtr& stage) {
+  next_.clear();
+  Affine px{scale_, 0, 0, scale_, 0, 0};
+  if (stage) collect(*stage, px, 1.0, Clip{});
+}
+
+void Renderer::setClip(const SDL_Rect* r) {
+  if (!r) {
+    if (!clipSet_) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipSet_ = false;
+    return;
+  }
+  if (clipSet_ && r->x == clipNow_.x && r->y == clipNow_.y && r->w == clipNow_.w && r->h == clipNow_.h) return;
+  SDL_RenderSetClipRect(renderer_, r);
+  clipNow_ = *r;
+  clipSet_ = true;
+}
+
+void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* region) {
+  clipSet_ = true;  // unknown: the first call sets it
+  setClip(nullptr);
+  if (region) setClip(region);
+  // Quads of one texture that follow each other go to the GPU (or SDL's rasteriser) as one
+  // batch of triangles: a burst of confetti is a few calls, not one rotated copy each.
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> idx;
+  const DrawItem* batch = nullptr;
+  auto flushBatch = [&] {
+    if (!batch || verts.empty()) {
+      batch = nullptr;
+      return;
+    }
+    SDL_Texture* t = batch->tex ? batch->tex : white_;
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    if (batch->tex && batch->opaque)
+      SDL_SetTextureBlendMode(t, batch->blendNone ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, t, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+    verts.clear();
+    idx.clear();
+    batch = nullptr;
+  };
+  for (const DrawItem& it : items) {
+    SDL_Rect c = it.box;
+    if (region && !SDL_HasIntersection(&c, region)) continue;
+    // The clip of the item, within the region being drawn.
+    SDL_Rect clipR{0, 0, 0, 0};
+    const SDL_Rect* want = nullptr;
+    if (it.clipOn && region) {
+      if (!SDL_IntersectRect(&it.clip, region, &clipR)) continue;
+      want = &clipR;
+    } else if (it.clipOn) {
+      clipR = it.clip;
+      want = &clipR;
+    } else if (region) {
+      want = region;
+    }
+    bool sameClip = batch && ((!want && !batch->clipOn && !region) ||
+                              (want && clipSet_ && want->x == clipNow_.x && want->y == clipNow_.y &&
+                               want->w == clipNow_.w && want->h == clipNow_.h));
+    if (it.quad) {
+      if (batch && (batch->tex != it.tex || batch->blendNone != it.blendNone || !sameClip)) flushBatch();
+      if (!batch) {
+        setClip(want);
+        batch = &it;
+      }
+      int base = static_cast<int>(verts.size());
+      SDL_Color col{it.r, it.g, it.b, it.a};
+      float u[4] = {it.u0, it.u1, it.u1, it.u0}, v[4] = {it.v0, it.v0, it.v1, it.v1};
+      if (!it.tex) {
+        for (int i = 0; i < 4; ++i) u[i] = v[i] = 0.5f;
+      }
+      for (int i = 0; i < 4; ++i) verts.push_back(SDL_Vertex{it.p[i], col, SDL_FPoint{u[i], v[i]}});
+      for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+      continue;
+    }
+    flushBatch();
+    setClip(want);
+    SDL_FRect dst{it.p[0].x, it.p[0].y, it.p[2].x - it.p[0].x, it.p[2].y - it.p[0].y};
+    if (!it.tex) {
+      // Plain rectangles: a fill respects the clip exactly (a stretched 1x1 texture does not).
+      SDL_SetRenderDrawColor(renderer_, it.r, it.g, it.b, it.a);
+      SDL_RenderFillRectF(renderer_, &dst);
+      continue;
+    }
+    SDL_SetTextureColorMod(it.tex, it.r, it.g, it.b);
+    SDL_SetTextureAlphaMod(it.tex, it.a);
+    if (it.opaque)
+      SDL_SetTextureBlendMode(it.tex, it.blendNone ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(renderer_, it.tex, it.hasSrc ? &it.src : nullptr, &dst);
+  }
+  flushBatch();
+  setClip(nullptr);
+}
+
 void Renderer::draw(const GroupPtr& stage) {
   if (!renderer_) return;
+  collectFrame(stage);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderClear(renderer_);
-  Affine px{ppu_, 0, 0, ppu_, 0, 0};
-  if (stage) drawObject(*stage, px, 1.0, Clip{});
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  execute(next_, nullptr);
 }
 
-void Renderer::present() {
-  if (renderer_ && window_) SDL_RenderPresent(renderer_);
+namespace {
+long area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
+
+// Adds r to a short list of regions, joining it with any it overlaps or nearly touches.
+void addRegion(std::vector<SDL_Rect>& list, SDL_Rect r) {
+  for (;;) {
+    bool joined = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+      SDL_Rect grown{list[i].x - 8, list[i].y - 8, list[i].w + 16, list[i].h + 16};
+      if (SDL_HasIntersection(&grown, &r)) {
+        SDL_Rect u;
+        SDL_UnionRect(&list[i], &r, &u);
+        r = u;
+        list.erase(list.begin() + static_cast<long>(i));
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) break;
+  }
+  list.push_back(r);
 }
+}  // namespace
+
+bool Renderer::frame(const GroupPtr& stage, bool urgent) {
+  if (!renderer_) return false;
+  if (window_) updateOutput();
+  collectFrame(stage);
+  bool full = needFull_ || next_.size() != shown_.size();
+  std::vector<SDL_Rect> dirty;
+  if (!full) {
+    // What changed since the frame on screen; only moves of under a pixel a frame (a drifting
+    // cloud, a swaying flower) may wait a few frames.
+    bool onlySlow = true;
+    double frames = static_cast<double>(sinceDrawn_ + 1);
+    long dirtyArea = 0;
+    for (size_t i = 0; i < next_.size(); ++i) {
+      const DrawItem& n = next_[i];
+      const DrawItem& o = shown_[i];
+      if (n.sameAs(o)) continue;
+      if (!n.sameLook(o) || n.moveFrom(o) >= kSlowPxPerFrame * frames) onlySlow = false;
+      if (dirty.size() < 32) {
+        addRegion(dirty, o.box);
+        addRegion(dirty, n.box);
+      } else {
+        full = true;
+      }
+    }
+    if (dirty.empty()) {
+      ++sinceDrawn_;
+      return false;
+    }
+    if (onlySlow && !urgent && sinceDrawn_ + 1 < kSlowFrames) {
+      ++sinceDrawn_;
+      return false;
+    }
+    for (auto& r : dirty) dirtyArea += area(r);
+    if (dirtyArea * 10 > static_cast<long>(ow_) * oh_ * 6) full = true;
+  }
+  // Headless frames are drawn whole, so every drawn frame is the exact picture; a window
+  // redraws only the regions that changed, on the frame it keeps between presents.
+  if (!window_ && !partialHeadless) full = true;
+  if (window_ && !target_) full = true;
+  if (target_) SDL_SetRenderTarget(renderer_, target_);
+  if (full) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    execute(next_, nullptr);
+  } else {
+    for (auto& r : dirty) {
+      setClip(&r);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderFillRect(renderer_, &r);
+      execute(next_, &r);
+    }
+  }
+  if (target_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dst{ox_, oy_, ow_, oh_};
+    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+  }
+  if (window_) SDL_RenderPresent(renderer_);
+  shown_.swap(next_);
+  needFull_ = false;
+  sinceDrawn_ = 0;
+  return true;
+}
+
+void Renderer::updateOutput() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (target_ && w == winW_ && h == winH_) return;
+  winW_ = w;
+  winH_ = h;
+  // The device's picture, as large as fits, centred; the rest of the window is black.
+  double s = std::min(static_cast<double>(w) / pw_, static_cast<double>(h) / ph_);
+  ow_ = std::max(1, static_cast<int>(std::lround(pw_ * s)));
+  oh_ = std::max(1, static_cast<int>(std::lround(ph_ * s)));
+  ox_ = (w - ow_) / 2;
+  oy_ = (h - oh_) / 2;
+  scale_ = ppu_ * ow_ / pw_;
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow_, oh_);
+  if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  else logError(std::string("engine::renderer no frame texture, drawing whole frames: ") + SDL_GetError());
+  needFull_ = true;
+}
+
+bool Renderer::windowToDevice(double wx, double wy, double& dx, double& dy) const {
+  if (!window_ || ow_ <= 0) {
+    dx = wx;
+    dy = wy;
+    return true;
+  }
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  double k = ww > 0 ? static_cast<double>(winW_) / ww : 1.0;  // points to drawable pixels
+  dx = (wx * k - ox_) * pw_ / ow_;
+  dy = (wy * k - oy_) * ph_ / oh_;
+  return true;
+}
+
+void Renderer::present() {}
 
 bool Renderer::capture(const GroupPtr& stage, const std::string& pngPath) {
   SDL_Surface* out = renderFrame(stage);
@@ -473,20 +735,26 @@ SDL_Surface* Renderer::renderFrame(const GroupPtr& stage) {
   if (surface_) {
     draw(stage);
     ok = SDL_BlitSurface(surface_, nullptr, out, nullptr) == 0;
+    shown_ = next_;  // the surface now holds this frame
   } else {
-    // Draw the frame into a texture of the device's pixel size and read that back, so the
-    // window's letterbox and logical size play no part.
+    // Draw the frame at the device's pixel size into a texture of its own and read that
+    // back, so the window's size and letterbox play no part.
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                             SDL_TEXTUREACCESS_TARGET, pw_, ph_);
     if (target) {
-      SDL_RenderSetLogicalSize(renderer_, 0, 0);
+      int ow = ow_, oh = oh_;
+      double sc = scale_;
+      ow_ = pw_;
+      oh_ = ph_;
+      scale_ = ppu_;
       SDL_SetRenderTarget(renderer_, target);
-      SDL_RenderSetViewport(renderer_, nullptr);
       draw(stage);
       ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
       SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderSetLogicalSize(renderer_, pw_, ph_);
       SDL_DestroyTexture(target);
+      ow_ = ow;
+      oh_ = oh;
+      scale_ = sc;
     }
   }
   if (!ok) {

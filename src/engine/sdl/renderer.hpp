@@ -26,14 +26,42 @@ struct TextureRef {
   TextureRef& operator=(const TextureRef&) = delete;
 };
 
+// One draw command of a frame, in output pixels: a plain copy (axis-aligned, p[0] top-left and
+// p[2] bottom-right) or a textured quad (p in order top-left, top-right, bottom-right,
+// bottom-left of the picture). tex == nullptr fills with the colour.
+struct DrawItem {
+  SDL_Texture* tex = nullptr;
+  bool quad = false, hasSrc = false, opaque = false, blendNone = false, clipOn = false;
+  SDL_Rect src{0, 0, 0, 0};
+  SDL_FPoint p[4]{};
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_Rect clip{0, 0, 0, 0};
+  SDL_Rect box{0, 0, 0, 0};  // the pixels it may touch
+  bool sameAs(const DrawItem& o) const;
+  bool sameLook(const DrawItem& o) const;  // equal but for where it is
+  double moveFrom(const DrawItem& o) const;  // the largest corner move, in pixels
+};
+
 class Renderer {
  public:
   // With window == nullptr the renderer draws into an offscreen surface of the pixel size.
   Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir);
   ~Renderer();
   bool ok() const { return renderer_ != nullptr; }
+  // Draw the whole frame (no present).
   void draw(const GroupPtr& stage);
+  // Draw what changed since the frame on screen and present it; a frame equal to the one on
+  // screen is not drawn at all. Moves of under kSlowPxPerFrame pixels a frame wait up to
+  // kSlowFrames frames unless `urgent` (input arrived). Returns whether it drew.
+  bool frame(const GroupPtr& stage, bool urgent = false);
   void present();
+  // Window coordinates (points) to device pixels.
+  bool windowToDevice(double wx, double wy, double& dx, double& dy) const;
+  static constexpr double kSlowPxPerFrame = 1.0;
+  static constexpr int kSlowFrames = 4;
+  // Headless frames are drawn whole unless this is set (tests of the partial redraw).
+  bool partialHeadless = false;
   bool capture(const GroupPtr& stage, const std::string& pngPath);
   // The frame as 0xAARRGGBB pixels, row by row, at the device's pixel size.
   bool capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& argb, int& w, int& h);
@@ -52,16 +80,21 @@ class Renderer {
     bool on = false;
     SDL_Rect r{0, 0, 0, 0};
   };
-  void drawObject(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip);
-  void drawTexture(SDL_Texture* tex, const SDL_Rect* src, double lx, double ly, double lw,
-                   double lh, const Affine& m, Color mod, double alpha);
+  void collect(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip);
+  void collectFrame(const GroupPtr& stage);
+  void addItem(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, double lx, double ly,
+               double lw, double lh, const Affine& m, Color mod, double alpha, bool opaque,
+               const Clip& clip);
+  // Issue the commands; with a region, only what touches it, clipped to it.
+  void execute(const std::vector<DrawItem>& items, const SDL_Rect* region);
+  void setClip(const SDL_Rect* r);
+  void updateOutput();
   std::string fontFile(const std::string& name);
   TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
   std::shared_ptr<TextureRef> outlineTexture(const Text& t, int outlinePx);
   SDL_Surface* renderFrame(const GroupPtr& stage);
   std::shared_ptr<TextureRef> placeholderTexture();
-  void applyClip(const Clip& c);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -77,7 +110,16 @@ class Renderer {
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
   std::map<std::string, bool> warned_;
   double ppu_;
-  bool opaqueHint_ = false;
+  // Where frames go: the device picture scaled to fit the window (ow_ x oh_ at ox_, oy_),
+  // kept between presents in target_; headless, the surface at the device's size.
+  int ow_ = 0, oh_ = 0, ox_ = 0, oy_ = 0, winW_ = 0, winH_ = 0;
+  double scale_ = 1;  // output pixels per content unit
+  SDL_Texture* target_ = nullptr;
+  std::vector<DrawItem> next_, shown_;
+  bool needFull_ = true;
+  int sinceDrawn_ = 0;
+  bool clipSet_ = false;
+  SDL_Rect clipNow_{0, 0, 0, 0};
 };
 
 }  // namespace eng
