@@ -59,7 +59,16 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   ppu_ = area_.pixelsPerUnit;
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && std::string(rendererName()) == "software") {
+      // SDL's software renderer on a window redraws and sends the whole window every
+      // present; drawing into a frame of our own lets a frame send only what changed.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      softWindow_ = true;
+      makeSoftwareFrame();
+    }
   } else {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -72,13 +81,78 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   Uint32 px = 0xFFFFFFFF;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&px, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-  white_ = SDL_CreateTextureFromSurface(renderer_, s);
+  white_ = makeTexture(s);
   SDL_FreeSurface(s);
   SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-  ow_ = pw_;
-  oh_ = ph_;
-  scale_ = ppu_;
-  if (window_) updateOutput();
+  if (!softWindow_) {
+    ow_ = pw_;
+    oh_ = ph_;
+    scale_ = ppu_;
+  }
+  if (window_ && !softWindow_) updateOutput();
+}
+
+void Renderer::fitWindow(int w, int h) {
+  winW_ = w;
+  winH_ = h;
+  // The device's picture, as large as fits, centred; the rest of the window is black.
+  double s = std::min(static_cast<double>(w) / pw_, static_cast<double>(h) / ph_);
+  ow_ = std::max(1, static_cast<int>(std::lround(pw_ * s)));
+  oh_ = std::max(1, static_cast<int>(std::lround(ph_ * s)));
+  ox_ = (w - ow_) / 2;
+  oy_ = (h - oh_) / 2;
+  scale_ = ppu_ * ow_ / pw_;
+}
+
+void Renderer::makeSoftwareFrame() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  fitWindow(std::max(1, w), std::max(1, h));
+  if (renderer_) {
+    // Textures belong to the renderer they were made with: they are made again on use.
+    images_.clear();
+    placeholder_.reset();
+    for (TextureRef* t : liveRefs()) {
+      if (t->tex) --g_textures;
+      t->tex = nullptr;
+    }
+    if (white_) SDL_DestroyTexture(white_);
+    white_ = nullptr;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, ow_, oh_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (renderer_ && !white_) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    Uint32 px = 0xFFFFFFFF;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&px, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+    white_ = makeTexture(s);
+    SDL_FreeSurface(s);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+  needFull_ = true;
+}
+
+SDL_Texture* Renderer::makeTexture(SDL_Surface* s) {
+  if (!surface_) return SDL_CreateTextureFromSurface(renderer_, s);
+  // Drawing into a surface of our own: textures that can be locked, so that rotated pictures
+  // can be drawn straight from their pixels.
+  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? s
+                          : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!conv) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     conv->w, conv->h);
+  if (t) {
+    if (SDL_MUSTLOCK(conv)) SDL_LockSurface(conv);
+    SDL_UpdateTexture(t, nullptr, conv->pixels, conv->pitch);
+    if (SDL_MUSTLOCK(conv)) SDL_UnlockSurface(conv);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  if (conv != s) SDL_FreeSurface(conv);
+  return t;
 }
 
 Renderer::~Renderer() {
@@ -121,7 +195,8 @@ std::shared_ptr<TextureRef> Renderer::placeholderTexture() {
     for (int x = 0; x < 16; ++x)
       p[y * (s->pitch / 4) + x] = ((x / 4 + y / 4) % 2) ? 0xFFFF4FB4u : 0xFFFFFFFFu;
   placeholder_ = std::make_shared<TextureRef>();
-  placeholder_->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  placeholder_->tex = makeTexture(s);
+  SDL_SetTextureBlendMode(placeholder_->tex, SDL_BLENDMODE_BLEND);
   placeholder_->w = 16;
   placeholder_->h = 16;
   placeholder_->placeholder = true;
@@ -168,7 +243,7 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   auto t = std::make_shared<TextureRef>();
-  t->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  t->tex = makeTexture(s);
   t->w = s->w;
   t->h = s->h;
   SDL_FreeSurface(s);
@@ -251,7 +326,7 @@ std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return nullptr;
   auto tr = std::make_shared<TextureRef>();
-  tr->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  tr->tex = makeTexture(s);
   tr->w = s->w;
   tr->h = s->h;
   SDL_FreeSurface(s);
@@ -275,7 +350,7 @@ std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlineP
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return nullptr;
   auto tr = std::make_shared<TextureRef>();
-  tr->tex = SDL_CreateTextureFromSurface(renderer_, s);
+  tr->tex = makeTexture(s);
   tr->w = s->w;
   tr->h = s->h;
   SDL_FreeSurface(s);
@@ -341,6 +416,8 @@ void Renderer::addItem(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src
   it.p[3] = {static_cast<float>(c3.x), static_cast<float>(c3.y)};
   // Axis-aligned and not mirrored: a plain copy; anything else is a textured quad.
   it.quad = !(std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && m.a > 0 && m.d > 0);
+  it.tw = texW;
+  it.th = texH;
   if (src) {
     it.hasSrc = true;
     it.src = *src;
@@ -526,6 +603,11 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
     bool sameClip = batch && ((!want && !batch->clipOn && !region) ||
                               (want && clipSet_ && want->x == clipNow_.x && want->y == clipNow_.y &&
                                want->w == clipNow_.w && want->h == clipNow_.h));
+    if (surface_ && it.quad) {
+      setClip(want);
+      blitQuad(it, want);
+      continue;
+    }
     if (it.quad) {
       if (batch && (batch->tex != it.tex || batch->blendNone != it.blendNone || !sameClip)) flushBatch();
       if (!batch) {
@@ -555,10 +637,187 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
     SDL_SetTextureAlphaMod(it.tex, it.a);
     if (it.opaque)
       SDL_SetTextureBlendMode(it.tex, it.blendNone ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyF(renderer_, it.tex, it.hasSrc ? &it.src : nullptr, &dst);
+    if (surface_)
+      copyClipped(it, want);
+    else
+      SDL_RenderCopyF(renderer_, it.tex, it.hasSrc ? &it.src : nullptr, &dst);
   }
   flushBatch();
   setClip(nullptr);
+}
+
+void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
+  // The rectangle SDL's software renderer would fill, in whole pixels.
+  SDL_Rect d{static_cast<int>(it.p[0].x), static_cast<int>(it.p[0].y),
+             static_cast<int>(it.p[2].x - it.p[0].x), static_cast<int>(it.p[2].y - it.p[0].y)};
+  SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
+  SDL_Rect bounds{0, 0, ow_, oh_};
+  SDL_Rect vis;
+  if (!SDL_IntersectRect(&d, clip ? clip : &bounds, &vis)) return;
+  if (!SDL_IntersectRect(&vis, &bounds, &vis)) return;
+  if (vis.x == d.x && vis.y == d.y && vis.w == d.w && vis.h == d.h) {
+    SDL_RenderCopy(renderer_, it.tex, &src, &d);
+    return;
+  }
+  // Only the visible part: SDL would otherwise scale the whole picture into a scratch
+  // surface for a picture that reaches past the frame (tall backgrounds).
+  double kx = static_cast<double>(src.w) / d.w, ky = static_cast<double>(src.h) / d.h;
+  double sx0 = src.x + (vis.x - d.x) * kx, sy0 = src.y + (vis.y - d.y) * ky;
+  double sx1 = src.x + (vis.x + vis.w - d.x) * kx, sy1 = src.y + (vis.y + vis.h - d.y) * ky;
+  SDL_Rect s2{static_cast<int>(std::lround(sx0)), static_cast<int>(std::lround(sy0)), 0, 0};
+  s2.w = std::max(1, static_cast<int>(std::lround(sx1)) - s2.x);
+  s2.h = std::max(1, static_cast<int>(std::lround(sy1)) - s2.y);
+  SDL_RenderCopy(renderer_, it.tex, &s2, &vis);
+}
+
+// A rotated, scaled or mirrored picture drawn straight into the software frame: every pixel
+// inside the quad samples the picture with bilinear filtering, tinted, and blends over the
+// frame. Much cheaper than SDL's rotated copies, which rotate a whole new surface each time.
+void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
+  SDL_RenderFlush(renderer_);  // what was queued before lies under this
+  void* texPixels = nullptr;
+  int texPitch = 0;
+  const Uint32* srcPx = nullptr;
+  int tw = 1, th = 1;
+  static const Uint32 kWhite = 0xFFFFFFFFu;
+  SDL_Texture* tex = it.tex ? it.tex : white_;
+  if (it.tex) {
+    if (SDL_LockTexture(tex, nullptr, &texPixels, &texPitch) != 0) return;
+    srcPx = static_cast<const Uint32*>(texPixels);
+    tw = it.tw;
+    th = it.th;
+  } else {
+    srcPx = &kWhite;
+    texPitch = 4;
+  }
+  const int stride = texPitch / 4;
+  // Picture rectangle in texels, and the quad's axes in pixels.
+  double su0 = it.tex ? it.u0 * tw : 0, sv0 = it.tex ? it.v0 * th : 0;
+  double su1 = it.tex ? it.u1 * tw : 1, sv1 = it.tex ? it.v1 * th : 1;
+  int rx0 = static_cast<int>(std::lround(std::min(su0, su1))), rx1 = static_cast<int>(std::lround(std::max(su0, su1))) - 1;
+  int ry0 = static_cast<int>(std::lround(std::min(sv0, sv1))), ry1 = static_cast<int>(std::lround(std::max(sv0, sv1))) - 1;
+  double ax = it.p[1].x - it.p[0].x, ay = it.p[1].y - it.p[0].y;  // along u
+  double bx = it.p[3].x - it.p[0].x, by = it.p[3].y - it.p[0].y;  // along v
+  double det = ax * by - ay * bx;
+  if (std::fabs(det) < 1e-9) {
+    if (it.tex) SDL_UnlockTexture(tex);
+    return;
+  }
+  // (px, py) -> (s, t) in [0, 1]^2 over the quad.
+  double isx = by / det, isy = -bx / det, itx = -ay / det, ity = ax / det;
+  SDL_Rect area = it.box;
+  if (clip && !SDL_IntersectRect(&area, clip, &area)) {
+    if (it.tex) SDL_UnlockTexture(tex);
+    return;
+  }
+  SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+  if (!SDL_IntersectRect(&area, &bounds, &area)) {
+    if (it.tex) SDL_UnlockTexture(tex);
+    return;
+  }
+  const int mr = it.r, mg = it.g, mb = it.b, ma = it.a;
+  // Fixed-point factors from the sums below (weights total 4096) to 0..255 with the tint.
+  const double kC = 281474976710656.0 / (4096.0 * 255.0 * 255.0 * 255.0);  // 2^48 / ...
+  const unsigned long long mulR = std::llround(mr * ma * kC), mulG = std::llround(mg * ma * kC),
+                           mulB = std::llround(mb * ma * kC);
+  const unsigned long long mulA = std::llround(ma * 4294967296.0 / (4096.0 * 255.0));
+  const bool blend = !it.blendNone;
+  auto* dstBase = static_cast<Uint8*>(surface_->pixels);
+  const double du = su1 - su0, dv = sv1 - sv0;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    double py = y + 0.5 - it.p[0].y;
+    double px0 = area.x + 0.5 - it.p[0].x;
+    double s0 = isx * px0 + isy * py, t0 = itx * px0 + ity * py;
+    // The span of the row inside the quad: 0 <= s + isx*k <= 1 and 0 <= t + itx*k <= 1.
+    double kLo = 0, kHi = area.w - 1;
+    auto limit = [&](double v0, double dvk) {
+      if (std::fabs(dvk) < 1e-12) {
+        if (v0 < 0 || v0 > 1) kHi = -1;
+        return;
+      }
+      double a = (0 - v0) / dvk, b = (1 - v0) / dvk;
+      if (a > b) std::swap(a, b);
+      kLo = std::max(kLo, std::ceil(a));
+      kHi = std::min(kHi, std::floor(b));
+    };
+    limit(s0, isx);
+    limit(t0, itx);
+    if (kHi < kLo) continue;
+    auto* row = reinterpret_cast<Uint32*>(dstBase + static_cast<size_t>(y) * surface_->pitch);
+    // Texel coordinates in 16.16 fixed point, stepping along the row.
+    int k0 = static_cast<int>(kLo), k1 = static_cast<int>(kHi);
+    double fx0 = su0 + (s0 + isx * k0) * du - 0.5, fy0 = sv0 + (t0 + itx * k0) * dv - 0.5;
+    long long fx = std::llround(fx0 * 65536.0), fy = std::llround(fy0 * 65536.0);
+    const long long dfx = std::llround(isx * du * 65536.0), dfy = std::llround(itx * dv * 65536.0);
+    if (!it.tex) {
+      // A turned or mirrored rectangle: its colour over the whole span.
+      unsigned sa = static_cast<unsigned>(ma), inv = 255 - sa;
+      auto div255 = [](unsigned x) { x += 128; return (x + (x >> 8)) >> 8; };
+      unsigned pr = div255(static_cast<unsigned>(mr) * sa), pg = div255(static_cast<unsigned>(mg) * sa),
+               pb = div255(static_cast<unsigned>(mb) * sa);
+      for (int k = k0; k <= k1; ++k) {
+        Uint32& d = row[area.x + k];
+        if (!blend) {
+          d = 0xFF000000u | (static_cast<Uint32>(mr) << 16) | (static_cast<Uint32>(mg) << 8) | static_cast<Uint32>(mb);
+          continue;
+        }
+        unsigned orr = pr + div255(((d >> 16) & 0xFF) * inv), og = pg + div255(((d >> 8) & 0xFF) * inv),
+                 ob = pb + div255((d & 0xFF) * inv), oa = sa + div255((d >> 24) * inv);
+        d = (std::min(oa, 255u) << 24) | (std::min(orr, 255u) << 16) | (std::min(og, 255u) << 8) | std::min(ob, 255u);
+      }
+      continue;
+    }
+    for (int k = k0; k <= k1; ++k, fx += dfx, fy += dfy) {
+      int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
+      unsigned wx = static_cast<unsigned>((fx >> 10) & 63), wy = static_cast<unsigned>((fy >> 10) & 63);
+      // Bilinear over four texels with 6-bit weights, each texel weighted by its alpha so
+      // that clear texels add no colour; texels outside the picture count as clear.
+      Uint32 c00 = 0, c10 = 0, c01 = 0, c11 = 0;
+      if (x0 >= rx0 && x0 + 1 <= rx1 && y0 >= ry0 && y0 + 1 <= ry1) {
+        const Uint32* t = srcPx + y0 * stride + x0;
+        c00 = t[0];
+        c10 = t[1];
+        c01 = t[stride];
+        c11 = t[stride + 1];
+      } else {
+        auto at = [&](int xx, int yy) -> Uint32 {
+          if (xx < rx0 || xx > rx1 || yy < ry0 || yy > ry1) return 0;
+          return it.tex ? srcPx[yy * stride + xx] : kWhite;
+        };
+        c00 = at(x0, y0);
+        c10 = at(x0 + 1, y0);
+        c01 = at(x0, y0 + 1);
+        c11 = at(x0 + 1, y0 + 1);
+      }
+      unsigned w00 = (64 - wx) * (64 - wy), w10 = wx * (64 - wy), w01 = (64 - wx) * wy, w11 = wx * wy;
+      unsigned a00 = (c00 >> 24) * w00, a10 = (c10 >> 24) * w10, a01 = (c01 >> 24) * w01, a11 = (c11 >> 24) * w11;
+      unsigned A = a00 + a10 + a01 + a11;  // alpha x 4096
+      if (A == 0) continue;
+      auto ch = [&](int sh) {
+        return ((c00 >> sh) & 0xFF) * a00 + ((c10 >> sh) & 0xFF) * a10 + ((c01 >> sh) & 0xFF) * a01 +
+               ((c11 >> sh) & 0xFF) * a11;  // premultiplied colour x 4096 x 255
+      };
+      unsigned R = ch(16), G = ch(8), B = ch(0);
+      // Tint and alpha modulation; everything to 0..255, premultiplied.
+      unsigned sa = static_cast<unsigned>((static_cast<unsigned long long>(A) * mulA) >> 32);
+      unsigned pr = static_cast<unsigned>((static_cast<unsigned long long>(R) * mulR) >> 48);
+      unsigned pg = static_cast<unsigned>((static_cast<unsigned long long>(G) * mulG) >> 48);
+      unsigned pb = static_cast<unsigned>((static_cast<unsigned long long>(B) * mulB) >> 48);
+      Uint32& d = row[area.x + k];
+      if (!blend) {
+        d = 0xFF000000u | (std::min(pr, 255u) << 16) | (std::min(pg, 255u) << 8) | std::min(pb, 255u);
+        continue;
+      }
+      unsigned inv = 255 - std::min(sa, 255u);
+      auto div255 = [](unsigned x) { x += 128; return (x + (x >> 8)) >> 8; };
+      unsigned orr = pr + div255(((d >> 16) & 0xFF) * inv);
+      unsigned og = pg + div255(((d >> 8) & 0xFF) * inv);
+      unsigned ob = pb + div255((d & 0xFF) * inv);
+      unsigned oa = sa + div255((d >> 24) * inv);
+      d = (std::min(oa, 255u) << 24) | (std::min(orr, 255u) << 16) | (std::min(og, 255u) << 8) | std::min(ob, 255u);
+    }
+  }
+  if (it.tex) SDL_UnlockTexture(tex);
 }
 
 void Renderer::draw(const GroupPtr& stage) {
@@ -632,7 +891,7 @@ bool Renderer::frame(const GroupPtr& stage, bool urgent) {
   // Headless frames are drawn whole, so every drawn frame is the exact picture; a window
   // redraws only the regions that changed, on the frame it keeps between presents.
   if (!window_ && !partialHeadless) full = true;
-  if (window_ && !target_) full = true;
+  if (window_ && !softWindow_ && !target_) full = true;
   if (target_) SDL_SetRenderTarget(renderer_, target_);
   if (full) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -647,15 +906,20 @@ bool Renderer::frame(const GroupPtr& stage, bool urgent) {
       execute(next_, &r);
     }
   }
-  if (target_) {
+  if (surface_) SDL_RenderFlush(renderer_);
+  if (softWindow_) {
+    sendToWindow(full ? nullptr : &dirty);
+  } else if (target_) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect dst{ox_, oy_, ow_, oh_};
     SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  } else if (window_) {
+    SDL_RenderPresent(renderer_);
   }
-  if (window_) SDL_RenderPresent(renderer_);
   shown_.swap(next_);
   needFull_ = false;
   sinceDrawn_ = 0;
@@ -664,22 +928,39 @@ bool Renderer::frame(const GroupPtr& stage, bool urgent) {
 
 void Renderer::updateOutput() {
   int w = 0, h = 0;
+  if (softWindow_) {
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w > 0 && h > 0 && (w != winW_ || h != winH_)) makeSoftwareFrame();
+    return;
+  }
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (target_ && w == winW_ && h == winH_) return;
-  winW_ = w;
-  winH_ = h;
-  // The device's picture, as large as fits, centred; the rest of the window is black.
-  double s = std::min(static_cast<double>(w) / pw_, static_cast<double>(h) / ph_);
-  ow_ = std::max(1, static_cast<int>(std::lround(pw_ * s)));
-  oh_ = std::max(1, static_cast<int>(std::lround(ph_ * s)));
-  ox_ = (w - ow_) / 2;
-  oy_ = (h - oh_) / 2;
-  scale_ = ppu_ * ow_ / pw_;
+  fitWindow(w, h);
   if (target_) SDL_DestroyTexture(target_);
   target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow_, oh_);
   if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
   else logError(std::string("engine::renderer no frame texture, drawing whole frames: ") + SDL_GetError());
   needFull_ = true;
+}
+
+void Renderer::sendToWindow(const std::vector<SDL_Rect>* regions) {
+  SDL_Surface* ws = SDL_GetWindowSurface(window_);
+  if (!ws || !surface_) return;
+  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+  if (!regions) {
+    SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    SDL_Rect d{ox_, oy_, ow_, oh_};
+    SDL_BlitSurface(surface_, nullptr, ws, &d);
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  std::vector<SDL_Rect> out;
+  for (SDL_Rect r : *regions) {
+    SDL_Rect d{r.x + ox_, r.y + oy_, r.w, r.h};
+    SDL_BlitSurface(surface_, &r, ws, &d);
+    out.push_back(SDL_Rect{r.x + ox_, r.y + oy_, r.w, r.h});
+  }
+  SDL_UpdateWindowSurfaceRects(window_, out.data(), static_cast<int>(out.size()));
 }
 
 bool Renderer::windowToDevice(double wx, double wy, double& dx, double& dy) const {
@@ -727,13 +1008,34 @@ bool Renderer::capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& 
   return true;
 }
 
+bool Renderer::framePixels(std::vector<std::uint32_t>& argb, int& w, int& h) {
+  if (!surface_ || !renderer_) return false;
+  SDL_RenderFlush(renderer_);
+  w = surface_->w;
+  h = surface_->h;
+  argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+    std::copy(row, row + w, argb.begin() + static_cast<long>(y) * w);
+  }
+  return true;
+}
+
 SDL_Surface* Renderer::renderFrame(const GroupPtr& stage) {
   if (!renderer_) return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!out) return nullptr;
   bool ok = false;
-  if (surface_) {
+  if (surface_ && softWindow_) {
+    // The window's own frame, at the window's size, scaled to the device's.
     draw(stage);
+    SDL_RenderFlush(renderer_);
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitScaled(surface_, nullptr, out, nullptr) == 0;
+    needFull_ = true;
+  } else if (surface_) {
+    draw(stage);
+    SDL_RenderFlush(renderer_);
     ok = SDL_BlitSurface(surface_, nullptr, out, nullptr) == 0;
     shown_ = next_;  // the surface now holds this frame
   } else {

@@ -35,6 +35,7 @@ struct DrawItem {
   SDL_Rect src{0, 0, 0, 0};
   SDL_FPoint p[4]{};
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  int tw = 0, th = 0;  // the texture's size
   Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_Rect clip{0, 0, 0, 0};
   SDL_Rect box{0, 0, 0, 0};  // the pixels it may touch
@@ -56,6 +57,8 @@ class Renderer {
   // kSlowFrames frames unless `urgent` (input arrived). Returns whether it drew.
   bool frame(const GroupPtr& stage, bool urgent = false);
   void present();
+  // What the software frame holds now, without drawing (0xAARRGGBB); false with a GPU renderer.
+  bool framePixels(std::vector<std::uint32_t>& argb, int& w, int& h);
   // Window coordinates (points) to device pixels.
   bool windowToDevice(double wx, double wy, double& dx, double& dy) const;
   static constexpr double kSlowPxPerFrame = 1.0;
@@ -89,6 +92,12 @@ class Renderer {
   void execute(const std::vector<DrawItem>& items, const SDL_Rect* region);
   void setClip(const SDL_Rect* r);
   void updateOutput();
+  void fitWindow(int w, int h);
+  void makeSoftwareFrame();
+  SDL_Texture* makeTexture(SDL_Surface* s);
+  void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
+  void copyClipped(const DrawItem& it, const SDL_Rect* clip);
+  void blitQuad(const DrawItem& it, const SDL_Rect* clip);
   std::string fontFile(const std::string& name);
   TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
@@ -115,6 +124,7 @@ class Renderer {
   int ow_ = 0, oh_ = 0, ox_ = 0, oy_ = 0, winW_ = 0, winH_ = 0;
   double scale_ = 1;  // output pixels per content unit
   SDL_Texture* target_ = nullptr;
+  bool softWindow_ = false;  // a window drawn through a software frame of our own
   std::vector<DrawItem> next_, shown_;
   bool needFull_ = true;
   int sinceDrawn_ = 0;

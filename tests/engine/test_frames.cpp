@@ -1,0 +1,114 @@
+// Frames are drawn only when the picture changes: a still screen draws nothing, input is
+// drawn in the frame it arrives, slow drifts are drawn at a lower rate, and a frame redrawn
+// only where it changed equals the whole frame drawn afresh.
+#include <gtest/gtest.h>
+
+#include "engine/engine.hpp"
+#include "engine/sdl/renderer.hpp"
+
+using namespace eng;
+
+namespace {
+
+constexpr double kStep = 1000.0 / 60.0;
+
+struct Still {
+  std::shared_ptr<Rect> button;
+  std::shared_ptr<Image> cloud;
+  Still() {
+    auto& e = Engine::initForTests("iPad");
+    auto sky = newRect(e.stage(), 0, 0, 768, 1024);
+    sky->setFillColor(0.4f, 0.7f, 1.0f);
+    cloud = newImage(e.stage(), "images/clouds/cloud.png", 132, 72);
+    cloud->x = 100;
+    cloud->y = 100;
+    newText(e.stage(), "Score: 000", 20, 20, "Gothm", 30);
+    button = newRect(e.stage(), 300, 400, 200, 100);
+    button->setFillColor(1, 1, 1);
+  }
+  long drawnAfter(int frames) {
+    long before = engine().stats().framesDrawn;
+    for (int i = 0; i < frames; ++i) engine().step(kStep, true);
+    return engine().stats().framesDrawn - before;
+  }
+};
+
+}  // namespace
+
+TEST(FrameDrawing, AStillScreenDrawsNoFrameAndATapIsDrawnInTheNextFrame) {
+  Still s;
+  EXPECT_EQ(s.drawnAfter(1), 1);  // the first frame
+  EXPECT_EQ(s.drawnAfter(120), 0) << "two seconds of a still screen drew frames";
+
+  // A tap that changes the picture by less than a pixel is still drawn at once.
+  s.button->addTouchListener([&](const TouchEvent& ev) {
+    if (ev.phase == TouchPhase::Began) s.button->x += 0.1;
+    return true;
+  });
+  bool tapped = false;
+  engine().addPreStepHook([&](double) {
+    if (!tapped) {
+      tapped = true;
+      engine().input().touch(TouchPhase::Began, 400, 450);
+    }
+  });
+  EXPECT_EQ(s.drawnAfter(1), 1) << "the tap was not drawn in its own frame";
+  EXPECT_EQ(s.drawnAfter(60), 0);
+
+  // A change that is not a move (a fade) is drawn in the frame it happens.
+  s.button->alpha = 0.5;
+  EXPECT_EQ(s.drawnAfter(1), 1);
+}
+
+TEST(FrameDrawing, SlowDriftIsDrawnAtALowerRateAndFastMotionEveryFrame) {
+  Still s;
+  s.drawnAfter(1);
+  // Half a pixel a frame on the iPad (2 pixels per unit): drawn every kSlowFrames frames.
+  auto id = engine().scheduler().onFrame([&](double) { s.cloud->x += 0.25; });
+  long slow = s.drawnAfter(120);
+  EXPECT_GE(slow, 120 / Renderer::kSlowFrames - 1);
+  EXPECT_LE(slow, 120 / Renderer::kSlowFrames + 1);
+  engine().scheduler().removeFrame(id);
+  // Five pixels a frame: every frame.
+  engine().scheduler().onFrame([&](double) { s.cloud->y += 2.5; });
+  EXPECT_EQ(s.drawnAfter(30), 30);
+}
+
+TEST(FrameDrawing, RedrawingOnlyWhatChangedGivesTheWholeFrame) {
+  Still s;
+  auto& e = engine();
+  e.renderer()->partialHeadless = true;
+  auto star = newSprite(e.stage(), loadSpriteSheet("images/levels/spriteStar/sprite.json"),
+                        {{"blink", 1, 2, 300, 0, "forward"}});
+  star->setAnchor(0.5, 0.5);
+  star->x = 500;
+  star->y = 700;
+  star->play();
+  auto label = newText(e.stage(), "7", 600, 200, "Gothm", 60);
+  e.scheduler().onFrame([&](double now) {
+    s.cloud->x += 3;                // moves, and its old place shows the sky again
+    star->rotation = now * 0.05;    // turns: drawn as a rotated quad
+    label->setText(std::to_string(static_cast<int>(now / 400) % 10));
+    s.button->alpha = 0.5 + 0.5 * ((static_cast<int>(now / 250) % 2));
+  });
+  for (int i = 0; i < 45; ++i) e.step(kStep, true);
+  std::vector<std::uint32_t> partial, whole;
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  ASSERT_TRUE(e.renderer()->framePixels(partial, w, h));
+  e.renderer()->draw(e.stage());  // the same frame drawn whole
+  ASSERT_TRUE(e.renderer()->framePixels(whole, w2, h2));
+  ASSERT_EQ(w, w2);
+  ASSERT_EQ(h, h2);
+  size_t differ = 0;
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (size_t i = 0; i < partial.size(); ++i) {
+    if (partial[i] == whole[i]) continue;
+    ++differ;
+    int x = static_cast<int>(i % static_cast<size_t>(w)), y = static_cast<int>(i / static_cast<size_t>(w));
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  EXPECT_EQ(differ, 0u) << "pixels left stale by a partial redraw, within " << x0 << "," << y0 << " .. "
+                        << x1 << "," << y1;
+  EXPECT_LT(e.stats().framesDrawn, 47);  // every frame changed, so every frame was drawn
+  EXPECT_GE(e.stats().framesDrawn, 45);
+}
