@@ -60,6 +60,7 @@ struct BrowserLoop {
   // Update plus render time of the latest frames, for the page's own measurements.
   std::vector<double> work;
   size_t next = 0;
+  std::uint64_t events = 0;  // input seen by the latest frame
 };
 BrowserLoop g_loop;
 constexpr size_t kWorkFrames = 600;
@@ -102,8 +103,10 @@ void Engine::browserFrame() {
     if (g_loop.endMs >= 0 && scheduler_.now() + 1e-9 >= g_loop.endMs) requestQuit(0);
   }
   if (steps == 8) g_loop.acc = 0;
-  renderer_->draw(stage_);
-  renderer_->present();
+  // Input is drawn in the frame it arrives; a frame equal to the one on the canvas is not drawn.
+  bool urgent = input_.eventCount() != g_loop.events;
+  g_loop.events = input_.eventCount();
+  if (steps > 0 || urgent) drawFrame(urgent);
   double work = wallMs() - t0;
   if (g_loop.work.size() < kWorkFrames)
     g_loop.work.push_back(work);
