@@ -325,6 +325,10 @@ void Engine::shutdown() {
   SDL_Quit();
 }
 
+void Engine::preloadPictures(const ObjectPtr& o) {
+  if (renderer_ && o) renderer_->preload(*o);
+}
+
 bool Engine::capture(const std::string& pngPath) {
   return renderer_ && renderer_->capture(stage_, pngPath);
 }

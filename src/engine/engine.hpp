@@ -71,6 +71,9 @@ class Engine {
   bool headless() const { return config_.headless; }
   double now() const { return scheduler_.now(); }
 
+  // Decode and upload every picture under o now (a scene about to be shown), so that none is
+  // decoded in the middle of its fade.
+  void preloadPictures(const ObjectPtr& o);
   // Save the whole frame at the device's pixel size.
   bool capture(const std::string& pngPath);
   // The frame in memory as 0xAARRGGBB pixels (w x h, row by row): what capture would save.

@@ -4,6 +4,10 @@
 
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -57,6 +61,7 @@ TextureRef::~TextureRef() {
 Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir)
     : window_(window), pw_(pixelW), ph_(pixelH), area_(area), assets_(std::move(assetsDir)) {
   ppu_ = area_.pixelsPerUnit;
+  hiRes_ = area_.useHiRes();
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ && std::string(rendererName()) == "software") {
@@ -102,6 +107,18 @@ void Renderer::fitWindow(int w, int h) {
   ox_ = (w - ow_) / 2;
   oy_ = (h - oh_) / 2;
   scale_ = ppu_ * ow_ / pw_;
+  bool hi = scale_ >= 1.5;
+  if (hi != hiRes_) {
+    // The window now shows pictures at another density: they are loaded again on use.
+    hiRes_ = hi;
+    images_.clear();
+    for (TextureRef* t : liveRefs())
+      if (t->tex && t != placeholder_.get()) {
+        SDL_DestroyTexture(t->tex);
+        --g_textures;
+        t->tex = nullptr;
+      }
+  }
 }
 
 void Renderer::makeSoftwareFrame() {
@@ -212,7 +229,7 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
     if (auto t = it->second.lock()) return t;
   std::string full = assets_ + "/" + path;
   std::string chosen = full;
-  if (area_.useHiRes()) {
+  if (hiRes_) {
     std::string hi = assets_ + "/" + hiResName(path);
     if (fileExists(hi)) chosen = hi;
   }
@@ -314,7 +331,7 @@ std::pair<double, double> Renderer::measure(const std::string& text, const std::
 }
 
 std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
-  int px = static_cast<int>(std::lround(t.fontSize() * ppu_));
+  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
   std::string key = t.font() + "|" + std::to_string(px) + "|" + t.text();
   auto& mt = const_cast<Text&>(t);
   if (mt.texture && mt.texture->tex && mt.textureKey == key) return mt.texture;
@@ -338,7 +355,7 @@ std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
 }
 
 std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlinePx) {
-  int px = static_cast<int>(std::lround(t.fontSize() * ppu_));
+  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
   std::string key = t.font() + "|" + std::to_string(px) + "|" + std::to_string(outlinePx) + "|" + t.text();
   auto& mt = const_cast<Text&>(t);
   if (mt.outlineTexture && mt.outlineTexture->tex && mt.outlineKey == key) return mt.outlineTexture;
@@ -496,22 +513,22 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
       auto tr = textTexture(t);
       if (!tr) break;
       // The texture was made at pixel size; draw it over the measured box.
-      double lw = tr->w / ppu_, lh = tr->h / ppu_;
+      double lw = tr->w / scale_, lh = tr->h / scale_;
       Color col{t.color.r * t.tint.r, t.color.g * t.tint.g, t.color.b * t.tint.b, t.color.a};
-      int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * ppu_))) : 0;
+      int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale_))) : 0;
       std::shared_ptr<TextureRef> rim = outlinePx ? outlineTexture(t, outlinePx) : nullptr;
       if (t.embossed) {
         double d = t.embossOffset;
         if (rim)
-          addItem(rim->tex, rim->w, rim->h, nullptr, d * 0.5 - outlinePx / ppu_, d - outlinePx / ppu_,
-                  rim->w / ppu_, rim->h / ppu_, m, t.shadowColor, alpha, false, clip);
+          addItem(rim->tex, rim->w, rim->h, nullptr, d * 0.5 - outlinePx / scale_, d - outlinePx / scale_,
+                  rim->w / scale_, rim->h / scale_, m, t.shadowColor, alpha, false, clip);
         else
           addItem(tr->tex, tr->w, tr->h, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha, false, clip);
       }
       // The outlined glyphs are larger by the rim on every side; they sit under the fill.
       if (rim)
-        addItem(rim->tex, rim->w, rim->h, nullptr, -outlinePx / ppu_, -outlinePx / ppu_, rim->w / ppu_,
-                rim->h / ppu_, m,
+        addItem(rim->tex, rim->w, rim->h, nullptr, -outlinePx / scale_, -outlinePx / scale_, rim->w / scale_,
+                rim->h / scale_, m,
                 Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * t.color.a},
                 alpha, false, clip);
       addItem(tr->tex, tr->w, tr->h, nullptr, 0, 0, lw, lh, m, col, alpha, false, clip);
@@ -538,6 +555,35 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
       addItem(tex->tex, tex->w, tex->h, &src, lx, ly, fr.width, fr.height, m, o.tint, alpha, false, clip);
       break;
     }
+  }
+}
+
+void Renderer::preload(const DisplayObject& o) {
+  switch (o.kind()) {
+    case ObjectKind::Group:
+      for (auto& c : static_cast<const Group&>(o).children()) preload(*c);
+      break;
+    case ObjectKind::Image: {
+      auto& img = const_cast<Image&>(static_cast<const Image&>(o));
+      if (!img.texture || !img.texture->tex) {
+        img.texture = imageTexture(img.path());
+        ++preloaded_;
+      }
+      break;
+    }
+    case ObjectKind::Sprite: {
+      auto& sheet = static_cast<const Sprite&>(o).sheet();
+      if (sheet && (!sheet->texture || !sheet->texture->tex)) {
+        sheet->texture = imageTexture(sheet->imagePath);
+        ++preloaded_;
+      }
+      break;
+    }
+    case ObjectKind::Text:
+      textTexture(static_cast<const Text&>(o));
+      break;
+    case ObjectKind::Rect:
+      break;
   }
 }
 
@@ -670,6 +716,68 @@ void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
   SDL_RenderCopy(renderer_, it.tex, &s2, &vis);
 }
 
+namespace {
+// One output pixel of a turned picture: the four texels around the sample point premultiplied
+// by their alpha, mixed bilinearly with 7-bit weights, tinted, and laid over d (source over).
+#if defined(__SSE2__)
+inline __m128i div255x8(__m128i t) {  // (t + 128 + ((t + 128) >> 8)) >> 8 in each 16-bit lane
+  t = _mm_add_epi16(t, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], bool blend, Uint32 d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
+  __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
+  // Premultiply: colour x alpha / 255, the alpha lane kept.
+  const __m128i keepA = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i colourMask = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  auto premul = [&](__m128i v) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+    a = _mm_or_si128(_mm_and_si128(a, colourMask), keepA);
+    return div255x8(_mm_mullo_epi16(v, a));
+  };
+  top = premul(top);
+  bot = premul(bot);
+  __m128i v = _mm_add_epi16(top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bot, top), _mm_set1_epi16(static_cast<short>(wy))), 7));
+  __m128i right = _mm_srli_si128(v, 8);
+  __m128i h = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, v), _mm_set1_epi16(static_cast<short>(wx))), 7));
+  __m128i m = _mm_set_epi16(0, 0, 0, 0, mod[3], mod[2], mod[1], mod[0]);
+  __m128i p = div255x8(_mm_mullo_epi16(h, m));
+  if (blend) {
+    int pa = _mm_extract_epi16(p, 3);
+    __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+    __m128i t = div255x8(_mm_mullo_epi16(dst, _mm_set1_epi16(static_cast<short>(255 - pa))));
+    p = _mm_add_epi16(p, t);
+  }
+  Uint32 out = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
+  return blend ? out : (out | 0xFF000000u);
+}
+#else
+inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], bool blend, Uint32 d) {
+  auto div255 = [](int x) { x += 128; return (x + (x >> 8)) >> 8; };
+  int pre[4][4];
+  for (int i = 0; i < 4; ++i) {
+    int a = static_cast<int>(c[i] >> 24);
+    for (int ch = 0; ch < 3; ++ch) pre[i][ch] = div255(static_cast<int>((c[i] >> (8 * ch)) & 0xFF) * a);
+    pre[i][3] = a;
+  }
+  Uint32 out = 0;
+  int px[4];
+  for (int ch = 0; ch < 4; ++ch) {
+    int top = pre[0][ch] + (((pre[1][ch] - pre[0][ch]) * wx) >> 7);
+    int bot = pre[2][ch] + (((pre[3][ch] - pre[2][ch]) * wx) >> 7);
+    px[ch] = div255((top + (((bot - top) * wy) >> 7)) * mod[ch]);
+  }
+  for (int ch = 0; ch < 4; ++ch) {
+    int v = px[ch];
+    if (blend) v += div255(static_cast<int>((d >> (8 * ch)) & 0xFF) * (255 - px[3]));
+    out |= static_cast<Uint32>(std::min(v, 255)) << (8 * ch);
+  }
+  return blend ? out : (out | 0xFF000000u);
+}
+#endif
+}  // namespace
+
 // A rotated, scaled or mirrored picture drawn straight into the software frame: every pixel
 // inside the quad samples the picture with bilinear filtering, tinted, and blends over the
 // frame. Much cheaper than SDL's rotated copies, which rotate a whole new surface each time.
@@ -716,14 +824,12 @@ void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
     return;
   }
   const int mr = it.r, mg = it.g, mb = it.b, ma = it.a;
-  // Fixed-point factors from the sums below (weights total 4096) to 0..255 with the tint.
-  const double kC = 281474976710656.0 / (4096.0 * 255.0 * 255.0 * 255.0);  // 2^48 / ...
-  const unsigned long long mulR = std::llround(mr * ma * kC), mulG = std::llround(mg * ma * kC),
-                           mulB = std::llround(mb * ma * kC);
-  const unsigned long long mulA = std::llround(ma * 4294967296.0 / (4096.0 * 255.0));
   const bool blend = !it.blendNone;
   auto* dstBase = static_cast<Uint8*>(surface_->pixels);
   const double du = su1 - su0, dv = sv1 - sv0;
+  // Tint and alpha as one factor per channel (B, G, R, A), colours already times the alpha.
+  const Uint8 mod[4] = {static_cast<Uint8>((mb * ma + 127) / 255), static_cast<Uint8>((mg * ma + 127) / 255),
+                        static_cast<Uint8>((mr * ma + 127) / 255), static_cast<Uint8>(ma)};
   for (int y = area.y; y < area.y + area.h; ++y) {
     double py = y + 0.5 - it.p[0].y;
     double px0 = area.x + 0.5 - it.p[0].x;
@@ -769,52 +875,26 @@ void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
     }
     for (int k = k0; k <= k1; ++k, fx += dfx, fy += dfy) {
       int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
-      unsigned wx = static_cast<unsigned>((fx >> 10) & 63), wy = static_cast<unsigned>((fy >> 10) & 63);
-      // Bilinear over four texels with 6-bit weights, each texel weighted by its alpha so
-      // that clear texels add no colour; texels outside the picture count as clear.
-      Uint32 c00 = 0, c10 = 0, c01 = 0, c11 = 0;
+      int wx = static_cast<int>((fx >> 9) & 127), wy = static_cast<int>((fy >> 9) & 127);
+      Uint32 c[4];  // the four texels around the sample; outside the picture counts as clear
       if (x0 >= rx0 && x0 + 1 <= rx1 && y0 >= ry0 && y0 + 1 <= ry1) {
         const Uint32* t = srcPx + y0 * stride + x0;
-        c00 = t[0];
-        c10 = t[1];
-        c01 = t[stride];
-        c11 = t[stride + 1];
+        c[0] = t[0];
+        c[1] = t[1];
+        c[2] = t[stride];
+        c[3] = t[stride + 1];
       } else {
         auto at = [&](int xx, int yy) -> Uint32 {
-          if (xx < rx0 || xx > rx1 || yy < ry0 || yy > ry1) return 0;
-          return it.tex ? srcPx[yy * stride + xx] : kWhite;
+          return (xx < rx0 || xx > rx1 || yy < ry0 || yy > ry1) ? 0u : srcPx[yy * stride + xx];
         };
-        c00 = at(x0, y0);
-        c10 = at(x0 + 1, y0);
-        c01 = at(x0, y0 + 1);
-        c11 = at(x0 + 1, y0 + 1);
+        c[0] = at(x0, y0);
+        c[1] = at(x0 + 1, y0);
+        c[2] = at(x0, y0 + 1);
+        c[3] = at(x0 + 1, y0 + 1);
       }
-      unsigned w00 = (64 - wx) * (64 - wy), w10 = wx * (64 - wy), w01 = (64 - wx) * wy, w11 = wx * wy;
-      unsigned a00 = (c00 >> 24) * w00, a10 = (c10 >> 24) * w10, a01 = (c01 >> 24) * w01, a11 = (c11 >> 24) * w11;
-      unsigned A = a00 + a10 + a01 + a11;  // alpha x 4096
-      if (A == 0) continue;
-      auto ch = [&](int sh) {
-        return ((c00 >> sh) & 0xFF) * a00 + ((c10 >> sh) & 0xFF) * a10 + ((c01 >> sh) & 0xFF) * a01 +
-               ((c11 >> sh) & 0xFF) * a11;  // premultiplied colour x 4096 x 255
-      };
-      unsigned R = ch(16), G = ch(8), B = ch(0);
-      // Tint and alpha modulation; everything to 0..255, premultiplied.
-      unsigned sa = static_cast<unsigned>((static_cast<unsigned long long>(A) * mulA) >> 32);
-      unsigned pr = static_cast<unsigned>((static_cast<unsigned long long>(R) * mulR) >> 48);
-      unsigned pg = static_cast<unsigned>((static_cast<unsigned long long>(G) * mulG) >> 48);
-      unsigned pb = static_cast<unsigned>((static_cast<unsigned long long>(B) * mulB) >> 48);
+      if ((c[0] | c[1] | c[2] | c[3]) >> 24 == 0) continue;  // all clear
       Uint32& d = row[area.x + k];
-      if (!blend) {
-        d = 0xFF000000u | (std::min(pr, 255u) << 16) | (std::min(pg, 255u) << 8) | std::min(pb, 255u);
-        continue;
-      }
-      unsigned inv = 255 - std::min(sa, 255u);
-      auto div255 = [](unsigned x) { x += 128; return (x + (x >> 8)) >> 8; };
-      unsigned orr = pr + div255(((d >> 16) & 0xFF) * inv);
-      unsigned og = pg + div255(((d >> 8) & 0xFF) * inv);
-      unsigned ob = pb + div255((d & 0xFF) * inv);
-      unsigned oa = sa + div255((d >> 24) * inv);
-      d = (std::min(oa, 255u) << 24) | (std::min(orr, 255u) << 16) | (std::min(og, 255u) << 8) | std::min(ob, 255u);
+      d = blendTexel(c, wx, wy, mod, blend, d);
     }
   }
   if (it.tex) SDL_UnlockTexture(tex);

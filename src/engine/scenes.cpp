@@ -81,6 +81,7 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
   next.view->isVisible = true;
   next.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
   if (next.show) next.show(next, Phase::Will);
+  engine().preloadPictures(next.view);
   auto finish = [this, serial, oldName = old ? old->name : std::string(), name]() {
     if (serial != transitionSerial_) return;  // a newer transition took over
     transitioning_ = false;
@@ -147,6 +148,7 @@ void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlo
   ov.view->isVisible = true;
   ov.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
   if (ov.show) ov.show(ov, Phase::Will);
+  engine().preloadPictures(ov.view);
   unsigned serial = ++overlaySerial_;
   auto did = [this, name, serial]() {
     if (overlay_ != name || serial != overlaySerial_) return;

@@ -50,6 +50,9 @@ class Renderer {
   Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir);
   ~Renderer();
   bool ok() const { return renderer_ != nullptr; }
+  // Make the textures of every picture and text under o (hidden ones too).
+  void preload(const DisplayObject& o);
+  long preloaded() const { return preloaded_; }
   // Draw the whole frame (no present).
   void draw(const GroupPtr& stage);
   // Draw what changed since the frame on screen and present it; a frame equal to the one on
@@ -123,10 +126,12 @@ class Renderer {
   // kept between presents in target_; headless, the surface at the device's size.
   int ow_ = 0, oh_ = 0, ox_ = 0, oy_ = 0, winW_ = 0, winH_ = 0;
   double scale_ = 1;  // output pixels per content unit
+  bool hiRes_ = false;  // the @2x pictures are loaded
   SDL_Texture* target_ = nullptr;
   bool softWindow_ = false;  // a window drawn through a software frame of our own
   std::vector<DrawItem> next_, shown_;
   bool needFull_ = true;
+  long preloaded_ = 0;
   int sinceDrawn_ = 0;
   bool clipSet_ = false;
   SDL_Rect clipNow_{0, 0, 0, 0};
