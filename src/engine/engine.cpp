@@ -326,6 +326,8 @@ void Engine::shutdown() {
 }
 
 void Engine::preloadPictures(const ObjectPtr& o) {
+  // Headless runs draw only for screenshots (unless every frame is drawn): nothing to ready.
+  if (config_.headless && !renderEveryFrame) return;
   if (renderer_ && o) renderer_->preload(*o);
 }
 

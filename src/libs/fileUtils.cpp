@@ -22,8 +22,12 @@ bool FileUtils::copyFile(const std::string& srcName, Folder srcFolder, const std
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) data.append(buf, n);
   if (std::ferror(in.get()) || data.empty()) return false;
+  // A target that already holds these bytes is left as it is (the share picture is copied at
+  // every start: rewriting it would flush the same file to disk each time).
+  std::string dst = folderPath(dstFolder, dstName);
+  if (auto old = eng::readTextFile(dst); old && *old == data) return true;
   // Through a temporary file, so a failed copy never leaves half a target behind.
-  return eng::writeFileAtomic(folderPath(dstFolder, dstName), data);
+  return eng::writeFileAtomic(dst, data);
 }
 
 std::string FileUtils::screenShotName(int w, int h, const eng::LocalTime& t) {

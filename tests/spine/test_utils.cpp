@@ -215,6 +215,16 @@ TEST_F(SpineUtilsTest, CopyFileAndScreenshotName) {
   std::ofstream(files.documentsPath("src.bin"), std::ios::binary) << std::string("a\0b", 3);
   EXPECT_TRUE(tf::fileUtils().copyFile("src.bin", tf::Folder::Documents, "dst.bin", tf::Folder::Documents));
   EXPECT_EQ(*eng::readTextFile(files.documentsPath("dst.bin")), std::string("a\0b", 3));
+  // A target that holds the same bytes is not written again (same file, not a renamed copy);
+  // one that differs is replaced.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(files.documentsPath("dst.bin").c_str(), &before), 0);
+  EXPECT_TRUE(tf::fileUtils().copyFile("src.bin", tf::Folder::Documents, "dst.bin", tf::Folder::Documents));
+  ASSERT_EQ(stat(files.documentsPath("dst.bin").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  std::ofstream(files.documentsPath("src.bin"), std::ios::binary) << "changed";
+  EXPECT_TRUE(tf::fileUtils().copyFile("src.bin", tf::Folder::Documents, "dst.bin", tf::Folder::Documents));
+  EXPECT_EQ(*eng::readTextFile(files.documentsPath("dst.bin")), "changed");
   EXPECT_FALSE(tf::fileUtils().copyFile("missing.bin", tf::Folder::Documents, "x.bin", tf::Folder::Documents));
   EXPECT_FALSE(tf::fileUtils().copyFile("src.bin", tf::Folder::Documents, "no/such/dir/x.bin", tf::Folder::Documents));
   std::ofstream(files.documentsPath("empty.bin"));
