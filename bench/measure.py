@@ -228,8 +228,10 @@ def main():
             with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
                 res = list(pool.map(one, enumerate(names)))
             dev = [r for r in res if r[1]]
+            # The sound-file checks decode the samples themselves: the one reason to open it.
+            others = [r for r in dev if not r[2].startswith("SoundFiles.")]
             line("test processes that open an audio device", f"{len(dev)} of {len(res)}",
-                 "only those that decode samples", True)
+                 "only those that decode samples", not others)
             if dev:
                 print("#   " + ", ".join(sorted(r[2] for r in dev))[:400], flush=True)
             line("headless tests, summed time of the test processes",

@@ -328,6 +328,9 @@ void Engine::shutdown() {
 void Engine::preloadPictures(const ObjectPtr& o) {
   // Headless runs draw only for screenshots (unless every frame is drawn): nothing to ready.
   if (config_.headless && !renderEveryFrame) return;
+#ifdef __EMSCRIPTEN__
+  return;  // the page fetches a scene's pictures itself and holds the change until they are in
+#endif
   if (renderer_ && o) renderer_->preload(*o);
 }
 
@@ -360,9 +363,9 @@ void Engine::step(double dtMs, bool render) {
   ++stats_.frames;
 }
 
-bool Engine::drawFrame(bool urgent) {
+bool Engine::drawFrame(bool urgent, bool always) {
   double t0 = wallMs();
-  bool drawn = renderer_->frame(stage_, urgent);
+  bool drawn = renderer_->frame(stage_, urgent, always);
   if (drawn) {
     ++stats_.framesDrawn;
     if (recordFrameTimes) stats_.renderMs.push_back(wallMs() - t0);

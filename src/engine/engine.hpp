@@ -118,7 +118,7 @@ class Engine {
   void setSuspended(bool on);
   void fingerEvent(TouchPhase phase, long long id, double fx, double fy);
   void browserFrame();
-  bool drawFrame(bool urgent);
+  bool drawFrame(bool urgent, bool always = false);
   Point windowToContent(double wx, double wy) const;
   bool initialized_ = false;
   Config config_;

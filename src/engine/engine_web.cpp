@@ -103,10 +103,10 @@ void Engine::browserFrame() {
     if (g_loop.endMs >= 0 && scheduler_.now() + 1e-9 >= g_loop.endMs) requestQuit(0);
   }
   if (steps == 8) g_loop.acc = 0;
-  // Input is drawn in the frame it arrives; a frame equal to the one on the canvas is not drawn.
+  // The page draws the whole frame straight onto the canvas on every animation frame.
   bool urgent = input_.eventCount() != g_loop.events;
   g_loop.events = input_.eventCount();
-  if (steps > 0 || urgent) drawFrame(urgent);
+  drawFrame(urgent, true);
   double work = wallMs() - t0;
   if (g_loop.work.size() < kWorkFrames)
     g_loop.work.push_back(work);

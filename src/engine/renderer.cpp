@@ -933,11 +933,11 @@ void addRegion(std::vector<SDL_Rect>& list, SDL_Rect r) {
 }
 }  // namespace
 
-bool Renderer::frame(const GroupPtr& stage, bool urgent) {
+bool Renderer::frame(const GroupPtr& stage, bool urgent, bool always) {
   if (!renderer_) return false;
   if (window_) updateOutput();
   collectFrame(stage);
-  bool full = needFull_ || next_.size() != shown_.size();
+  bool full = always || needFull_ || next_.size() != shown_.size();
   std::vector<SDL_Rect> dirty;
   if (!full) {
     // What changed since the frame on screen; only moves of under a pixel a frame (a drifting
@@ -1015,6 +1015,11 @@ void Renderer::updateOutput() {
   }
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (target_ && w == winW_ && h == winH_) return;
+#ifdef __EMSCRIPTEN__
+  // The page redraws every frame onto its canvas (which the page scales): no frame kept.
+  if (w != winW_ || h != winH_) fitWindow(w, h);
+  return;
+#endif
   fitWindow(w, h);
   if (target_) SDL_DestroyTexture(target_);
   target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow_, oh_);

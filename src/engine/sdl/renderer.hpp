@@ -58,7 +58,8 @@ class Renderer {
   // Draw what changed since the frame on screen and present it; a frame equal to the one on
   // screen is not drawn at all. Moves of under kSlowPxPerFrame pixels a frame wait up to
   // kSlowFrames frames unless `urgent` (input arrived). Returns whether it drew.
-  bool frame(const GroupPtr& stage, bool urgent = false);
+  // With `always`, the whole frame is drawn and presented whatever changed.
+  bool frame(const GroupPtr& stage, bool urgent = false, bool always = false);
   void present();
   // What the software frame holds now, without drawing (0xAARRGGBB); false with a GPU renderer.
   bool framePixels(std::vector<std::uint32_t>& argb, int& w, int& h);
