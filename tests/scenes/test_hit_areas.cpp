@@ -80,12 +80,15 @@ TEST_F(HitAreas, EveryButtonTakesAFingerOnTheTallPhone) {
   expectFingerSized(bar.nextButton, "next");
   bar.hide();
 
-  // The slide-out menu's rows are as wide as the panel; the rows stacked 72 and 80 units apart
-  // share the height between them (the nearer row takes the touch).
+  // The slide-out menu's rows are as wide as the panel and stand a finger apart.
   tf::slideoutMenu().show();
   settle(800);
-  for (const char* title : {"Share this App", "HOME", "START", "VIEW HIGH SCORE", "More Tressly Games"})
-    if (auto* entry = tf::slideoutMenu().entry(title)) expectFingerSized(entry->touchArea, title, false);
+  for (const char* title : {"Share this App", "HOME", "START", "VIEW HIGH SCORE", "More Tressly Games",
+                            "Players", "Grown-ups' corner"}) {
+    auto* entry = tf::slideoutMenu().entry(title);
+    ASSERT_TRUE(entry) << title;
+    expectFingerSized(entry->touchArea, title);
+  }
   tf::slideoutMenu().hide();
   settle(800);
 

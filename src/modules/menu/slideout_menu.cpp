@@ -1,5 +1,6 @@
 #include "modules/menu/slideout_menu.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.hpp"
@@ -49,6 +50,10 @@ std::vector<MenuItem> menuItems() {
 SlideoutMenu& slideoutMenu() {
   static SlideoutMenu m;
   return m;
+}
+
+double SlideoutMenu::rowPitch(const MenuItemStyle& style) {
+  return std::max(style.rowHeight, std::ceil(eng::engine().input().minHitSize));
 }
 
 const MenuItemStyle* SlideoutMenu::styleOf(const std::string& type) {
@@ -104,7 +109,7 @@ void SlideoutMenu::initialize() {
   o.textOptions.font = "Gothm";
   o.textOptions.fontSize = 30;
   o.textOptions.color = {255, 255, 255};
-  o.radioButtonGroupHeight = 80;
+  o.radioButtonGroupHeight = rowPitch(kTopMenu);
   o.secondButtonOffset = 100;
   o.textOffset = 10;
   o.deviceOffsetYFont = 0;
@@ -112,7 +117,7 @@ void SlideoutMenu::initialize() {
   o.callback = [this](const std::string& name) { onSoundOption(name); };
   soundRadio_ = uiAppControls().getTwoRadioButtons(o);
   soundRadio_->x = 240;
-  soundRadio_->y = 80;
+  soundRadio_->y = rowPitch(kTopMenu);
   group_->insert(soundRadio_);
 
   group_->x = -kWidth;
@@ -138,9 +143,10 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   entry.item = item;
   entry.row = eng::newGroup(group_);
   entry.row->x = 0;
-  entry.row->y = style->firstRowTop + item.order * style->rowHeight;
+  const double pitch = rowPitch(*style);
+  entry.row->y = style->firstRowTop + item.order * pitch;
 
-  entry.touchArea = eng::newRect(entry.row, 0, 0, kWidth, style->rowHeight);
+  entry.touchArea = eng::newRect(entry.row, 0, 0, kWidth, pitch);
   entry.touchArea->setAnchor(0, 0);
   entry.touchArea->x = 0;
   entry.touchArea->y = 0;
@@ -150,13 +156,13 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   auto title = eng::newText(entry.row, item.title, 0, 0, style->font, style->fontSize);
   title->setAnchor(0, 0.5);
   title->x = 116;
-  title->y = style->rowHeight / 2;
+  title->y = pitch / 2;
   title->setFillColor(style->color.r, style->color.g, style->color.b);
 
   auto icon = eng::newImage(entry.row, item.icon.src, item.icon.width, item.icon.height);
   icon->setAnchor(0, 0.5);
   icon->x = 33;
-  icon->y = style->rowHeight / 2;
+  icon->y = pitch / 2;
 
   size_t index = entries_.size();
   if (!item.eventName.empty())
@@ -279,7 +285,7 @@ void SlideoutMenu::showKeyHighlight() {
   keyHighlight_->isVisible = true;
   keyHighlight_->x = 0;
   keyHighlight_->y = e.row->y;
-  keyHighlight_->setSize(kWidth - 20, style ? style->rowHeight : 80);
+  keyHighlight_->setSize(kWidth - 20, style ? rowPitch(*style) : 80);
 }
 
 void SlideoutMenu::closeEvenMidSlide() {

@@ -60,6 +60,9 @@ class SlideoutMenu {
 
   // The style of a kind of entry; nullptr for an unknown kind.
   static const MenuItemStyle* styleOf(const std::string& type);
+  // The distance from one row to the next: the style's row height, or a finger's 44 points
+  // on devices where that is taller, so that every row takes a whole finger.
+  static double rowPitch(const MenuItemStyle& style);
 
   eng::GroupPtr group() const { return group_; }
   bool isBusy() const { return busy_; }
