@@ -68,13 +68,9 @@ bool loadScriptedInput(const std::string& path, ScriptedInput& out, std::string*
   return parseScriptedInput(*text, out, error);
 }
 
-void playScriptedInput(const ScriptedInput& script) {
-  // Expand every line into touch steps at exact times; the hook plays what is due.
-  struct Step {
-    double t;
-    std::function<void()> fn;
-  };
-  auto steps = std::make_shared<std::vector<Step>>();
+std::vector<ScriptStep> expandScriptedInput(const ScriptedInput& script) {
+  // Every line becomes touch steps at exact times.
+  std::vector<ScriptStep> steps;
   constexpr double kFrame = 1000.0 / 60.0;
   for (auto& it : script.items) {
     const auto& j = it.line;
@@ -82,48 +78,54 @@ void playScriptedInput(const ScriptedInput& script) {
     auto& e = eng::engine();
     if (j.contains("tap")) {
       double x = j["tap"][0], y = j["tap"][1];
-      steps->push_back({t, [&e, x, y] { e.input().touch(eng::TouchPhase::Began, x, y); }});
-      steps->push_back({t + 3 * kFrame, [&e, x, y] { e.input().touch(eng::TouchPhase::Ended, x, y); }});
+      steps.push_back({t, [&e, x, y] { e.input().touch(eng::TouchPhase::Began, x, y); }});
+      steps.push_back({t + 3 * kFrame, [&e, x, y] { e.input().touch(eng::TouchPhase::Ended, x, y); }});
     } else if (j.contains("drag")) {
       double x1 = j["drag"][0][0], y1 = j["drag"][0][1], x2 = j["drag"][1][0], y2 = j["drag"][1][1];
       double ms = j.value("ms", 200.0);
-      steps->push_back({t, [&e, x1, y1] { e.input().touch(eng::TouchPhase::Began, x1, y1); }});
-      int moves = std::max(1, static_cast<int>(ms / kFrame));
+      steps.push_back({t, [&e, x1, y1] { e.input().touch(eng::TouchPhase::Began, x1, y1); }});
+      // One move a frame; a drag of hours still moves a bounded number of times.
+      int moves = static_cast<int>(std::clamp(ms / kFrame, 1.0, static_cast<double>(kMaxStepsPerLine - 2)));
       for (int k = 1; k <= moves; ++k) {
         double f = static_cast<double>(k) / moves;
         double x = x1 + (x2 - x1) * f, y = y1 + (y2 - y1) * f;
-        steps->push_back({t + ms * f - 0.001, [&e, x, y] { e.input().touch(eng::TouchPhase::Moved, x, y); }});
+        steps.push_back({t + ms * f - 0.001, [&e, x, y] { e.input().touch(eng::TouchPhase::Moved, x, y); }});
       }
-      steps->push_back({t + ms, [&e, x2, y2] { e.input().touch(eng::TouchPhase::Ended, x2, y2); }});
+      steps.push_back({t + ms, [&e, x2, y2] { e.input().touch(eng::TouchPhase::Ended, x2, y2); }});
     } else if (j.contains("key")) {
       std::string k = j["key"];
-      steps->push_back({t, [&e, k] {
-                          e.input().key(k, "down");
-                          e.input().key(k, "up");
-                        }});
+      steps.push_back({t, [&e, k] {
+                         e.input().key(k, "down");
+                         e.input().key(k, "up");
+                       }});
     } else if (j.contains("text")) {
       std::string s = j["text"];
-      steps->push_back({t, [&e, s] {
-                          if (auto f = e.native().keyboardFocus()) f->typed(s);
-                          else eng::logError("input::text no text field has the focus");
-                        }});
+      steps.push_back({t, [&e, s] {
+                         if (auto f = e.native().keyboardFocus()) f->typed(s);
+                         else eng::logError("input::text no text field has the focus");
+                       }});
     } else if (j.contains("submit")) {
-      steps->push_back({t, [&e] {
-                          if (auto f = e.native().keyboardFocus()) f->submit();
-                          else eng::logError("input::submit no text field has the focus");
-                        }});
+      steps.push_back({t, [&e] {
+                         if (auto f = e.native().keyboardFocus()) f->submit();
+                         else eng::logError("input::submit no text field has the focus");
+                       }});
     } else if (j.contains("event")) {
       // A bus event as a module would send it (for checking outbound actions and the gate).
       std::string name = j["event"];
       nlohmann::json data = j.contains("data") ? j["data"] : nlohmann::json();
-      steps->push_back({t, [name, data] { tf::eventManager().dispatchEvent(name, data); }});
+      steps.push_back({t, [name, data] { tf::eventManager().dispatchEvent(name, data); }});
     } else if (j.contains("suspend")) {
-      steps->push_back({t, [&e] { e.input().systemEvent("applicationSuspend"); }});
+      steps.push_back({t, [&e] { e.input().systemEvent("applicationSuspend"); }});
     } else if (j.contains("resume")) {
-      steps->push_back({t, [&e] { e.input().systemEvent("applicationResume"); }});
+      steps.push_back({t, [&e] { e.input().systemEvent("applicationResume"); }});
     }
   }
-  std::stable_sort(steps->begin(), steps->end(), [](auto& a, auto& b) { return a.t < b.t; });
+  std::stable_sort(steps.begin(), steps.end(), [](auto& a, auto& b) { return a.t < b.t; });
+  return steps;
+}
+
+void playScriptedInput(const ScriptedInput& script) {
+  auto steps = std::make_shared<std::vector<ScriptStep>>(expandScriptedInput(script));
   auto next = std::make_shared<size_t>(0);
   eng::engine().addPreStepHook([steps, next](double now) {
     while (*next < steps->size() && (*steps)[*next].t <= now + 1e-6) {

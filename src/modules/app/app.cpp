@@ -1,5 +1,6 @@
 #include "modules/app/app.hpp"
 
+#include "modules/app/saveNotice.hpp"
 #include "modules/app/sound.hpp"
 
 #include <filesystem>
@@ -99,6 +100,8 @@ void App::initSettings() {
         std::filesystem::is_regular_file(std::filesystem::path(folder) / Players::fileName(static_cast<int>(n)), ec))
       player = static_cast<int>(n);
   }
+  showSaveNotice("");
+  databox().onSaveProblem([](const std::string& why) { showSaveNotice(why); });
   databox().init(defaults(), folder, Players::fileName(player));
   players().setCurrent(player);
 }
@@ -259,6 +262,7 @@ void App::onApplicaitonResume(const Event&) {
 void App::onSystemEvent(const std::string& type) {
   if (type == "applicationSuspend") eventManager().dispatchEvent(events::APPLICATION_SUSPEND);
   else if (type == "applicationResume") eventManager().dispatchEvent(events::APPLICATION_RESUME);
+  else if (type == "applicationExit") databox().saveData();  // what changed since the last save stays
 }
 
 void App::clearProgress(json& r) {

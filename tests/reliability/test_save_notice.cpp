@@ -1,0 +1,66 @@
+// While progress cannot be saved a grown-up sees why at the foot of the screen; the notice
+// goes when saving works again, and leaving the game saves what changed last.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/engine.hpp"
+#include "libs/databox.hpp"
+#include "modules/app/saveNotice.hpp"
+#include "scenes/startup.hpp"
+#include "support/gameTestSupport.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveNotice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = tftest::freshTestFolder("tf-notice");
+    tftest::freshGameState("iPad", dir);
+  }
+  void TearDown() override {
+    tf::showSaveNotice("");
+    tftest::releaseGameState(dir);
+  }
+  std::string file() const { return dir + "/databox_custom.json"; }
+  std::string dir;
+};
+
+TEST_F(SaveNotice, ShownWhileSavesFailAndGoneWhenTheyWork) {
+  tf::startup();
+  eng::engine().advance(500);
+  EXPECT_FALSE(tf::saveNoticeShown());
+  fs::create_directories(file() + ".tmp");  // nothing can be written in the folder's place
+  tf::databox().set("isSound", false);
+  eng::engine().advance(100);
+  EXPECT_TRUE(tf::saveNoticeShown());
+  auto top = eng::engine().scenes().topLayer();
+  ASSERT_TRUE(top);
+  bool onTop = false;
+  for (auto& c : top->children()) onTop = onTop || c->name == "saveNotice";
+  EXPECT_TRUE(onTop);
+  fs::remove_all(file() + ".tmp");
+  tf::databox().set("isSound", true);
+  EXPECT_FALSE(tf::saveNoticeShown());
+}
+
+TEST_F(SaveNotice, AFolderThatCannotBeWrittenAtStartShowsItAtOnce) {
+  fs::create_directories(file() + ".tmp");
+  tf::startup();
+  eng::engine().advance(500);
+  EXPECT_TRUE(tf::saveNoticeShown());
+}
+
+TEST_F(SaveNotice, LeavingTheGameSavesWhatChangedSinceTheLastSave) {
+  tf::startup();
+  eng::engine().advance(500);
+  tf::databox().get("levels")["4"] = {{"score", 300}};  // a nested change waits for a save
+  eng::engine().input().systemEvent("applicationExit");
+  auto disk = eng::readJsonFile(file());
+  ASSERT_TRUE(disk);
+  EXPECT_EQ((*disk)["levels"]["4"]["score"], 300);
+}
+
+}  // namespace
