@@ -77,6 +77,11 @@ void TextField::typed(const std::string& utf8) {
     if (c == '\n' || c == '\r') continue;
     add += c;
   }
+  if (maxBytes && text_.size() + add.size() > maxBytes) {
+    size_t room = text_.size() < maxBytes ? maxBytes - text_.size() : 0;
+    while (room > 0 && room < add.size() && (static_cast<unsigned char>(add[room]) & 0xC0) == 0x80) --room;
+    add.resize(room);
+  }
   if (add.empty()) return;
   text_ += add;
   refresh();

@@ -32,6 +32,9 @@ class TextField {
   bool focused() const { return focused_; }
   double fontSize = 36;
   std::string font = "Gothm";
+  // Longest text the field takes in bytes (0: no limit); typing beyond it is cut, never
+  // inside a character.
+  size_t maxBytes = 0;
   void refresh();
   // Caret on for half a second, off for half a second, from the moment of focus or typing.
   void blink(double nowMs);

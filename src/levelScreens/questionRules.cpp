@@ -18,7 +18,11 @@ char drawOperator() { return draw(0, 100) > 50 ? '+' : '-'; }
 int atLeastZero(int v) { return v < 0 ? 0 : v; }
 
 // Numbers below 10 take one leading space so the sequence's columns line up.
-std::string padded(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
+std::string padded(int n) {
+  std::string s = n < 10 ? " " : "";
+  s += std::to_string(n);
+  return s;
+}
 
 std::vector<int> threeDifferent(int lo, int hi) {
   std::vector<int> out;

@@ -280,7 +280,8 @@ size_t clampHugeNumbers(std::string& s) {
       errno = 0;
       double d = std::strtod(token.c_str(), nullptr);
       if (errno == ERANGE && std::isinf(d)) {
-        out += d < 0 ? "-" + std::to_string(kMax) : std::to_string(kMax);
+        if (d < 0) out += '-';
+        out += std::to_string(kMax);
         ++clamped;
       } else {
         out += token;

@@ -5,7 +5,11 @@
 namespace tf {
 
 std::string StringUtils::thousandsSeparate(long long n) {
-  if (n < 0) return "-" + thousandsSeparate(std::to_string(0ULL - static_cast<unsigned long long>(n)));
+  if (n < 0) {
+    std::string out = "-";
+    out += thousandsSeparate(std::to_string(0ULL - static_cast<unsigned long long>(n)));
+    return out;
+  }
   return thousandsSeparate(std::to_string(n));
 }
 
@@ -15,7 +19,10 @@ std::string StringUtils::thousandsSeparate(const std::string& digits) {
   size_t n = digits.size();
   size_t first = n % 3 == 0 ? 3 : n % 3;
   std::string out = digits.substr(0, first);
-  for (size_t i = first; i < n; i += 3) out += "," + digits.substr(i, 3);
+  for (size_t i = first; i < n; i += 3) {
+    out += ',';
+    out.append(digits, i, 3);
+  }
   return out;
 }
 

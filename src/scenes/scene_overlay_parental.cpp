@@ -90,6 +90,7 @@ void SceneOverlayParental::createQuestionTextField() {
 
 void SceneOverlayParental::createNumericField() {
   answerField = std::make_shared<eng::TextField>(0, 0, kFieldWidth, kFieldHeight, eng::TextField::Input::Number);
+  answerField->maxBytes = 12;  // any answer fits; a pasted flood does not reach the screen
   answerField->font = "Chalkboard";
   answerField->fontSize = 56;
   answerField->box()->setFillColor(1, 1, 1, 1);

@@ -24,25 +24,38 @@ const MenuItemStyle kMainMenu{"Gothm Rounded Medium", 30, {1, 1, 1, 1}, 102, 232
 const MenuItemStyle kSecondaryMenu{"Gothm", 30, {0.75f, 0.83f, 0.85f, 1}, 72, 647};
 
 std::vector<MenuItem> menuItems() {
-  return {
-      {"top_menu", 0, "Share this App", {"images/slideoutMenu/iconShare.png", 55, 54},
-       events::SHARE_EMAIL_REQUEST, nullptr},
-      {"top_menu", 1, "Sound", {"images/slideoutMenu/iconSoundIsOn.png", 55, 54}, "", nullptr},
-      {"main_menu", 0, "HOME", {"images/slideoutMenu/iconHome.png", 51, 44}, events::SCENE_CHANGE,
-       json{{"sceneName", scenes::SCENE_START}}},
-      {"main_menu", 1, "START", {"images/slideoutMenu/iconStart.png", 48, 48}, events::SCENE_CHANGE,
-       json{{"sceneName", scenes::SCENE_CHOOSE_LEVEL}}},
-      {"main_menu", 2, "VIEW HIGH SCORE", {"images/slideoutMenu/iconScore.png", 51, 47}, events::SHOW_OVERLAY,
-       json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}}},
-      {"secondary_menu", 0, "More Tressly Games", {"images/slideoutMenu/iconMore.png", 52, 52}, events::OPEN_URL,
-       settings().urlMoreGames},
-      {"secondary_menu", 1, "Players", {"images/slideoutMenu/iconPlayers.png", 52, 52}, events::SHOW_OVERLAY,
-       json{{"sceneName", scenes::SCENE_OVERLAY_PLAYERS}}},
-      {"secondary_menu", 2, "Grown-ups' corner", {"images/slideoutMenu/iconGrownups.png", 52, 52},
-       events::SHOW_OVERLAY,
-       json{{"sceneName", scenes::SCENE_OVERLAY_GROWNUPS},
-            {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_GROWNUPS}}}}},
+  // Built one by one: a braced list of these makes GCC warn about the icons' strings.
+  std::vector<MenuItem> items;
+  auto add = [&items](const char* type, int order, const char* title, const char* icon, double w, double h,
+                      const std::string& eventName, json eventData) {
+    MenuItem item;
+    item.type = type;
+    item.order = order;
+    item.title = title;
+    item.icon.src = icon;
+    item.icon.width = w;
+    item.icon.height = h;
+    item.eventName = eventName;
+    item.eventData = std::move(eventData);
+    items.push_back(std::move(item));
   };
+  add("top_menu", 0, "Share this App", "images/slideoutMenu/iconShare.png", 55, 54, events::SHARE_EMAIL_REQUEST,
+      nullptr);
+  add("top_menu", 1, "Sound", "images/slideoutMenu/iconSoundIsOn.png", 55, 54, "", nullptr);
+  add("main_menu", 0, "HOME", "images/slideoutMenu/iconHome.png", 51, 44, events::SCENE_CHANGE,
+      json{{"sceneName", scenes::SCENE_START}});
+  add("main_menu", 1, "START", "images/slideoutMenu/iconStart.png", 48, 48, events::SCENE_CHANGE,
+      json{{"sceneName", scenes::SCENE_CHOOSE_LEVEL}});
+  add("main_menu", 2, "VIEW HIGH SCORE", "images/slideoutMenu/iconScore.png", 51, 47, events::SHOW_OVERLAY,
+      json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}});
+  add("secondary_menu", 0, "More Tressly Games", "images/slideoutMenu/iconMore.png", 52, 52, events::OPEN_URL,
+      settings().urlMoreGames);
+  add("secondary_menu", 1, "Players", "images/slideoutMenu/iconPlayers.png", 52, 52, events::SHOW_OVERLAY,
+      json{{"sceneName", scenes::SCENE_OVERLAY_PLAYERS}});
+  add("secondary_menu", 2, "Grown-ups' corner", "images/slideoutMenu/iconGrownups.png", 52, 52, events::SHOW_OVERLAY,
+      json{{"sceneName", scenes::SCENE_OVERLAY_GROWNUPS},
+           {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_GROWNUPS}}}});
+  return items;
 }
 
 }  // namespace
