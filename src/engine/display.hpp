@@ -179,6 +179,7 @@ struct SheetFrame {
   int x = 0, y = 0, width = 0, height = 0;
   bool trimmed = false;
   int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+  bool leftOut = false;  // reaches outside its sheet: not drawn
   int frameWidth() const { return trimmed ? sourceWidth : width; }
   int frameHeight() const { return trimmed ? sourceHeight : height; }
 };
@@ -190,6 +191,7 @@ struct SpriteSheet {
   std::vector<std::pair<std::string, int>> frameIndex;  // name -> 1-based position
   std::optional<int> getFrameIndex(const std::string& name) const;
   std::shared_ptr<TextureRef> texture;  // renderer cache
+  bool unreadable = false;              // the descriptor could not be read: nothing is drawn
 };
 
 using SheetPtr = std::shared_ptr<SpriteSheet>;

@@ -311,9 +311,21 @@ TTF_Font* Renderer::font(const std::string& name, int px, int outlinePx) {
   if (it != fonts_.end()) return it->second;
   std::string file = fontFile(name);
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
-  if (!f && !warned_["font:" + name]) {
-    logError("engine::font cannot open a font for " + name);
-    warned_["font:" + name] = true;
+  if (!f) {
+    // A damaged font file: the fallback, then a system font, so the words still show.
+    std::string tried = file;
+    for (const std::string& other : {fontFile("_fallback"), std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")}) {
+      if (other.empty() || other == file) continue;
+      if ((f = TTF_OpenFont(other.c_str(), px))) {
+        file = other;
+        break;
+      }
+    }
+    if (!warned_["font:" + name]) {
+      logError("engine::font cannot open " + (tried.empty() ? std::string("a font") : tried) + " for " + name +
+               (f ? "; using " + file : "; its text is left out"));
+      warned_["font:" + name] = true;
+    }
   }
   // An outlined face is a handle of its own: the outline setting belongs to the handle.
   if (f && outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
@@ -498,7 +510,8 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
     case ObjectKind::Image: {
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));
       if (!img.texture || !img.texture->tex) img.texture = imageTexture(img.path());
-      if (img.texture)
+      // A picture that is missing or unreadable is left out (its log line says which).
+      if (img.texture && !img.texture->placeholder)
         addItem(img.texture->tex, img.texture->w, img.texture->h, nullptr, 0, 0, o.width(), o.height(), m,
                 o.tint, alpha, img.texture->opaque, clip);
       break;
@@ -537,16 +550,13 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
     case ObjectKind::Sprite: {
       auto& sp = static_cast<const Sprite&>(o);
       auto& sheet = sp.sheet();
-      if (!sheet) break;
+      if (!sheet || sheet->unreadable) break;  // left out; loading it said why
       if (!sheet->texture || !sheet->texture->tex) sheet->texture = imageTexture(sheet->imagePath);
       int f = sp.sheetFrame();
       if (f < 1 || f > static_cast<int>(sheet->frames.size())) break;
       const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];
       auto& tex = sheet->texture;
-      if (tex->placeholder) {
-        addItem(tex->tex, tex->w, tex->h, nullptr, 0, 0, o.width(), o.height(), m, o.tint, alpha, false, clip);
-        break;
-      }
+      if (tex->placeholder || fr.leftOut) break;
       double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : 1.0;
       SDL_Rect src{static_cast<int>(std::lround(fr.x * k)), static_cast<int>(std::lround(fr.y * k)),
                    static_cast<int>(std::lround(fr.width * k)),

@@ -36,12 +36,27 @@ SheetPtr loadSpriteSheet(const std::string& descriptorPath) {
       }
       sheet->frames.push_back(fr);
     }
+    // A frame reaching outside the sheet would show a piece of another: it is left out.
+    int outside = 0;
+    for (auto& fr : sheet->frames) {
+      bool bad = fr.width <= 0 || fr.height <= 0 || fr.x < 0 || fr.y < 0 ||
+                 (sheet->contentWidth > 0 && fr.x + fr.width > sheet->contentWidth) ||
+                 (sheet->contentHeight > 0 && fr.y + fr.height > sheet->contentHeight);
+      if (bad) {
+        fr.leftOut = true;
+        ++outside;
+      }
+    }
+    if (outside)
+      logError("engine::sheet " + descriptorPath + ": " + std::to_string(outside) +
+               " frame(s) outside the sheet, left out");
     if (j->contains("frameIndex"))
       for (auto& [name, idx] : j->at("frameIndex").items()) sheet->frameIndex.emplace_back(name, idx.get<int>());
   } catch (const std::exception& e) {
-    // Keep the game going: one placeholder frame of a visible size.
-    logError("engine::sheet cannot read " + descriptorPath + ": " + e.what());
-    sheet->frames.assign(1, SheetFrame{0, 0, 64, 64, false, 0, 0, 0, 0});
+    // Keep the game going: one frame of a usable size for layout, never drawn.
+    logError("engine::sheet cannot read " + descriptorPath + ": " + e.what() + "; the sprite is left out");
+    sheet->frames.assign(1, SheetFrame{0, 0, 64, 64, false, 0, 0, 0, 0, false});
+    sheet->unreadable = true;
   }
   cache[descriptorPath] = sheet;
   return sheet;

@@ -103,8 +103,8 @@ TEST_F(RenderTest, AnchorRotationAlphaMirrorAndMask) {
 TEST_F(RenderTest, SpriteSequencesForwardBounceAndFinishOnLastFrame) {
   auto sheet = std::make_shared<SpriteSheet>();
   sheet->imagePath = "none.png";
-  for (int i = 0; i < 5; ++i) sheet->frames.push_back(SheetFrame{i * 10, 0, 10, 10, false, 0, 0, 0, 0});
-  sheet->frames[4] = SheetFrame{40, 0, 8, 8, true, 1, 2, 12, 14};
+  for (int i = 0; i < 5; ++i) sheet->frames.push_back(SheetFrame{i * 10, 0, 10, 10, false, 0, 0, 0, 0, false});
+  sheet->frames[4] = SheetFrame{40, 0, 8, 8, true, 1, 2, 12, 14, false};
   auto s = newSprite(engine().stage(), sheet,
                      {{"jump", 1, 3, 300, 3, "bounce"}, {"walk", 4, 2, 500, 0, "forward"}, {"one", 5, 1, 500, 1, "bounce"}});
   std::vector<int> frames;
