@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,15 +86,21 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
   eng::setQuiet(true);
   Kept before;
   bool saved = false;
-  int levelEnds = 0, nameEntries = 0, gameMs = 0;
+  int levelEnds = 0, nameEntries = 0;
+  long gameMs = 0;
+  double gamePerWall = 20;  // game ms per wall ms, measured as the lives go by
   for (long k = 0; k < kills; ++k) {
     tfrun::Run r;
     ASSERT_TRUE(r.start({"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
                          "--data-dir", data, "--trace", trace},
                         d.path + "/stderr.txt"));
-    // Most lives are short (start-up and first saves); some last into level ends and names.
-    std::uniform_int_distribution<int> shortLife(5, 120), longLife(120, 900);
-    int ms = (rng() % 3 == 0) ? longLife(rng) : shortLife(rng);
+    // Lives are chosen in game time and turned into wall time by how fast the game ran so far
+    // (a sanitizer build on a busy machine runs many times slower): most are short, through
+    // start-up and the first saves; a third last into level ends and the top-score table.
+    std::uniform_real_distribution<double> shortLife(0.5, 8), longLife(8, 150);
+    double lifeGameS = (rng() % 3 == 0) ? longLife(rng) : shortLife(rng);
+    int ms = std::clamp(static_cast<int>(lifeGameS * 1000 / gamePerWall), 5, 20000);
+    auto born = std::chrono::steady_clock::now();
     usleep(static_cast<useconds_t>(ms) * 1000);
     kill(r.pid, SIGKILL);
     int status = 0;
@@ -107,7 +114,13 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
       nameEntries += e["name"] == "show_overlay" && e["data"].is_object() &&
                      e["data"].value("sceneName", "").find("score") != std::string::npos;
     }
-    if (!events.empty()) gameMs += static_cast<int>(events.back()["t"].get<double>());
+    if (!events.empty()) {
+      double reached = events.back()["t"].get<double>();
+      gameMs += static_cast<int>(reached);
+      double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
+      // The trace is a little behind (buffered), so this underestimates the speed a bit.
+      if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
+    }
     fs::remove(trace);
 
     const std::string file = data + "/databox_custom.json";
@@ -144,9 +157,10 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
     before = now;
   }
   std::string summary = "kills " + std::to_string(kills) + ", game time " + std::to_string(gameMs / 1000) +
-                        " s, level ends " + std::to_string(levelEnds) + ", top-score tables " + std::to_string(nameEntries) +
-                        ", finished levels " +
-                        std::to_string(before.finished.size()) + " (as far as the cut traces show)";
+                        " s at about " + std::to_string(static_cast<int>(gamePerWall)) + "x, level ends " +
+                        std::to_string(levelEnds) + ", top-score tables " + std::to_string(nameEntries) +
+                        ", finished levels " + std::to_string(before.finished.size()) +
+                        " (as far as the cut traces show)";
   std::printf("%s\n", summary.c_str());
   RecordProperty("summary", summary);
   EXPECT_GT(levelEnds, 0) << "no kill came after a level end: " << summary;
