@@ -29,7 +29,7 @@ class ShareEmail : public OverlaysTest {
 TEST_F(ShareEmail, ShareImageIsCopiedToTheDocumentsFolderAtStartUp) {
   boot();
   std::string copy = dir + "/" + tf::settings().appImageFileName;
-  std::string original = bytes(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/images/android/appImage.jpg.txt");
+  std::string original = bytes(TALLYFRUIT_SOURCE_ASSETS "/images/android/appImage.jpg.txt");
   ASSERT_FALSE(original.empty());
   EXPECT_EQ(bytes(copy), original);
   // An older copy is replaced.
