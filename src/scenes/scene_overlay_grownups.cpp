@@ -15,6 +15,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/uiAppControls.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "scenes/scene_overlay_players.hpp"
 
@@ -49,21 +50,6 @@ std::shared_ptr<eng::Rect> box(const eng::GroupPtr& parent, double x, double y, 
   rect->y = y;
   rect->setFillColor(r, g, b, a);
   return rect;
-}
-
-std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
-                                   std::function<void()> onTap) {
-  auto r = eng::newRect(parent, 0, 0, w, h);
-  r->setAnchor(0, 0);
-  r->x = x;
-  r->y = y;
-  r->isVisible = false;
-  r->isHitTestable = true;
-  r->addTouchListener([onTap = std::move(onTap)](const eng::TouchEvent& e) {
-    if (e.phase == eng::TouchPhase::Ended) onTap();
-    return true;
-  });
-  return r;
 }
 
 ImageButtonPtr button(const eng::GroupPtr& parent, const std::string& key, double x, double y,

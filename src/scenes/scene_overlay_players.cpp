@@ -8,6 +8,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/uiAppControls.hpp"
 #include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
@@ -15,21 +16,6 @@ namespace tf {
 namespace {
 
 const eng::Color kInk{96 / 255.0f, 58 / 255.0f, 32 / 255.0f, 1};
-
-std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
-                                   std::function<void()> onTap) {
-  auto r = eng::newRect(parent, 0, 0, w, h);
-  r->setAnchor(0, 0);
-  r->x = x;
-  r->y = y;
-  r->isVisible = false;
-  r->isHitTestable = true;
-  r->addTouchListener([onTap = std::move(onTap)](const eng::TouchEvent& e) {
-    if (e.phase == eng::TouchPhase::Ended) onTap();
-    return true;
-  });
-  return r;
-}
 
 }  // namespace
 

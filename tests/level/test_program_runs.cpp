@@ -1,10 +1,6 @@
 // The real program, run headless from the command line as a player's session would be.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,49 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "support/programRun.hpp"
 
-namespace {
-
-int runProgram(std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(TALLYFRUIT_TEST_BINARY_DIR) + "/tallyfruit");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<nlohmann::json> readTrace(const std::string& path) {
-  std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-  return out;
-}
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The pid keeps test runs of several build folders apart.
-    path = (std::filesystem::temp_directory_path() /
-            ("tf-run-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
-               .string();
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-}  // namespace
+using tftest::readTrace;
+using tftest::RunFolder;
+using tftest::runProgram;
 
 TEST(ProgramRun, BotPlaysLevelThreeToTheEndAndQuits) {
-  TempDir d;
+  RunFolder d;
   std::string trace = d.path + "/trace.jsonl";
   int rc = runProgram({"--headless", "--data-dir", d.path + "/data", "--seed", "11", "--level", "3", "--autoplay",
                        "correct", "--autoplay-end", "quit", "--run-ms", "200000", "--trace", trace});
@@ -87,7 +48,7 @@ TEST(ProgramRun, BadOptionsExitWithStatusTwo) {
 }
 
 TEST(ProgramRun, ScreenshotAtTheDevicePixelSize) {
-  TempDir d;
+  RunFolder d;
   std::string png = d.path + "/shot.png";
   ASSERT_EQ(runProgram({"--headless", "--device", "KFTT", "--data-dir", d.path, "--run-ms", "600", "--screenshot",
                         "500:" + png}),
@@ -104,7 +65,7 @@ TEST(ProgramRun, ScreenshotAtTheDevicePixelSize) {
 
 // The trace names every sound as it starts: what a child hears, in order, with its time.
 TEST(ProgramRun, TraceNamesEverySoundThatStarts) {
-  TempDir d;
+  RunFolder d;
   std::string trace = d.path + "/trace.jsonl";
   ASSERT_EQ(runProgram({"--headless", "--data-dir", d.path + "/data", "--seed", "3", "--level", "2", "--autoplay",
                         "correct", "--run-ms", "20000", "--sound", "on", "--trace", trace}),

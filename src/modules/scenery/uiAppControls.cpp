@@ -110,4 +110,19 @@ UiAppControls& uiAppControls() {
   return m;
 }
 
+std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
+                                   std::function<void()> onTap) {
+  auto r = eng::newRect(parent, 0, 0, w, h);
+  r->setAnchor(0, 0);
+  r->x = x;
+  r->y = y;
+  r->isVisible = false;
+  r->isHitTestable = true;
+  r->addTouchListener([onTap = std::move(onTap)](const eng::TouchEvent& e) {
+    if (e.phase == eng::TouchPhase::Ended) onTap();
+    return true;
+  });
+  return r;
+}
+
 }  // namespace tf

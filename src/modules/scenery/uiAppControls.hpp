@@ -1,5 +1,6 @@
 #pragma once
-// Controls that several scenes share: the menu button and the pair of radio options.
+// Controls that several scenes share: the menu button, the pair of radio options and the
+// unseen tap area.
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,5 +63,9 @@ class UiAppControls {
 };
 
 UiAppControls& uiAppControls();
+
+// An unseen rectangle in `parent` (top-left at x, y) that takes touches and calls `onTap` when one ends.
+std::shared_ptr<eng::Rect> tapArea(const eng::GroupPtr& parent, double x, double y, double w, double h,
+                                   std::function<void()> onTap);
 
 }  // namespace tf
