@@ -42,6 +42,7 @@ void writeStats(const std::string& path, double firstFrameMs) {
       {"startupMs", firstFrameMs},
       {"peakMemoryKb", ru.ru_maxrss},
       {"framesDrawn", st.framesDrawn},
+      {"renderer", st.renderer},
       // CPU of the whole process over the run, in % of one core.
       {"cpuPercent", st.runWallMs > 0 ? 100.0 * st.runCpuMs / st.runWallMs : 0.0},
   };

@@ -110,23 +110,34 @@ def main():
         with open(tap, "w") as f:  # the instructions' Next button, then the first question waits
             f.write('{"t": 2500, "tap": [574, 42]}\n')
         soft = dict(base, SDL_RENDER_DRIVER="software")
+        gl = dict(base, SDL_RENDER_DRIVER="opengl")
         home = os.path.join(tmp, "home")
         os.makedirs(home)
         tux = dict(base, HOME=home)
 
-        def tf(args, env):
+        drawn_by = {}
+
+        def tf(args, env, key):
             def run(i):
                 data = os.path.join(tmp, f"data-{len(os.listdir(tmp))}-{i}")
-                return window_run([binp, "--data-dir", data] + args, env, 5, 10)
+                st = data + "-stats.json"
+                r = window_run([binp, "--data-dir", data, "--stats", st] + args, env, 5, 10)
+                try:
+                    with open(st) as f:
+                        drawn_by[key] = json.load(f).get("renderer", "?")
+                except (OSError, ValueError):
+                    pass
+                return r
             return run
 
         cases = {
             "tux": lambda i: window_run(["/usr/games/tuxmath", "--windowed", "--nosound"], tux, 5, 10,
                                         cwd=home),
-            "start": tf([], base),
-            "start_sw": tf([], soft),
-            "question": tf(["--level", "1", "--input", tap], base),
-            "question_sw": tf(["--level", "1", "--input", tap], soft),
+            "start": tf([], base, "start"),
+            "start_sw": tf([], soft, "start_sw"),
+            "start_gl": tf([], gl, "start_gl"),
+            "question": tf(["--level", "1", "--input", tap], base, "question"),
+            "question_sw": tf(["--level", "1", "--input", tap], soft, "question_sw"),
         }
         got = {k: [] for k in cases}
         for i in range(runs):
@@ -138,13 +149,19 @@ def main():
         limit = 6 * tux_cpu
         print(f"# {runs} run(s) of each window figure in Xvfb {display} 1280x1024, dummy audio; "
               f"CPU from 5 s to 15 s, memory at 15 s", flush=True)
-        for key, what in (("start", "idle CPU, start screen, window (opengl)"),
+        print(f"# the window drew with: default {drawn_by.get('start', '?')}; "
+              f"SDL_RENDER_DRIVER=software {drawn_by.get('start_sw', '?')}; "
+              f"SDL_RENDER_DRIVER=opengl {drawn_by.get('start_gl', '?')}", flush=True)
+        for key, what in (("start", "idle CPU, start screen, window (default)"),
                           ("start_sw", "idle CPU, start screen, window (software)"),
-                          ("question", "idle CPU, question waits, window (opengl)"),
+                          ("question", "idle CPU, question waits, window (default)"),
                           ("question_sw", "idle CPU, question waits, window (software)")):
             c = med[key][0]
             line(what, f"{c:.2f} % (TuxMath {tux_cpu:.2f} %)", f"<= 6 x TuxMath = {limit:.2f} %",
                  c <= limit)
+        # OpenGL emulated on the CPU (no GPU here) is not what the game chooses; kept on record.
+        c = med["start_gl"][0]
+        line("idle CPU, start screen, window, OpenGL forced", f"{c:.2f} %", "record", True)
         m = med["start"][1]
         line("resident memory after 15 s, window", f"{m:.0f} MB (TuxMath {tux_mem:.0f} MB)",
              "< 110 MB", m < 110)
@@ -228,8 +245,10 @@ def main():
             with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
                 res = list(pool.map(one, enumerate(names)))
             dev = [r for r in res if r[1]]
-            # The sound-file checks decode the samples themselves: the one reason to open it.
-            others = [r for r in dev if not r[2].startswith("SoundFiles.")]
+            # The sound-file checks decode the samples themselves: the one reason to open it. So
+            # does the damaged-asset test, whose truncated sound must be found by decoding it.
+            decoding = ("SoundFiles.", "DamagedAssets.TheGameRunsLeavesTheItemOut")
+            others = [r for r in dev if not r[2].startswith(decoding)]
             line("test processes that open an audio device", f"{len(dev)} of {len(res)}",
                  "only those that decode samples", not others)
             if dev:

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "folders.hpp"
+#include "engine/rasteriser.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "text_measure.hpp"
 #include "web.hpp"
@@ -66,6 +67,25 @@ double cpuMs() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+#ifndef __EMSCRIPTEN__
+// The OpenGL renderer's name (GL_RENDERER), from a hidden window of its own that is closed
+// again, so that nothing of OpenGL stays loaded when it is not used; "" without OpenGL.
+std::string openGlRenderer() {
+  SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) return "";
+  std::string name;
+  if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+      if (const unsigned char* s = get(kGlRenderer)) name = reinterpret_cast<const char*>(s);
+    SDL_GL_DeleteContext(c);
+  }
+  SDL_DestroyWindow(w);
+  return name;
+}
+#endif
+
 void advanceSprites(DisplayObject& o, double now) {
   if (o.kind() == ObjectKind::Sprite) {
     static_cast<Sprite&>(o).advance(now);
@@ -107,7 +127,8 @@ bool Engine::init(const Config& cfg, std::string* error) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
   // Headless runs open no audio device (sound lengths come from the manifest).
-  Uint32 flags = SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+  bool device = !cfg.headless && cfg.soundDevice;
+  Uint32 flags = SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO) | (device ? SDL_INIT_AUDIO : 0);
   if (SDL_Init(flags) != 0) {
     // Audio alone failing must not stop the game.
     if (SDL_Init(flags & ~SDL_INIT_AUDIO) != 0) {
@@ -155,6 +176,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   renderer_ = std::make_unique<Renderer>(window_->sdl, prof->pixelWidth, prof->pixelHeight, content_,
                                          files_.resourceDir);
   Renderer* r = renderer_.get();
+  if (!cfg.headless) logInfo(std::string("engine::init frames drawn with ") + r->rendererName());
   setTextMeasurer([r](const std::string& t, const std::string& f, double s) { return r->measure(t, f, s); });
 
   if (cfg.headless) {
@@ -165,7 +187,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
     audio_ = makeWebAudio();
     native_ = makeWebNative();
 #else
-    audio_ = makeMixerAudio(nullptr);
+    audio_ = device ? makeMixerAudio(nullptr) : makeHeadlessAudio();
     native_ = makeDesktopNative();
 #endif
   }
@@ -183,6 +205,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   exitStatus_ = 0;
   preStep_.clear();
   stats_ = FrameStats{};
+  stats_.renderer = renderer_ ? renderer_->rendererName() : "none";
   stats_.startupMs = wallMs() - t0;
   initialized_ = true;
   return true;
@@ -213,6 +236,16 @@ bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
     logError("engine::window the remembered window in " + localSettings_.path() +
              " is not a valid placement: opening at the fitted size");
   windowed_ = chooseWindowGeometry(remembered, prof.pixelWidth, prof.pixelHeight, screens);
+  // OpenGL emulated on the CPU is not used unless asked for (SDL_RENDER_DRIVER=opengl).
+  if (!SDL_getenv("SDL_RENDER_DRIVER")) {
+    std::string gl = openGlRenderer();
+    if (drawnByCpu(gl)) {
+      logInfo("engine::window OpenGL here is '" + gl +
+              "', drawn by the CPU: the window draws in software instead, which costs less "
+              "(SDL_RENDER_DRIVER=opengl uses it anyway)");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+  }
   frameTop_ = frameLeft_ = 0;
   // The menu entry's StartupWMClass and the icon theme name the program "tallyfruit".
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "tallyfruit");
@@ -574,6 +607,7 @@ int Engine::run(double runMs) {
   double acc = 0;
   std::uint64_t events = input_.eventCount();
   while (!quit_ && (end < 0 || scheduler_.now() + 1e-9 < end)) {
+    ++stats_.loopPasses;
     pumpSdlEvents();
     stopOnSignal();
     if (suspended_) {
@@ -600,8 +634,10 @@ int Engine::run(double runMs) {
     if (renderer_ && (steps > 0 || urgent)) drawn = drawFrame(urgent);
     if (!drawn) {
       // Nothing to show: sleep until the next step is due or an event comes in.
-      int wait = static_cast<int>(kStepMs - acc);
-      if (wait >= 1) SDL_WaitEventTimeout(nullptr, wait);
+      // Rounded up: a wait cut short to 0 ms would spin, pumping the window system's events
+      // thousands of times a second for the last fraction of a millisecond.
+      int wait = std::max(1, static_cast<int>(std::ceil(kStepMs - acc)));
+      SDL_WaitEventTimeout(nullptr, wait);
     }
   }
   return finish();

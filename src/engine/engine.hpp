@@ -32,6 +32,9 @@ struct Config {
   std::optional<std::uint64_t> seed;
   std::string exePath;    // argv[0]: finds assets beside the binary when its real path is unknown
   bool quiet = false;
+  // A window without the sound device (tests of the window): sounds take their lengths from
+  // the manifest, as headless.
+  bool soundDevice = true;
 };
 
 struct FrameStats {
@@ -40,6 +43,8 @@ struct FrameStats {
   double runWallMs = 0, runCpuMs = 0;  // over run(): wall time and the process's CPU time
   std::vector<double> updateMs, renderMs;
   double startupMs = 0;
+  std::string renderer;  // how frames are drawn: "opengl", "software frame", ...
+  long loopPasses = 0;  // passes of the window's main loop (it sleeps between steps)
 };
 
 class Engine {

@@ -63,8 +63,13 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   ppu_ = area_.pixelsPerUnit;
   hiRes_ = area_.useHiRes();
   if (window_) {
+    // A window drawn in software sends its frame through the window's own memory: SDL would
+    // otherwise put that on a GPU texture and draw all of it at every update. (Decided once,
+    // at the first use of the window's surface, so before any renderer is made.)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && std::string(rendererName()) == "software") {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::string(info.name) == "software") {
       // SDL's software renderer on a window redraws and sends the whole window every
       // present; drawing into a frame of our own lets a frame send only what changed.
       SDL_DestroyRenderer(renderer_);
@@ -187,6 +192,8 @@ Renderer::~Renderer() {
 }
 
 const char* Renderer::rendererName() const {
+  if (softWindow_) return "software frame";
+  if (!window_) return "headless software";
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
   return "none";

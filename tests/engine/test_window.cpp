@@ -12,6 +12,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/localSettings.hpp"
+#include "engine/rasteriser.hpp"
 #include "engine/windowPlacement.hpp"
 
 using namespace eng;
@@ -143,6 +144,7 @@ class DesktopWindow : public ::testing::Test {
     cfg.dataDir = dir_.string();
     cfg.seed = 1;
     cfg.quiet = true;
+    cfg.soundDevice = false;  // what is tested here is the window
     std::string err;
     ASSERT_TRUE(engine().init(cfg, &err)) << err;
     ASSERT_NE(engine().windowId(), 0u);
@@ -254,4 +256,32 @@ TEST_F(DesktopWindow, MinimisingStopsTheGameClockUntilRestored) {
   std::vector<std::string> expected = {"applicationStart", "applicationSuspend", "applicationResume"};
   EXPECT_EQ(notices, expected);
   (void)handle;
+}
+
+TEST_F(DesktopWindow, AStillWindowSleepsBetweenStepsInsteadOfSpinning) {
+  open();
+  long before = engine().stats().loopPasses;
+  double start = engine().now();
+  engine().run(start + 500);  // 30 steps of game time, nothing on screen changes
+  long passes = engine().stats().loopPasses - before;
+  // One pass a step, a few more for events; a loop that does not sleep makes thousands.
+  EXPECT_GE(passes, 25);
+  EXPECT_LE(passes, 90);
+}
+
+TEST(Rasteriser, OpenGlDrawnByTheCpuIsKnownByItsName) {
+  const struct {
+    const char* glRenderer;
+    bool cpu;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"SwiftShader Device (Subzero)", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drawnByCpu(c.glRenderer), c.cpu) << c.glRenderer;
 }
