@@ -236,6 +236,7 @@ bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
     logError("engine::window the remembered window in " + localSettings_.path() +
              " is not a valid placement: opening at the fitted size");
   windowed_ = chooseWindowGeometry(remembered, prof.pixelWidth, prof.pixelHeight, screens);
+#ifndef __EMSCRIPTEN__
   // OpenGL emulated on the CPU is not used unless asked for (SDL_RENDER_DRIVER=opengl).
   if (!SDL_getenv("SDL_RENDER_DRIVER")) {
     std::string gl = openGlRenderer();
@@ -246,6 +247,7 @@ bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
   }
+#endif
   frameTop_ = frameLeft_ = 0;
   // The menu entry's StartupWMClass and the icon theme name the program "tallyfruit".
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "tallyfruit");

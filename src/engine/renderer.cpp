@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "files.hpp"
 #include "log.hpp"
@@ -21,7 +25,6 @@ namespace eng {
 
 namespace {
 std::atomic<long> g_textures{0};
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 bool fileExists(const std::string& p) {
   std::error_code ec;
@@ -40,6 +43,88 @@ std::string hiResName(const std::string& path) {
 Uint8 to8(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 }  // namespace
 
+// Everything a turned picture's rows need, worked out once on the drawing thread.
+struct QuadJob {
+  const Uint32* src = nullptr;  // premultiplied texels (null: a plain rectangle of the tint)
+  const Uint8* clearFor = nullptr;
+  int stride = 0;
+  int rx0 = 0, rx1 = 0, ry0 = 0, ry1 = 0;  // the picture's texels
+  double su0 = 0, sv0 = 0, du = 0, dv = 0, isx = 0, isy = 0, itx = 0, ity = 0, p0x = 0, p0y = 0;
+  SDL_Rect area{0, 0, 0, 0};
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  Uint8 mod[4]{};  // tint and alpha per channel (B, G, R, A), colours already times the alpha
+  bool blend = true;
+};
+
+// Runs a function over bands of rows on a few threads of its own and the calling one. Every
+// row belongs to one band and each band draws its rows in order, so the picture does not
+// depend on the number of threads.
+class RowBands {
+ public:
+  RowBands() {
+    unsigned hw = std::thread::hardware_concurrency();
+    int n = static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 16u));
+    for (int i = 1; i < n; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~RowBands() {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  int threads() const { return static_cast<int>(threads_.size()) + 1; }
+  void run(int y0, int y1, const std::function<void(int, int)>& fn) {
+    int n = threads();
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      fn_ = &fn;
+      y0_ = y0;
+      y1_ = y1;
+      band_ = std::max(8, (y1 - y0 + 4 * n - 1) / (4 * n));
+      next_ = 0;
+      busy_ = static_cast<int>(threads_.size());
+      ++round_;
+    }
+    wake_.notify_all();
+    bands();
+    std::unique_lock<std::mutex> lk(m_);
+    done_.wait(lk, [this] { return busy_ == 0; });
+    fn_ = nullptr;
+  }
+
+ private:
+  void bands() {
+    for (;;) {
+      int from = y0_ + band_ * next_.fetch_add(1);
+      if (from >= y1_) return;
+      (*fn_)(from, std::min(from + band_, y1_));
+    }
+  }
+  void work() {
+    unsigned seen = 0;
+    for (;;) {
+      std::unique_lock<std::mutex> lk(m_);
+      wake_.wait(lk, [&] { return stop_ || round_ != seen; });
+      if (stop_) return;
+      seen = round_;
+      lk.unlock();
+      bands();
+      lk.lock();
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int, int)>* fn_ = nullptr;
+  int y0_ = 0, y1_ = 0, band_ = 8, busy_ = 0;
+  std::atomic<int> next_{0};
+  unsigned round_ = 0;
+  bool stop_ = false;
+};
+
 // Every live texture, so that a renderer going away (engine shutdown, a new test engine)
 // can disown them: SDL frees a renderer's textures with it, and objects held by long-lived
 // modules must not free them a second time later.
@@ -53,6 +138,7 @@ TextureRef::TextureRef() { liveRefs().insert(this); }
 TextureRef::~TextureRef() {
   liveRefs().erase(this);
   if (tex) {
+    releaseTextureData(tex);
     SDL_DestroyTexture(tex);
     --g_textures;
   }
@@ -119,6 +205,7 @@ void Renderer::fitWindow(int w, int h) {
     images_.clear();
     for (TextureRef* t : liveRefs())
       if (t->tex && t != placeholder_.get()) {
+        releaseTextureData(t->tex);
         SDL_DestroyTexture(t->tex);
         --g_textures;
         t->tex = nullptr;
@@ -136,6 +223,7 @@ void Renderer::makeSoftwareFrame() {
     placeholder_.reset();
     for (TextureRef* t : liveRefs()) {
       if (t->tex) --g_textures;
+      releaseTextureData(t->tex);
       t->tex = nullptr;
     }
     if (white_) SDL_DestroyTexture(white_);
@@ -182,8 +270,10 @@ Renderer::~Renderer() {
   placeholder_.reset();
   for (TextureRef* t : liveRefs()) {
     if (t->tex) --g_textures;
+    releaseTextureData(t->tex);
     t->tex = nullptr;
   }
+  bands_.reset();
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   if (white_) SDL_DestroyTexture(white_);
   if (target_) SDL_DestroyTexture(target_);
@@ -632,6 +722,7 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
   std::vector<SDL_Vertex> verts;
   std::vector<int> idx;
   const DrawItem* batch = nullptr;
+  std::vector<QuadJob> quads;  // turned pictures in a software frame, drawn by the engine
   auto flushBatch = [&] {
     if (!batch || verts.empty()) {
       batch = nullptr;
@@ -667,9 +758,21 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
                               (want && clipSet_ && want->x == clipNow_.x && want->y == clipNow_.y &&
                                want->w == clipNow_.w && want->h == clipNow_.h));
     if (surface_ && it.quad) {
-      setClip(want);
-      blitQuad(it, want);
+      QuadJob j;
+      if (prepareQuad(it, want, j)) quads.push_back(j);
       continue;
+    }
+    if (surface_) {
+      // Faded or tinted copies and see-through fills (a fading scene, an overlay coming in)
+      // take SDL's slowest blending: drawn here with the turned pictures, at the same whole
+      // pixels SDL would use, sampling each texel exactly.
+      DrawItem flat;
+      if (flatAsQuad(it, flat)) {
+        QuadJob j;
+        if (prepareQuad(flat, want, j)) quads.push_back(j);
+        continue;
+      }
+      drawQuads(quads);
     }
     if (it.quad) {
       if (batch && (batch->tex != it.tex || batch->blendNone != it.blendNone || !sameClip)) flushBatch();
@@ -706,6 +809,7 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
       SDL_RenderCopyF(renderer_, it.tex, it.hasSrc ? &it.src : nullptr, &dst);
   }
   flushBatch();
+  if (surface_) drawQuads(quads);
   setClip(nullptr);
 }
 
@@ -734,31 +838,92 @@ void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
 }
 
 namespace {
-// One output pixel of a turned picture: the four texels around the sample point premultiplied
-// by their alpha, mixed bilinearly with 7-bit weights, tinted, and laid over d (source over).
+inline unsigned div255(unsigned x) {  // x / 255, rounded, for x up to 255 * 255
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// A picture's texels with each colour already times its alpha, made once per texture at its
+// first turned draw and kept with the texture (freed with it).
+// With them, for every texel, how far (in texels, either way along x or y, at most 255) the
+// nearest one that is not wholly clear lies: a turned picture's clear parts are stepped over
+// several pixels at a time instead of being sampled pixel by pixel.
+struct Premultiplied {
+  std::vector<Uint32> px;
+  std::vector<Uint8> clearFor;
+  int w = 0, h = 0;
+};
+
+void measureClear(Premultiplied& p) {
+  const int w = p.w, h = p.h;
+  p.clearFor.assign(static_cast<size_t>(w) * h, 255);
+  Uint8* d = p.clearFor.data();
+  for (size_t i = 0; i < p.px.size(); ++i)
+    if (p.px[i] >> 24) d[i] = 0;
+  auto relax = [&](int x, int y, int nx, int ny) {
+    if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+    Uint8& v = d[static_cast<size_t>(y) * w + x];
+    int n = d[static_cast<size_t>(ny) * w + nx] + 1;
+    if (n < v) v = static_cast<Uint8>(n);
+  };
+  // Two passes over the eight neighbours give the distance in the larger of the two axes.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      relax(x, y, x - 1, y);
+      relax(x, y, x - 1, y - 1);
+      relax(x, y, x, y - 1);
+      relax(x, y, x + 1, y - 1);
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      relax(x, y, x + 1, y);
+      relax(x, y, x + 1, y + 1);
+      relax(x, y, x, y + 1);
+      relax(x, y, x - 1, y + 1);
+    }
+}
+
+const Premultiplied* premultipliedOf(SDL_Texture* tex) {
+  if (auto* p = static_cast<Premultiplied*>(SDL_GetTextureUserData(tex))) return p;
+  int w = 0, h = 0;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return nullptr;
+  auto* p = new Premultiplied;
+  p->w = w;
+  p->h = h;
+  p->px.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+    Uint32* out = p->px.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      Uint32 c = row[x];
+      unsigned a = c >> 24;
+      out[x] = (a << 24) | (div255(((c >> 16) & 0xFF) * a) << 16) | (div255(((c >> 8) & 0xFF) * a) << 8) |
+               div255((c & 0xFF) * a);
+    }
+  }
+  SDL_UnlockTexture(tex);
+  measureClear(*p);
+  SDL_SetTextureUserData(tex, p);
+  return p;
+}
+
+// One output pixel of a turned picture: the four premultiplied texels around the sample point
+// mixed bilinearly with 7-bit weights, tinted, and laid over d (source over).
 #if defined(__SSE2__)
 inline __m128i div255x8(__m128i t) {  // (t + 128 + ((t + 128) >> 8)) >> 8 in each 16-bit lane
   t = _mm_add_epi16(t, _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
-inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], bool blend, Uint32 d) {
+inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const __m128i& m, bool blend, Uint32 d) {
   const __m128i zero = _mm_setzero_si128();
   __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
   __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 2)), zero);
-  // Premultiply: colour x alpha / 255, the alpha lane kept.
-  const __m128i keepA = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-  const __m128i colourMask = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-  auto premul = [&](__m128i v) {
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
-    a = _mm_or_si128(_mm_and_si128(a, colourMask), keepA);
-    return div255x8(_mm_mullo_epi16(v, a));
-  };
-  top = premul(top);
-  bot = premul(bot);
   __m128i v = _mm_add_epi16(top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bot, top), _mm_set1_epi16(static_cast<short>(wy))), 7));
   __m128i right = _mm_srli_si128(v, 8);
   __m128i h = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, v), _mm_set1_epi16(static_cast<short>(wx))), 7));
-  __m128i m = _mm_set_epi16(0, 0, 0, 0, mod[3], mod[2], mod[1], mod[0]);
   __m128i p = div255x8(_mm_mullo_epi16(h, m));
   if (blend) {
     int pa = _mm_extract_epi16(p, 3);
@@ -771,23 +936,17 @@ inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], 
 }
 #else
 inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], bool blend, Uint32 d) {
-  auto div255 = [](int x) { x += 128; return (x + (x >> 8)) >> 8; };
-  int pre[4][4];
-  for (int i = 0; i < 4; ++i) {
-    int a = static_cast<int>(c[i] >> 24);
-    for (int ch = 0; ch < 3; ++ch) pre[i][ch] = div255(static_cast<int>((c[i] >> (8 * ch)) & 0xFF) * a);
-    pre[i][3] = a;
-  }
   Uint32 out = 0;
   int px[4];
   for (int ch = 0; ch < 4; ++ch) {
-    int top = pre[0][ch] + (((pre[1][ch] - pre[0][ch]) * wx) >> 7);
-    int bot = pre[2][ch] + (((pre[3][ch] - pre[2][ch]) * wx) >> 7);
-    px[ch] = div255((top + (((bot - top) * wy) >> 7)) * mod[ch]);
+    int p0 = static_cast<int>((c[0] >> (8 * ch)) & 0xFF), p1 = static_cast<int>((c[1] >> (8 * ch)) & 0xFF);
+    int p2 = static_cast<int>((c[2] >> (8 * ch)) & 0xFF), p3 = static_cast<int>((c[3] >> (8 * ch)) & 0xFF);
+    int top = p0 + (((p2 - p0) * wy) >> 7), bot = p1 + (((p3 - p1) * wy) >> 7);
+    px[ch] = static_cast<int>(div255(static_cast<unsigned>(top + (((bot - top) * wx) >> 7)) * mod[ch]));
   }
   for (int ch = 0; ch < 4; ++ch) {
     int v = px[ch];
-    if (blend) v += div255(static_cast<int>((d >> (8 * ch)) & 0xFF) * (255 - px[3]));
+    if (blend) v += static_cast<int>(div255(((d >> (8 * ch)) & 0xFF) * static_cast<unsigned>(255 - px[3])));
     out |= static_cast<Uint32>(std::min(v, 255)) << (8 * ch);
   }
   return blend ? out : (out | 0xFF000000u);
@@ -795,64 +954,120 @@ inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], 
 #endif
 }  // namespace
 
-// A rotated, scaled or mirrored picture drawn straight into the software frame: every pixel
+void releaseTextureData(SDL_Texture* tex) {
+  if (!tex) return;
+  delete static_cast<Premultiplied*>(SDL_GetTextureUserData(tex));
+  SDL_SetTextureUserData(tex, nullptr);
+}
+
+bool Renderer::flatAsQuad(const DrawItem& it, DrawItem& out) const {
+  if (it.quad) return false;
+  bool tinted = it.a < 255 || it.r != 255 || it.g != 255 || it.b != 255;
+  // The rectangle SDL's software renderer would fill, in whole pixels.
+  int x = static_cast<int>(it.p[0].x), y = static_cast<int>(it.p[0].y);
+  int w = static_cast<int>(it.p[2].x - it.p[0].x), h = static_cast<int>(it.p[2].y - it.p[0].y);
+  if (w <= 0 || h <= 0) return false;
+  if (!tinted) {
+    // Plain copies stay SDL's, but for see-through pictures drawn scaled (SDL's slowest copy).
+    if (!it.tex || it.blendNone) return false;
+    SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
+    if (src.w == w && src.h == h) return false;
+  }
+  out = it;
+  if (it.tex) {
+    SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
+    if (it.tw <= 0 || it.th <= 0) return false;
+    out.u0 = static_cast<float>(src.x) / it.tw;
+    out.v0 = static_cast<float>(src.y) / it.th;
+    out.u1 = static_cast<float>(src.x + src.w) / it.tw;
+    out.v1 = static_cast<float>(src.y + src.h) / it.th;
+    out.quad = true;
+    // Scaled (a glow swelling, a panel zooming in): filtered like a turned picture, as the
+    // GPU does, where it stands.
+    if (src.w != w || src.h != h) return true;
+  }
+  out.quad = true;
+  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+  out.p[0] = {fx, fy};
+  out.p[1] = {fx + w, fy};
+  out.p[2] = {fx + w, fy + h};
+  out.p[3] = {fx, fy + h};
+  SDL_Rect box{x, y, w, h};
+  if (!SDL_IntersectRect(&box, &it.box, &out.box)) return false;
+  return true;
+}
+
+// A rotated, scaled or mirrored picture is drawn straight into the software frame: every pixel
 // inside the quad samples the picture with bilinear filtering, tinted, and blends over the
 // frame. Much cheaper than SDL's rotated copies, which rotate a whole new surface each time.
-void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
-  SDL_RenderFlush(renderer_);  // what was queued before lies under this
-  void* texPixels = nullptr;
-  int texPitch = 0;
-  const Uint32* srcPx = nullptr;
+bool Renderer::prepareQuad(const DrawItem& it, const SDL_Rect* clip, QuadJob& j) {
   int tw = 1, th = 1;
-  static const Uint32 kWhite = 0xFFFFFFFFu;
-  SDL_Texture* tex = it.tex ? it.tex : white_;
   if (it.tex) {
-    if (SDL_LockTexture(tex, nullptr, &texPixels, &texPitch) != 0) return;
-    srcPx = static_cast<const Uint32*>(texPixels);
+    const Premultiplied* p = premultipliedOf(it.tex);
+    if (!p) return false;
+    j.src = p->px.data();
+    j.clearFor = p->clearFor.data();
+    j.stride = p->w;
     tw = it.tw;
     th = it.th;
   } else {
-    srcPx = &kWhite;
-    texPitch = 4;
+    j.src = nullptr;
+    j.stride = 1;
   }
-  const int stride = texPitch / 4;
   // Picture rectangle in texels, and the quad's axes in pixels.
-  double su0 = it.tex ? it.u0 * tw : 0, sv0 = it.tex ? it.v0 * th : 0;
+  j.su0 = it.tex ? it.u0 * tw : 0;
+  j.sv0 = it.tex ? it.v0 * th : 0;
   double su1 = it.tex ? it.u1 * tw : 1, sv1 = it.tex ? it.v1 * th : 1;
-  int rx0 = static_cast<int>(std::lround(std::min(su0, su1))), rx1 = static_cast<int>(std::lround(std::max(su0, su1))) - 1;
-  int ry0 = static_cast<int>(std::lround(std::min(sv0, sv1))), ry1 = static_cast<int>(std::lround(std::max(sv0, sv1))) - 1;
+  j.rx0 = static_cast<int>(std::lround(std::min(j.su0, su1)));
+  j.rx1 = static_cast<int>(std::lround(std::max(j.su0, su1))) - 1;
+  j.ry0 = static_cast<int>(std::lround(std::min(j.sv0, sv1)));
+  j.ry1 = static_cast<int>(std::lround(std::max(j.sv0, sv1))) - 1;
   double ax = it.p[1].x - it.p[0].x, ay = it.p[1].y - it.p[0].y;  // along u
   double bx = it.p[3].x - it.p[0].x, by = it.p[3].y - it.p[0].y;  // along v
   double det = ax * by - ay * bx;
-  if (std::fabs(det) < 1e-9) {
-    if (it.tex) SDL_UnlockTexture(tex);
-    return;
-  }
+  if (std::fabs(det) < 1e-9) return false;
   // (px, py) -> (s, t) in [0, 1]^2 over the quad.
-  double isx = by / det, isy = -bx / det, itx = -ay / det, ity = ax / det;
-  SDL_Rect area = it.box;
-  if (clip && !SDL_IntersectRect(&area, clip, &area)) {
-    if (it.tex) SDL_UnlockTexture(tex);
-    return;
-  }
+  j.isx = by / det;
+  j.isy = -bx / det;
+  j.itx = -ay / det;
+  j.ity = ax / det;
+  j.area = it.box;
+  if (clip && !SDL_IntersectRect(&j.area, clip, &j.area)) return false;
   SDL_Rect bounds{0, 0, surface_->w, surface_->h};
-  if (!SDL_IntersectRect(&area, &bounds, &area)) {
-    if (it.tex) SDL_UnlockTexture(tex);
-    return;
-  }
-  const int mr = it.r, mg = it.g, mb = it.b, ma = it.a;
-  const bool blend = !it.blendNone;
+  if (!SDL_IntersectRect(&j.area, &bounds, &j.area)) return false;
+  j.p0x = it.p[0].x;
+  j.p0y = it.p[0].y;
+  j.du = su1 - j.su0;
+  j.dv = sv1 - j.sv0;
+  j.r = it.r;
+  j.g = it.g;
+  j.b = it.b;
+  j.a = it.a;
+  j.blend = !it.blendNone;
+  j.mod[0] = static_cast<Uint8>((it.b * it.a + 127) / 255);
+  j.mod[1] = static_cast<Uint8>((it.g * it.a + 127) / 255);
+  j.mod[2] = static_cast<Uint8>((it.r * it.a + 127) / 255);
+  j.mod[3] = it.a;
+  return true;
+}
+
+void Renderer::rasterQuad(const QuadJob& j, int yFrom, int yTo) {
   auto* dstBase = static_cast<Uint8*>(surface_->pixels);
-  const double du = su1 - su0, dv = sv1 - sv0;
-  // Tint and alpha as one factor per channel (B, G, R, A), colours already times the alpha.
-  const Uint8 mod[4] = {static_cast<Uint8>((mb * ma + 127) / 255), static_cast<Uint8>((mg * ma + 127) / 255),
-                        static_cast<Uint8>((mr * ma + 127) / 255), static_cast<Uint8>(ma)};
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    double py = y + 0.5 - it.p[0].y;
-    double px0 = area.x + 0.5 - it.p[0].x;
-    double s0 = isx * px0 + isy * py, t0 = itx * px0 + ity * py;
+  const int pitch = surface_->pitch;
+  const int stride = j.stride;
+  const Uint32* srcPx = j.src;
+#if defined(__SSE2__)
+  const __m128i m = _mm_set_epi16(0, 0, 0, 0, j.mod[3], j.mod[2], j.mod[1], j.mod[0]);
+#else
+  const Uint8* m = j.mod;
+#endif
+  int y0 = std::max(j.area.y, yFrom), y1 = std::min(j.area.y + j.area.h, yTo);
+  for (int y = y0; y < y1; ++y) {
+    double py = y + 0.5 - j.p0y;
+    double px0 = j.area.x + 0.5 - j.p0x;
+    double s0 = j.isx * px0 + j.isy * py, t0 = j.itx * px0 + j.ity * py;
     // The span of the row inside the quad: 0 <= s + isx*k <= 1 and 0 <= t + itx*k <= 1.
-    double kLo = 0, kHi = area.w - 1;
+    double kLo = 0, kHi = j.area.w - 1;
     auto limit = [&](double v0, double dvk) {
       if (std::fabs(dvk) < 1e-12) {
         if (v0 < 0 || v0 > 1) kHi = -1;
@@ -863,25 +1078,19 @@ void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
       kLo = std::max(kLo, std::ceil(a));
       kHi = std::min(kHi, std::floor(b));
     };
-    limit(s0, isx);
-    limit(t0, itx);
+    limit(s0, j.isx);
+    limit(t0, j.itx);
     if (kHi < kLo) continue;
-    auto* row = reinterpret_cast<Uint32*>(dstBase + static_cast<size_t>(y) * surface_->pitch);
-    // Texel coordinates in 16.16 fixed point, stepping along the row.
+    auto* row = reinterpret_cast<Uint32*>(dstBase + static_cast<size_t>(y) * pitch) + j.area.x;
     int k0 = static_cast<int>(kLo), k1 = static_cast<int>(kHi);
-    double fx0 = su0 + (s0 + isx * k0) * du - 0.5, fy0 = sv0 + (t0 + itx * k0) * dv - 0.5;
-    long long fx = std::llround(fx0 * 65536.0), fy = std::llround(fy0 * 65536.0);
-    const long long dfx = std::llround(isx * du * 65536.0), dfy = std::llround(itx * dv * 65536.0);
-    if (!it.tex) {
+    if (!srcPx) {
       // A turned or mirrored rectangle: its colour over the whole span.
-      unsigned sa = static_cast<unsigned>(ma), inv = 255 - sa;
-      auto div255 = [](unsigned x) { x += 128; return (x + (x >> 8)) >> 8; };
-      unsigned pr = div255(static_cast<unsigned>(mr) * sa), pg = div255(static_cast<unsigned>(mg) * sa),
-               pb = div255(static_cast<unsigned>(mb) * sa);
+      unsigned sa = j.a, inv = 255 - sa;
+      unsigned pr = div255(unsigned{j.r} * sa), pg = div255(unsigned{j.g} * sa), pb = div255(unsigned{j.b} * sa);
       for (int k = k0; k <= k1; ++k) {
-        Uint32& d = row[area.x + k];
-        if (!blend) {
-          d = 0xFF000000u | (static_cast<Uint32>(mr) << 16) | (static_cast<Uint32>(mg) << 8) | static_cast<Uint32>(mb);
+        Uint32& d = row[k];
+        if (!j.blend) {
+          d = 0xFF000000u | (Uint32{j.r} << 16) | (Uint32{j.g} << 8) | Uint32{j.b};
           continue;
         }
         unsigned orr = pr + div255(((d >> 16) & 0xFF) * inv), og = pg + div255(((d >> 8) & 0xFF) * inv),
@@ -890,12 +1099,32 @@ void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
       }
       continue;
     }
+    // Texel coordinates in 16.16 fixed point, stepping along the row.
+    double fx0 = j.su0 + (s0 + j.isx * k0) * j.du - 0.5, fy0 = j.sv0 + (t0 + j.itx * k0) * j.dv - 0.5;
+    long long fx = std::llround(fx0 * 65536.0), fy = std::llround(fy0 * 65536.0);
+    const long long dfx = std::llround(j.isx * j.du * 65536.0), dfy = std::llround(j.itx * j.dv * 65536.0);
+    const int rx0 = j.rx0, rx1 = j.rx1, ry0 = j.ry0, ry1 = j.ry1;
+    const bool opaqueTint = j.mod[3] == 255;
+    const bool plain = !referenceQuads && j.mod[0] == 255 && j.mod[1] == 255 && j.mod[2] == 255 && j.mod[3] == 255;
+    const bool skipClear = !referenceQuads;
+    // Texels moved per pixel along the row (16.16), for stepping over clear parts.
+    const long long step = std::max({std::llabs(dfx), std::llabs(dfy), 1LL});
     for (int k = k0; k <= k1; ++k, fx += dfx, fy += dfy) {
-      int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
-      int wx = static_cast<int>((fx >> 9) & 127), wy = static_cast<int>((fy >> 9) & 127);
+      int x0 = static_cast<int>(fx >> 16), yy0 = static_cast<int>(fy >> 16);
       Uint32 c[4];  // the four texels around the sample; outside the picture counts as clear
-      if (x0 >= rx0 && x0 + 1 <= rx1 && y0 >= ry0 && y0 + 1 <= ry1) {
-        const Uint32* t = srcPx + y0 * stride + x0;
+      if (x0 >= rx0 && x0 + 1 <= rx1 && yy0 >= ry0 && yy0 + 1 <= ry1) {
+        size_t at = static_cast<size_t>(yy0) * stride + x0;
+        if (int far = skipClear ? j.clearFor[at] : 0; far >= 2) {
+          // Every texel nearer than `far` to this one is clear. A sample whose texel lies at
+          // most far - 2 away reads only such texels: the pixels up to there change nothing.
+          long long skip = (static_cast<long long>(far - 2) << 16) / step + 1;
+          skip = std::min<long long>(skip, k1 - k + 1);
+          k += static_cast<int>(skip) - 1;
+          fx += dfx * (skip - 1);
+          fy += dfy * (skip - 1);
+          continue;
+        }
+        const Uint32* t = srcPx + at;
         c[0] = t[0];
         c[1] = t[1];
         c[2] = t[stride];
@@ -904,19 +1133,52 @@ void Renderer::blitQuad(const DrawItem& it, const SDL_Rect* clip) {
         auto at = [&](int xx, int yy) -> Uint32 {
           return (xx < rx0 || xx > rx1 || yy < ry0 || yy > ry1) ? 0u : srcPx[yy * stride + xx];
         };
-        c[0] = at(x0, y0);
-        c[1] = at(x0 + 1, y0);
-        c[2] = at(x0, y0 + 1);
-        c[3] = at(x0 + 1, y0 + 1);
+        c[0] = at(x0, yy0);
+        c[1] = at(x0 + 1, yy0);
+        c[2] = at(x0, yy0 + 1);
+        c[3] = at(x0 + 1, yy0 + 1);
       }
       if ((c[0] | c[1] | c[2] | c[3]) >> 24 == 0) continue;  // all clear
-      Uint32& d = row[area.x + k];
-      d = blendTexel(c, wx, wy, mod, blend, d);
+      if (plain && c[0] >> 24 == 0xFF && ((c[0] ^ c[1]) | (c[0] ^ c[2]) | (c[0] ^ c[3])) == 0) {
+        row[k] = c[0];  // inside one opaque colour, untinted: that colour, as the filter gives
+        continue;
+      }
+      int wx = static_cast<int>((fx >> 9) & 127), wy = static_cast<int>((fy >> 9) & 127);
+      // Four opaque texels under an opaque tint cover the pixel whatever was there.
+      bool covers = opaqueTint && (c[0] & c[1] & c[2] & c[3]) >> 24 == 0xFF;
+      Uint32& d = row[k];
+      d = blendTexel(c, wx, wy, m, j.blend && !covers, d);
     }
   }
-  if (it.tex) SDL_UnlockTexture(tex);
 }
 
+void Renderer::drawQuads(std::vector<QuadJob>& jobs) {
+  if (jobs.empty()) return;
+  SDL_RenderFlush(renderer_);  // what was queued before lies under these
+  long pixels = 0;
+  int y0 = surface_->h, y1 = 0;
+  for (const QuadJob& j : jobs) {
+    pixels += static_cast<long>(j.area.w) * j.area.h;
+    y0 = std::min(y0, j.area.y);
+    y1 = std::max(y1, j.area.y + j.area.h);
+  }
+  auto rows = [&](int from, int to) {
+    for (const QuadJob& j : jobs)
+      if (j.area.y < to && j.area.y + j.area.h > from) rasterQuad(j, from, to);
+  };
+  // A burst of confetti covers millions of pixels a frame: shared out over bands of rows.
+  constexpr long kShareFrom = 200000;
+  if (pixels >= kShareFrom && !referenceQuads) {
+    if (!bands_) bands_ = std::make_unique<RowBands>();
+    if (bands_->threads() > 1) {
+      bands_->run(y0, y1, rows);
+      jobs.clear();
+      return;
+    }
+  }
+  rows(y0, y1);
+  jobs.clear();
+}
 void Renderer::draw(const GroupPtr& stage) {
   if (!renderer_) return;
   collectFrame(stage);

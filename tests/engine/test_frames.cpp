@@ -112,3 +112,52 @@ TEST(FrameDrawing, RedrawingOnlyWhatChangedGivesTheWholeFrame) {
   EXPECT_LT(e.stats().framesDrawn, 47);  // every frame changed, so every frame was drawn
   EXPECT_GE(e.stats().framesDrawn, 45);
 }
+
+TEST(FrameDrawing, TurnedPicturesDrawnInBandsAndOverTheirClearPartsGiveTheExactPixels) {
+  auto& e = Engine::initForTests("iPad");
+  auto sky = newImage(e.stage(), "images/sceneStart/backgroundGradient.png", 768, 1024);
+  auto sheet = loadSpriteSheet("images/levels/spritePerfectScore/sprite.json");
+  ASSERT_NE(sheet, nullptr);
+  // A celebration's worth of streamers, balloons and confetti at every angle, scale and fade.
+  std::uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int i = 0; i < 600; ++i) {
+    auto p = newSprite(e.stage(), sheet, {{"all", 1 + static_cast<int>(next() % 20), 1, 200, 0, "forward"}});
+    p->setAnchor(0.5, 0.5);
+    p->x = next() % 768;
+    p->y = next() % 1024;
+    p->rotation = next() % 360;
+    p->xScale = p->yScale = 0.3 + (next() % 100) / 80.0;
+    if (i % 7 == 0) p->xScale = -p->xScale;
+    if (i % 5 == 0) p->alpha = (next() % 100) / 100.0;
+  }
+  // Faded and swelling pictures take the same path.
+  auto glow = newImage(e.stage(), "images/clouds/cloud.png", 132, 72);
+  glow->x = 200;
+  glow->y = 300;
+  glow->xScale = 2.3;
+  glow->yScale = 1.7;
+  glow->alpha = 0.6;
+  auto faded = newImage(e.stage(), "images/clouds/cloud.png", 132, 72);
+  faded->x = 420.3;
+  faded->y = 610.6;
+  faded->alpha = 0.35;
+  (void)sky;
+  std::vector<std::uint32_t> quick, reference;
+  int w = 0, h = 0;
+  e.renderer()->draw(e.stage());
+  ASSERT_TRUE(e.renderer()->framePixels(quick, w, h));
+  e.renderer()->referenceQuads = true;
+  e.renderer()->draw(e.stage());
+  ASSERT_TRUE(e.renderer()->framePixels(reference, w, h));
+  e.renderer()->referenceQuads = false;
+  ASSERT_EQ(quick.size(), reference.size());
+  size_t differ = 0, first = quick.size();
+  for (size_t i = 0; i < quick.size(); ++i)
+    if (quick[i] != reference[i] && differ++ == 0) first = i;
+  EXPECT_EQ(differ, 0u) << "first at " << first % static_cast<size_t>(w) << "," << first / static_cast<size_t>(w);
+  // And the frame is not empty: the particles were drawn.
+  size_t coloured = 0;
+  for (std::uint32_t px : quick) coloured += (px & 0xFFFFFF) != (reference[0] & 0xFFFFFF);
+  EXPECT_GT(coloured, quick.size() / 10);
+}

@@ -15,6 +15,11 @@
 
 namespace eng {
 
+struct QuadJob;
+class RowBands;
+// Frees what the engine keeps with a texture (its premultiplied texels); before destroying it.
+void releaseTextureData(SDL_Texture* tex);
+
 struct TextureRef {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
@@ -69,6 +74,9 @@ class Renderer {
   static constexpr int kSlowFrames = 4;
   // Headless frames are drawn whole unless this is set (tests of the partial redraw).
   bool partialHeadless = false;
+  // Turned pictures sampled at every pixel on one thread, without the shortcuts over clear
+  // and solid parts (tests: the shortcuts must give the same pixels).
+  bool referenceQuads = false;
   bool capture(const GroupPtr& stage, const std::string& pngPath);
   // The frame as 0xAARRGGBB pixels, row by row, at the device's pixel size.
   bool capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& argb, int& w, int& h);
@@ -101,7 +109,12 @@ class Renderer {
   SDL_Texture* makeTexture(SDL_Surface* s);
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
-  void blitQuad(const DrawItem& it, const SDL_Rect* clip);
+  // Turned pictures in a software frame: worked out per item, then drawn as a batch.
+  bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, QuadJob& job);
+  // An axis-aligned, unscaled item that is faded or tinted, as a quad at SDL's whole pixels.
+  bool flatAsQuad(const DrawItem& it, DrawItem& out) const;
+  void rasterQuad(const QuadJob& job, int yFrom, int yTo);
+  void drawQuads(std::vector<QuadJob>& jobs);
   std::string fontFile(const std::string& name);
   TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
@@ -136,6 +149,7 @@ class Renderer {
   int sinceDrawn_ = 0;
   bool clipSet_ = false;
   SDL_Rect clipNow_{0, 0, 0, 0};
+  std::unique_ptr<RowBands> bands_;
 };
 
 }  // namespace eng
