@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -166,7 +167,11 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
       makeSoftwareFrame();
     }
   } else {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Zeroed pages from the system, touched only where a frame is drawn: a headless run that
+    // draws nothing does not clear the whole device-sized frame at start.
+    headlessPixels_ = std::calloc(static_cast<size_t>(pw_) * ph_, 4);
+    if (headlessPixels_)
+      surface_ = SDL_CreateRGBSurfaceWithFormatFrom(headlessPixels_, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   }
   if (!renderer_) {
@@ -279,6 +284,7 @@ Renderer::~Renderer() {
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
+  std::free(headlessPixels_);
 }
 
 const char* Renderer::rendererName() const {

@@ -150,6 +150,7 @@ class Renderer {
   bool clipSet_ = false;
   SDL_Rect clipNow_{0, 0, 0, 0};
   std::unique_ptr<RowBands> bands_;
+  void* headlessPixels_ = nullptr;  // the headless frame's pixels (the surface does not own them)
 };
 
 }  // namespace eng
