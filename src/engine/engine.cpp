@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <functional>
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "folders.hpp"
 #include "engine/rasteriser.hpp"
@@ -68,8 +72,7 @@ double cpuMs() {
 }
 
 #ifndef __EMSCRIPTEN__
-// The OpenGL renderer's name (GL_RENDERER), from a hidden window of its own that is closed
-// again, so that nothing of OpenGL stays loaded when it is not used; "" without OpenGL.
+// The OpenGL renderer's name (GL_RENDERER) from a hidden window of its own; "" without OpenGL.
 std::string openGlRenderer() {
   SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return "";
@@ -82,6 +85,60 @@ std::string openGlRenderer() {
     SDL_GL_DeleteContext(c);
   }
   SDL_DestroyWindow(w);
+  return name;
+}
+
+// The name is asked in a short-lived child process, started before SDL opens the display and
+// read when the window is made: OpenGL's libraries (tens of megabytes with an emulated card)
+// are then loaded in the game only when it draws with them.
+struct GlProbe {
+  pid_t pid = -1;
+  int fd = -1;
+};
+GlProbe g_glProbe;
+
+void startGlProbe() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    std::string name = SDL_Init(SDL_INIT_VIDEO) == 0 ? openGlRenderer() : "";
+    if (!name.empty() && write(fds[1], name.data(), name.size()) < 0) name.clear();
+    _exit(0);
+  }
+  close(fds[1]);
+  g_glProbe = {pid, fds[0]};
+}
+
+std::string finishGlProbe() {
+  std::string name;
+  if (g_glProbe.fd < 0) return name;
+  double until = wallMs() + 3000;  // a driver that hangs does not hold up the game
+  char buf[256];
+  for (;;) {
+    int left = static_cast<int>(until - wallMs());
+    pollfd pf{g_glProbe.fd, POLLIN, 0};
+    int r = left > 0 ? poll(&pf, 1, left) : 0;
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      kill(g_glProbe.pid, SIGKILL);
+      name.clear();
+      break;
+    }
+    ssize_t n = read(g_glProbe.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || name.size() > 1024) break;
+    name.append(buf, static_cast<size_t>(n));
+  }
+  close(g_glProbe.fd);
+  waitpid(g_glProbe.pid, nullptr, 0);
+  g_glProbe = {};
   return name;
 }
 #endif
@@ -126,12 +183,23 @@ bool Engine::init(const Config& cfg, std::string* error) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
+#ifndef __EMSCRIPTEN__
+  // A window that may draw with OpenGL: is it a real card or one emulated by the processor?
+  // (Not asked when the renderer is chosen, or on SDL's drivers that show nothing.)
+  const char* videoDriver = SDL_getenv("SDL_VIDEODRIVER");
+  std::string vd = videoDriver ? videoDriver : "";
+  if (!cfg.headless && !SDL_getenv("SDL_RENDER_DRIVER") && vd != "dummy" && vd != "offscreen" && !SDL_WasInit(SDL_INIT_VIDEO))
+    startGlProbe();
+#endif
   // Headless runs open no audio device (sound lengths come from the manifest).
   bool device = !cfg.headless && cfg.soundDevice;
   Uint32 flags = SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO) | (device ? SDL_INIT_AUDIO : 0);
   if (SDL_Init(flags) != 0) {
     // Audio alone failing must not stop the game.
     if (SDL_Init(flags & ~SDL_INIT_AUDIO) != 0) {
+#ifndef __EMSCRIPTEN__
+      finishGlProbe();
+#endif
       if (error)
         *error = std::string("cannot start SDL: ") + SDL_GetError() +
                  " (no display? try --headless or xvfb-run)";
@@ -212,6 +280,9 @@ bool Engine::init(const Config& cfg, std::string* error) {
 }
 
 bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
+#ifndef __EMSCRIPTEN__
+  std::string gl = finishGlProbe();  // the child is reaped whatever follows
+#endif
 #ifdef __EMSCRIPTEN__
   // In a page the canvas has the pixel size; the page scales and letterboxes it.
   window_->sdl = SDL_CreateWindow("Tallyfruit", 0, 0, prof.pixelWidth, prof.pixelHeight, 0);
@@ -239,7 +310,6 @@ bool Engine::openWindow(const DeviceProfile& prof, std::string* error) {
 #ifndef __EMSCRIPTEN__
   // OpenGL emulated on the CPU is not used unless asked for (SDL_RENDER_DRIVER=opengl).
   if (!SDL_getenv("SDL_RENDER_DRIVER")) {
-    std::string gl = openGlRenderer();
     if (drawnByCpu(gl)) {
       logInfo("engine::window OpenGL here is '" + gl +
               "', drawn by the CPU: the window draws in software instead, which costs less "
