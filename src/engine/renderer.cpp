@@ -446,36 +446,23 @@ std::pair<double, double> Renderer::measure(const std::string& text, const std::
 }
 
 std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
-  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
-  std::string key = t.font() + "|" + std::to_string(px) + "|" + t.text();
   auto& mt = const_cast<Text&>(t);
-  if (mt.texture && mt.texture->tex && mt.textureKey == key) return mt.texture;
-  mt.texture.reset();
-  mt.textureKey = key;
-  if (t.text().empty()) return nullptr;
-  TTF_Font* f = font(t.font(), px);
-  if (!f) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) return nullptr;
-  auto tr = std::make_shared<TextureRef>();
-  tr->tex = makeTexture(s);
-  tr->w = s->w;
-  tr->h = s->h;
-  SDL_FreeSurface(s);
-  if (!tr->tex) return nullptr;
-  ++g_textures;
-  SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
-  mt.texture = tr;
-  return tr;
+  return renderedText(t, 0, mt.texture, mt.textureKey);
 }
 
 std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlinePx) {
-  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
-  std::string key = t.font() + "|" + std::to_string(px) + "|" + std::to_string(outlinePx) + "|" + t.text();
   auto& mt = const_cast<Text&>(t);
-  if (mt.outlineTexture && mt.outlineTexture->tex && mt.outlineKey == key) return mt.outlineTexture;
-  mt.outlineTexture.reset();
-  mt.outlineKey = key;
+  return renderedText(t, outlinePx, mt.outlineTexture, mt.outlineKey);
+}
+
+std::shared_ptr<TextureRef> Renderer::renderedText(const Text& t, int outlinePx, std::shared_ptr<TextureRef>& kept,
+                                                   std::string& keptKey) {
+  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
+  std::string key = t.font() + "|" + std::to_string(px) + "|" +
+                    (outlinePx > 0 ? std::to_string(outlinePx) + "|" : std::string()) + t.text();
+  if (kept && kept->tex && keptKey == key) return kept;
+  kept.reset();
+  keptKey = key;
   if (t.text().empty()) return nullptr;
   TTF_Font* f = font(t.font(), px, outlinePx);
   if (!f) return nullptr;
@@ -489,7 +476,7 @@ std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlineP
   if (!tr->tex) return nullptr;
   ++g_textures;
   SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
-  mt.outlineTexture = tr;
+  kept = tr;
   return tr;
 }
 

@@ -119,6 +119,10 @@ class Renderer {
   TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
   std::shared_ptr<TextureRef> outlineTexture(const Text& t, int outlinePx);
+  // The text's picture (with an outline of that many pixels, or none), kept in `kept` until
+  // its font, size or text changes.
+  std::shared_ptr<TextureRef> renderedText(const Text& t, int outlinePx, std::shared_ptr<TextureRef>& kept,
+                                           std::string& keptKey);
   SDL_Surface* renderFrame(const GroupPtr& stage);
   std::shared_ptr<TextureRef> placeholderTexture();
 
