@@ -218,19 +218,23 @@ void Renderer::fitWindow(int w, int h) {
   }
 }
 
+void Renderer::disownTextures() {
+  images_.clear();
+  placeholder_.reset();
+  for (TextureRef* t : liveRefs()) {
+    if (t->tex) --g_textures;
+    releaseTextureData(t->tex);
+    t->tex = nullptr;
+  }
+}
+
 void Renderer::makeSoftwareFrame() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   fitWindow(std::max(1, w), std::max(1, h));
   if (renderer_) {
     // Textures belong to the renderer they were made with: they are made again on use.
-    images_.clear();
-    placeholder_.reset();
-    for (TextureRef* t : liveRefs()) {
-      if (t->tex) --g_textures;
-      releaseTextureData(t->tex);
-      t->tex = nullptr;
-    }
+    disownTextures();
     if (white_) SDL_DestroyTexture(white_);
     white_ = nullptr;
     SDL_DestroyRenderer(renderer_);
@@ -271,13 +275,7 @@ SDL_Texture* Renderer::makeTexture(SDL_Surface* s) {
 }
 
 Renderer::~Renderer() {
-  images_.clear();
-  placeholder_.reset();
-  for (TextureRef* t : liveRefs()) {
-    if (t->tex) --g_textures;
-    releaseTextureData(t->tex);
-    t->tex = nullptr;
-  }
+  disownTextures();
   bands_.reset();
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   if (white_) SDL_DestroyTexture(white_);
@@ -756,9 +754,9 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
       continue;
     }
     if (surface_) {
-      // Faded or tinted copies and see-through fills (a fading scene, an overlay coming in)
-      // take SDL's slowest blending: drawn here with the turned pictures, at the same whole
-      // pixels SDL would use, sampling each texel exactly.
+      // Faded or tinted copies, see-through fills (a fading scene, an overlay coming in) and
+      // see-through pictures drawn scaled take SDL's slowest blending: drawn here with the
+      // turned pictures (unscaled ones at SDL's whole pixels, each texel sampled exactly).
       DrawItem flat;
       if (flatAsQuad(it, flat)) {
         QuadJob j;
@@ -954,40 +952,34 @@ void releaseTextureData(SDL_Texture* tex) {
 }
 
 bool Renderer::flatAsQuad(const DrawItem& it, DrawItem& out) const {
-  if (it.quad) return false;
+  if (it.quad || (it.tex && (it.tw <= 0 || it.th <= 0))) return false;
   bool tinted = it.a < 255 || it.r != 255 || it.g != 255 || it.b != 255;
   // The rectangle SDL's software renderer would fill, in whole pixels.
   int x = static_cast<int>(it.p[0].x), y = static_cast<int>(it.p[0].y);
   int w = static_cast<int>(it.p[2].x - it.p[0].x), h = static_cast<int>(it.p[2].y - it.p[0].y);
   if (w <= 0 || h <= 0) return false;
-  if (!tinted) {
-    // Plain copies stay SDL's, but for see-through pictures drawn scaled (SDL's slowest copy).
-    if (!it.tex || it.blendNone) return false;
-    SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
-    if (src.w == w && src.h == h) return false;
-  }
+  SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
+  bool scaled = it.tex && (src.w != w || src.h != h);
+  // Plain copies stay SDL's, but for see-through pictures drawn scaled (SDL's slowest copy).
+  if (!tinted && (!scaled || it.blendNone)) return false;
   out = it;
+  out.quad = true;
   if (it.tex) {
-    SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.tw, it.th};
-    if (it.tw <= 0 || it.th <= 0) return false;
     out.u0 = static_cast<float>(src.x) / it.tw;
     out.v0 = static_cast<float>(src.y) / it.th;
     out.u1 = static_cast<float>(src.x + src.w) / it.tw;
     out.v1 = static_cast<float>(src.y + src.h) / it.th;
-    out.quad = true;
-    // Scaled (a glow swelling, a panel zooming in): filtered like a turned picture, as the
-    // GPU does, where it stands.
-    if (src.w != w || src.h != h) return true;
   }
-  out.quad = true;
+  // Scaled (a glow swelling, a panel zooming in): filtered like a turned picture, as the GPU
+  // does, where it stands.
+  if (scaled) return true;
   auto fx = static_cast<float>(x), fy = static_cast<float>(y);
   out.p[0] = {fx, fy};
   out.p[1] = {fx + w, fy};
   out.p[2] = {fx + w, fy + h};
   out.p[3] = {fx, fy + h};
   SDL_Rect box{x, y, w, h};
-  if (!SDL_IntersectRect(&box, &it.box, &out.box)) return false;
-  return true;
+  return SDL_IntersectRect(&box, &it.box, &out.box);
 }
 
 // A rotated, scaled or mirrored picture is drawn straight into the software frame: every pixel

@@ -106,12 +106,15 @@ class Renderer {
   void updateOutput();
   void fitWindow(int w, int h);
   void makeSoftwareFrame();
+  // Lets go of every texture (the renderer they belong to goes away); they are made again on use.
+  void disownTextures();
   SDL_Texture* makeTexture(SDL_Surface* s);
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
   // Turned pictures in a software frame: worked out per item, then drawn as a batch.
   bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, QuadJob& job);
-  // An axis-aligned, unscaled item that is faded or tinted, as a quad at SDL's whole pixels.
+  // An axis-aligned item that is faded or tinted (as a quad at SDL's whole pixels), or a
+  // see-through picture drawn scaled (as a filtered quad where it stands).
   bool flatAsQuad(const DrawItem& it, DrawItem& out) const;
   void rasterQuad(const QuadJob& job, int yFrom, int yTo);
   void drawQuads(std::vector<QuadJob>& jobs);
