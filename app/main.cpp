@@ -12,6 +12,7 @@
 #include "cli/scriptedInput.hpp"
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
+#include "engine/locale.hpp"
 #include "cli/autoplay.hpp"
 #include "modules/app/app.hpp"
 #include "scenes/startup.hpp"
@@ -103,11 +104,18 @@ int main(int argc, char** argv) {
   cfg.assetsDir = opt.assetsDir;
   cfg.seed = opt.seed;
   cfg.exePath = argv[0];
+  cfg.lang = opt.lang == "list" ? "" : opt.lang;
+  if (opt.lang == "list") cfg.headless = true;  // only the assets are needed
   auto& e = eng::engine();
   std::string err;
   if (!e.init(cfg, &err)) {
-    std::fprintf(stderr, "tallyfruit: %s\n", err.c_str());
-    return 1;
+    std::fprintf(stderr, "tallyfruit: %s%s\n", e.languageRejected() ? "--lang: " : "", err.c_str());
+    return e.languageRejected() ? 2 : 1;
+  }
+  if (opt.lang == "list") {
+    for (const auto& l : eng::locale().languages()) std::printf("%-6s %s\n", l.code.c_str(), l.name.c_str());
+    e.shutdown();
+    return 0;
   }
   if (!opt.statsFile.empty()) e.renderEveryFrame = e.recordFrameTimes = true;
 
@@ -127,9 +135,10 @@ int main(int argc, char** argv) {
   if (trace.is_open()) {
     tf::eventManager().setTrace(&trace);
     // Every sound that starts is a line of its own, so a run shows what was heard and when.
-    tf::sound().setPlayObserver([&trace](const std::string& key, double t) {
+    tf::sound().setPlayObserver([&trace](const std::string& key, const std::string& file, double t) {
       trace << "{\"t\":" << nlohmann::json(t).dump() << ",\"name\":\"sound\",\"data\":"
-            << nlohmann::json{{"key", key}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << nlohmann::json{{"key", key}, {"lang", eng::locale().code()}, {"file", file}}.dump(
+                   -1, ' ', false, nlohmann::json::error_handler_t::replace)
             << "}\n";
       trace.flush();
     });

@@ -1,5 +1,6 @@
 #include "commandLine.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -46,6 +47,7 @@ std::string usageText() {
   --screenshot MS:FILE    save the screen at game time MS as a PNG (repeatable)
   --level N               start at level N's instructions (1 to 8)
   --player N              play as player N (1 to 4); each has a saved record of their own
+  --lang CODE             speak and write in this language for this run (--lang list lists them)
   --autoplay POLICY       a bot plays: correct, wrong or random (seeded)
   --autoplay-end WHAT     at the end-of-level bar: next (default), replay or quit
   --sound on|off          override the saved sound setting for this run
@@ -112,6 +114,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       std::uint64_t n = 0;
       if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 4) return fail("--player needs a player from 1 to 4, got '" + v + "'");
       o.player = static_cast<int>(n);
+    } else if (a == "--lang") {
+      // Which codes exist is known once the assets are found; here only the shape is checked.
+      bool plain = value(v) && !v.empty() && v.size() <= 16;
+      for (char c : v) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+      if (!plain) return fail("--lang needs a language code such as fr or pt-BR (or list), got '" + v + "'");
+      o.lang = v;
     } else if (a == "--level") {
       std::uint64_t n = 0;
       if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 8) return fail("--level needs a level from 1 to 8, got '" + v + "'");

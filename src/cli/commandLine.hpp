@@ -27,6 +27,7 @@ struct Options {
   std::string statsFile;
   std::optional<int> level;
   std::optional<int> player;
+  std::string lang;          // --lang CODE for this run ("list": print the languages)
   std::string autoplay;      // "", "correct", "wrong", "random"
   std::string autoplayEnd = "next";
   bool demo = false;

@@ -1,4 +1,5 @@
 #include "engine.hpp"
+#include "locale.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -160,6 +161,32 @@ Engine& Engine::instance() {
 
 Engine::~Engine() { shutdown(); }
 
+// The device's language, then the one a grown-up picked (settings.json), then --lang.
+bool Engine::chooseLanguage(const std::string& asked, std::string* error) {
+  languageRejected_ = false;
+  Locale& l = locale();
+  l.init(files_.resourceDir);
+  std::string code = languageFromEnvironment(l.languages(), [](const char* name) { return SDL_getenv(name); });
+  const nlohmann::json& kept = localSettings_.get("lang");
+  if (kept.is_string() && l.has(kept.get<std::string>())) code = kept.get<std::string>();
+  else if (!kept.is_null()) logError("engine::init settings.json names a language the game does not have; not used");
+  if (!asked.empty()) {
+    if (!l.has(asked)) {
+      languageRejected_ = true;
+      if (error) {
+        std::string have;
+        for (const auto& x : l.languages()) have += (have.empty() ? "" : ", ") + x.code;
+        *error = "no language '" + asked + "' (the game has " + have + "; see --lang list)";
+      }
+      return false;
+    }
+    code = asked;
+  }
+  l.set(code.empty() ? Locale::kDefault : code);
+  logInfo("engine::init language " + l.code());
+  return true;
+}
+
 bool Engine::init(const Config& cfg, std::string* error) {
   shutdown();
   config_ = cfg;
@@ -234,6 +261,10 @@ bool Engine::init(const Config& cfg, std::string* error) {
   logInfo("engine::init assets " + files_.resourceDir + ", data " + files_.documentsDir);
   localSettings_.load(files_.documentsPath(LocalSettings::kFileName));
   suspended_ = false;
+  if (!chooseLanguage(cfg.lang, error)) {
+    SDL_Quit();
+    return false;
+  }
 
   window_ = std::make_unique<Window>();
   if (!cfg.headless && !openWindow(*prof, error)) {
@@ -394,6 +425,7 @@ Engine& Engine::initForTests(const std::string& device, const std::string& dataD
   cfg.headless = true;
   cfg.device = device;
   cfg.seed = 1;
+  cfg.lang = Locale::kDefault;  // the tests' words are English whatever the machine speaks
   if (dataDir.empty()) {
     auto dir = std::filesystem::temp_directory_path() / ("tallyfruit-test-" + std::to_string(::getpid()));
     cfg.dataDir = dir.string();

@@ -35,6 +35,9 @@ struct Config {
   // A window without the sound device (tests of the window): sounds take their lengths from
   // the manifest, as headless.
   bool soundDevice = true;
+  // The language for this run ("" : the one kept in settings.json, else the device's).
+  // One the game does not have fails init() with languageRejected() set.
+  std::string lang;
 };
 
 struct FrameStats {
@@ -57,6 +60,8 @@ class Engine {
   static Engine& initForTests(const std::string& device = "iPad", const std::string& dataDir = "");
   void shutdown();
   bool initialized() const { return initialized_; }
+  // init() failed because Config::lang names a language the game does not have.
+  bool languageRejected() const { return languageRejected_; }
 
   Scheduler& scheduler() { return scheduler_; }
   SceneManager& scenes() { return scenes_; }
@@ -126,6 +131,8 @@ class Engine {
   bool drawFrame(bool urgent, bool always = false);
   Point windowToContent(double wx, double wy) const;
   bool initialized_ = false;
+  bool languageRejected_ = false;
+  bool chooseLanguage(const std::string& asked, std::string* error);
   Config config_;
   Scheduler scheduler_;
   SceneManager scenes_;

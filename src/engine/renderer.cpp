@@ -1,4 +1,5 @@
 #include "engine/sdl/renderer.hpp"
+#include "engine/locale.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -207,15 +208,35 @@ void Renderer::fitWindow(int w, int h) {
   if (hi != hiRes_) {
     // The window now shows pictures at another density: they are loaded again on use.
     hiRes_ = hi;
-    images_.clear();
-    for (TextureRef* t : liveRefs())
-      if (t->tex && t != placeholder_.get()) {
-        releaseTextureData(t->tex);
-        SDL_DestroyTexture(t->tex);
-        --g_textures;
-        t->tex = nullptr;
-      }
+    dropTextures();
   }
+}
+
+void Renderer::dropTextures() {
+  images_.clear();
+  for (TextureRef* t : liveRefs())
+    if (t->tex && t != placeholder_.get()) {
+      releaseTextureData(t->tex);
+      SDL_DestroyTexture(t->tex);
+      --g_textures;
+      t->tex = nullptr;
+    }
+}
+
+void Renderer::followLanguage() {
+  if (language_ == locale().generation()) return;
+  language_ = locale().generation();
+  // Pictures with words, and the faces of the texts, may be the language's own: every
+  // picture and text is made again on its next draw.
+  dropTextures();
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+  fontTable_.clear();
+  fontTableLoaded_ = false;
+  warned_.clear();
+  // A new texture may take a dropped one's address: the next frame is drawn whole.
+  needFull_ = true;
 }
 
 void Renderer::disownTextures() {
@@ -328,13 +349,15 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
   auto it = images_.find(path);
   if (it != images_.end())
     if (auto t = it->second.lock()) return t;
-  std::string full = assets_ + "/" + path;
-  std::string chosen = full;
-  if (hiRes_) {
-    std::string hi = assets_ + "/" + hiResName(path);
-    if (fileExists(hi)) chosen = hi;
+  // The language's own picture first (at the density shown, then the other), then English.
+  std::string chosen;
+  for (const std::string& rel : locale().candidates(path)) {
+    std::string lo = assets_ + "/" + rel;
+    if (hiRes_ && fileExists(assets_ + "/" + hiResName(rel))) chosen = assets_ + "/" + hiResName(rel);
+    else if (fileExists(lo)) chosen = lo;
+    if (!chosen.empty()) break;
   }
-  SDL_Surface* s = fileExists(chosen) ? IMG_Load(chosen.c_str()) : nullptr;
+  SDL_Surface* s = chosen.empty() ? nullptr : IMG_Load(chosen.c_str());
   if (!s) {
     if (!warned_[path]) {
       logError("engine::image missing or unreadable: " + path);
@@ -379,7 +402,8 @@ std::string Renderer::fontFile(const std::string& name) {
   if (!fontTableLoaded_) {
     fontTableLoaded_ = true;
     std::string why;
-    auto j = readJsonFile(assets_ + "/fonts/fonts.json", &why);
+    // A language whose letters the game's faces lack has a table of its own.
+    auto j = readJsonFile(assets_ + "/" + locale().resolve("fonts/fonts.json"), &why);
     if (j && j->is_object()) {
       for (auto& [k, v] : j->items())
         if (v.is_string()) fontTable_[k] = v.get<std::string>();
@@ -391,7 +415,7 @@ std::string Renderer::fontFile(const std::string& name) {
   auto pick = [&](const std::string& key) -> std::string {
     auto it = fontTable_.find(key);
     if (it == fontTable_.end()) return "";
-    std::string p = assets_ + "/fonts/" + it->second;
+    std::string p = assets_ + "/" + locale().resolve("fonts/" + it->second);
     return fileExists(p) ? p : "";
   };
   std::string f = pick(name);
@@ -436,6 +460,7 @@ TTF_Font* Renderer::font(const std::string& name, int px, int outlinePx) {
 
 std::pair<double, double> Renderer::measure(const std::string& text, const std::string& fontName,
                                             double size) {
+  followLanguage();
   TTF_Font* f = font(fontName, static_cast<int>(std::lround(size)));
   if (!f) return {0.5 * size * static_cast<double>(text.size()), 1.2 * size};
   int w = 0, h = TTF_FontHeight(f);
@@ -657,6 +682,7 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
 }
 
 void Renderer::preload(const DisplayObject& o) {
+  followLanguage();
   switch (o.kind()) {
     case ObjectKind::Group:
       for (auto& c : static_cast<const Group&>(o).children()) preload(*c);
@@ -686,6 +712,8 @@ void Renderer::preload(const DisplayObject& o) {
 }
 
 void Renderer::collectFrame(const GroupPtr& stage) {
+  // Between frames only: the textures of a frame being collected stay whole.
+  followLanguage();
   next_.clear();
   Affine px{scale_, 0, 0, scale_, 0, 0};
   if (stage) collect(*stage, px, 1.0, Clip{});

@@ -1,4 +1,5 @@
 #include "libs/players.hpp"
+#include "engine/locale.hpp"
 
 #include <filesystem>
 
@@ -45,7 +46,7 @@ PlayerProfile fromRecord(int number, const json& record, bool exists) {
 }  // namespace
 
 std::string PlayerProfile::displayName() const {
-  return name.empty() ? "Player " + std::to_string(number) : name;
+  return name.empty() ? eng::tr("player.default", {{"n", std::to_string(number)}}) : name;
 }
 
 const std::vector<std::string>& Players::fruits() {

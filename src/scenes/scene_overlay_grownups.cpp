@@ -1,11 +1,14 @@
 #include "scenes/scene_overlay_grownups.hpp"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "engine/locale.hpp"
 #include "libs/databox.hpp"
 #include "libs/grownups.hpp"
 #include "libs/playStats.hpp"
@@ -61,6 +64,20 @@ ImageButtonPtr button(const eng::GroupPtr& parent, const std::string& key, doubl
   return b;
 }
 
+// "number before" -> the words of "kind.numberBefore".
+std::string kindWords(const std::string& kind) {
+  std::string key = "kind.";
+  bool upper = false;
+  for (char c : kind) {
+    if (c == ' ') upper = true;
+    else {
+      key += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    }
+  }
+  return eng::tr(key);
+}
+
 std::string percent(double share) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%.0f%%", share * 100);
@@ -69,8 +86,8 @@ std::string percent(double share) {
 
 std::string seconds(double s) {
   char buf[24];
-  std::snprintf(buf, sizeof buf, "%.1f s", s);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.1f", s);
+  return eng::tr("corner.seconds", {{"s", buf}});
 }
 
 // What a start over clears: a new game's progress and this player's figures.
@@ -81,15 +98,15 @@ void clearForStartOver(json& record) {
 
 struct SettingRow {
   const char* name;
-  const char* title;
+  const char* title;   // keys of the words table
   const char* detail;
   const char* key;
 };
 const SettingRow kSettings[] = {
-    {"relaxed", "Relaxed play", "100 points a right answer, no time bonus, no penalty", "r"},
-    {"readAll", "Read every question aloud", "the fill-in sentences are spoken too", "a"},
-    {"nearChoices", "Harder choices", "the wrong fruits are near the right number", "h"},
-    {"practise", "Practise what was missed", "a short round of missed questions after a level", "p"},
+    {"relaxed", "corner.relaxed", "corner.relaxedNote", "r"},
+    {"readAll", "corner.readAll", "corner.readAllNote", "a"},
+    {"nearChoices", "corner.nearChoices", "corner.nearChoicesNote", "h"},
+    {"practise", "corner.practise", "corner.practiseNote", "p"},
 };
 
 }  // namespace
@@ -171,10 +188,10 @@ void SceneOverlayGrownups::select(int player) {
   if (!players().exists(player)) {
     // A new player: a record with a name and a fruit, the rest comes when they first play.
     if (!players().setProfile(player, "", Players::defaultFruit(player))) {
-      setStatus("Player " + std::to_string(player) + " could not be added.");
+      setStatus(eng::tr("corner.notAdded", {{"n", std::to_string(player)}}));
       return;
     }
-    setStatus("Player " + std::to_string(player) + " added. Type a name and pick a fruit.");
+    setStatus(eng::tr("corner.added", {{"n", std::to_string(player)}}));
     shown = Page::Settings;
   }
   selected = player;
@@ -192,7 +209,7 @@ void SceneOverlayGrownups::drawTabs() {
     slot->y = kTabTop;
     if (p.number == selected) box(slot, 6, 0, kTabWidth - 12, 122, 1.0f, 0.85f, 0.35f, 0.5f);
     auto fruit = newFruitPicture(slot, p.fruit, 78, kTabWidth / 2, 44);
-    std::string name = p.exists ? p.displayName() : "+ add";
+    std::string name = p.exists ? p.displayName() : eng::tr("corner.add");
     if (p.exists && p.number == players().current()) name += " *";
     auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", 21);
     t->setAnchor(0.5, 0.5);
@@ -236,9 +253,9 @@ void SceneOverlayGrownups::drawFigures() {
     double top = kRowsTop + kRowHeight * (level - 1);
     if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, kRowHeight, 0.96f, 0.91f, 0.80f, 0.6f);
     newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + kRowHeight / 2);
-    label(page, "Level " + std::to_string(level), 94, top + kRowHeight / 2, 22, kBrown, "Gothm Rounded Medium");
+    label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown, "Gothm Rounded Medium");
     if (f.right + f.wrong == 0) {
-      label(page, "not played yet", kBarLeft, top + kRowHeight / 2, 20, kSoft);
+      label(page, eng::tr("corner.notPlayed"), kBarLeft, top + kRowHeight / 2, 20, kSoft);
       continue;
     }
     // The chart: right answers green, wrong ones red, on one scale for every level.
@@ -247,11 +264,12 @@ void SceneOverlayGrownups::drawFigures() {
     box(page, kBarLeft, top + 10, kBarWidth, 22, 0.90f, 0.84f, 0.72f);
     if (wRight > 0) box(page, kBarLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     if (wWrong > 0) box(page, kBarLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
-    label(page, std::to_string(f.right) + " right  " + std::to_string(f.wrong) + " wrong", kBarLeft + kBarWidth + 12,
+    label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
+          kBarLeft + kBarWidth + 12,
           top + 21, 20);
-    std::string line = "first try " + (f.firstTryShare ? percent(*f.firstTryShare) : std::string("-")) +
-                       "   median " + (f.medianSeconds ? seconds(*f.medianSeconds) : std::string("-"));
-    if (!f.missed.empty()) line += "   missed most: " + f.missed.front().first;
+    std::string line = eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
+                       "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
+    if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
     label(page, line, kBarLeft, top + 50, 18, kSoft);
   }
   if (relaxed) {
@@ -279,7 +297,7 @@ void SceneOverlayGrownups::drawSettings() {
   json rec = players().record(selected);
   const json g = rec.is_object() && rec.contains("grownups") ? rec["grownups"] : json();
   double y = kRowsTop + 20;
-  label(page, "Name", 40, y + 30, 24, kBrown, "Gothm Rounded Medium");
+  label(page, eng::tr("corner.name"), 40, y + 30, 24, kBrown, "Gothm Rounded Medium");
   nameField = std::make_shared<eng::TextField>(150, y, 420, 60, eng::TextField::Input::Plain);
   nameField->font = "Gothm Rounded Medium";
   nameField->fontSize = 30;
@@ -289,7 +307,7 @@ void SceneOverlayGrownups::drawSettings() {
   tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
 
   y += 84;
-  label(page, "Fruit", 40, y + 36, 24, kBrown, "Gothm Rounded Medium");
+  label(page, eng::tr("corner.fruit"), 40, y + 36, 24, kBrown, "Gothm Rounded Medium");
   for (size_t i = 0; i < Players::fruits().size(); ++i) {
     const std::string& fruit = Players::fruits()[i];
     double cx = 180 + 72.0 * static_cast<double>(i);
@@ -306,13 +324,13 @@ void SceneOverlayGrownups::drawSettings() {
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
     mark->y = y + 30;
-    label(page, row.title, 96, y + 18, 24, kBrown, "Gothm Rounded Medium");
-    label(page, row.detail, 96, y + 46, 18, kSoft);
+    label(page, eng::tr(row.title), 96, y + 18, 24, kBrown, "Gothm Rounded Medium");
+    label(page, eng::tr(row.detail), 96, y + 46, 18, kSoft);
     std::string name = row.name;
     tapArea(page, 30, y, kPanelWidth - 60, 64, [name] { sceneOverlayGrownups().toggleSetting(name); });
     y += 64;
   }
-  label(page, "The switches are this player's own; the volumes are this device's.", 40, y + 10, 18, kSoft);
+  label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft);
   drawVolumes(y + 40);
 
   double left = (kPanelWidth - 300) / 2;
@@ -325,12 +343,12 @@ void SceneOverlayGrownups::drawSettings() {
 void SceneOverlayGrownups::drawVolumes(double top) {
   sliders.clear();
   const Sound::Kind kinds[] = {Sound::Kind::Voice, Sound::Kind::Effects, Sound::Kind::Music};
-  const char* names[] = {"Voice", "Effects", "Music"};
+  const char* names[] = {"corner.voice", "corner.effects", "corner.music"};
   for (size_t i = 0; i < 3; ++i) {
     double y = top + 42.0 * static_cast<double>(i);
     Slider s;
     s.kind = kinds[i];
-    s.title = label(page, names[i], 40, y, 22, kBrown, "Gothm Rounded Medium");
+    s.title = label(page, eng::tr(names[i]), 40, y, 22, kBrown, "Gothm Rounded Medium");
     s.track = box(page, kSliderLeft, y - 5, kSliderWidth, 10, 0.86f, 0.78f, 0.64f);
     s.fill = box(page, kSliderLeft, y - 5, 1, 10, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     s.knob = eng::newImage(page, "images/slideoutMenu/radiobuttonIsOn.png", 34, 34);
@@ -386,11 +404,11 @@ bool SceneOverlayGrownups::saveCsv() {
   const std::string path = csvPath();
   if (path.empty() || !eng::writeFileAtomic(path, csvText())) {
     eng::logError("scene_overlay_grownups::saveCsv cannot write " + path);
-    setStatus("The figures could not be saved.");
+    setStatus(eng::tr("corner.csvFailed"));
     return false;
   }
   eng::logInfo("scene_overlay_grownups::saveCsv " + path);
-  setStatus("Saved as " + path);
+  setStatus(eng::tr("corner.csvSaved", {{"path", path}}));
   return true;
 }
 
@@ -425,10 +443,10 @@ void SceneOverlayGrownups::startOver() {
   // The level in play must not write into the cleared record.
   if (current && hooks().stopPlay) hooks().stopPlay();
   if (!players().startOver(selected, clearForStartOver)) {
-    setStatus("Could not start over; nothing was changed.");
+    setStatus(eng::tr("corner.startOverFailed"));
     return;
   }
-  setStatus(players().profile(selected).displayName() + " starts over. Undo brings it back once.");
+  setStatus(eng::tr("corner.startedOver", {{"name", players().profile(selected).displayName()}}));
   if (current) eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_START}});
   drawPage();
 }
@@ -438,10 +456,10 @@ bool SceneOverlayGrownups::undoStartOver() {
   if (!players().hasUndo(selected)) return false;
   if (current && hooks().stopPlay) hooks().stopPlay();
   if (!players().undoStartOver(selected)) {
-    setStatus("The kept record could not be restored.");
+    setStatus(eng::tr("corner.undoFailed"));
     return false;
   }
-  setStatus(players().profile(selected).displayName() + "'s record is back as it was.");
+  setStatus(eng::tr("corner.undone", {{"name", players().profile(selected).displayName()}}));
   if (current) eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_START}});
   drawTabs();
   drawPage();
@@ -455,7 +473,7 @@ void SceneOverlayGrownups::toggleSetting(const std::string& name) {
     if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
   if (!g.contains(name)) return;
   g[name] = !g[name].get<bool>();
-  if (!players().setKey(selected, "grownups", g)) setStatus("The setting could not be saved.");
+  if (!players().setKey(selected, "grownups", g)) setStatus(eng::tr("corner.settingFailed"));
   drawPage();
 }
 

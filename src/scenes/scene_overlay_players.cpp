@@ -1,4 +1,5 @@
 #include "scenes/scene_overlay_players.hpp"
+#include "engine/locale.hpp"
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     slots.push_back(slot);
   }
   if (shown.size() < 2) {
-    hint = eng::newText(panel, "A grown-up adds players in the grown-ups' corner.", 0, 0, "Gothm", 24);
+    hint = eng::newText(panel, eng::tr("players.hint"), 0, 0, "Gothm", 24);
     hint->setAnchor(0.5, 0.5);
     hint->x = kPanelWidth / 2;
     hint->y = kSlotTop + 262;

@@ -44,7 +44,7 @@ class CelebrateTest : public ::testing::Test {
         log.push_back({e.name, now()});
       });
     baseListeners = tf::eventManager().listenerCount();
-    tf::sound().setPlayObserver([this](const std::string& key, double t) { plays.push_back({key, t}); });
+    tf::sound().setPlayObserver([this](const std::string& key, const std::string&, double t) { plays.push_back({key, t}); });
   }
   static double now() { return eng::engine().scheduler().now(); }
   static void advance(double ms) { eng::engine().advance(ms); }

@@ -34,7 +34,7 @@ class OverlaysTest : public ::testing::Test {
     trace.str("");
     plays.clear();
     tf::eventManager().setTrace(&trace);
-    tf::sound().setPlayObserver([this](const std::string& key, double) { plays.push_back(key); });
+    tf::sound().setPlayObserver([this](const std::string& key, const std::string&, double) { plays.push_back(key); });
     tf::startup();
     settle();
   }

@@ -91,7 +91,7 @@ TEST_F(PlayFruits, DoubledOrMissingCorrectValue) {
 
 TEST_F(PlayFruits, RightTapSpeaksTheNumberThenPopsThenAnswers) {
   std::vector<std::string> plays;
-  tf::sound().setPlayObserver([&](const std::string& k, double) { plays.push_back(k); });
+  tf::sound().setPlayObserver([&](const std::string& k, const std::string&, double) { plays.push_back(k); });
   ask({12, 3, 7}, 12);
   tap(1);
   EXPECT_EQ(plays, (std::vector<std::string>{"12"}));
@@ -153,7 +153,7 @@ TEST_F(PlayFruits, CleanRemovesListenersAndIsHarmlessTwice) {
 
 TEST_F(PlayFruits, CloudReadAloudFlagAndLooks) {
   std::vector<std::string> plays;
-  tf::sound().setPlayObserver([&](const std::string& k, double) { plays.push_back(k); });
+  tf::sound().setPlayObserver([&](const std::string& k, const std::string&, double) { plays.push_back(k); });
   tf::CloudStyle style{"images/levels/level2/screenAcloud.png", 190, 128, {0, 174, 239}, std::nullopt};
   auto silent = tf::createCloudQuestion(layer, style, {100, 400}, false);
   auto loud = tf::createCloudQuestion(layer, style, {300, 400});

@@ -16,7 +16,7 @@ class PlayScreens : public tfplay::PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     log.listen({"question_setvalues", "screen_completed"});
-    tf::sound().setPlayObserver([this](const std::string& key, double) { plays.push_back(key); });
+    tf::sound().setPlayObserver([this](const std::string& key, const std::string&, double) { plays.push_back(key); });
   }
   void TearDown() override {
     tf::sound().setPlayObserver(nullptr);

@@ -14,7 +14,7 @@ class PlaySound : public tfplay::PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    sound().setPlayObserver([this](const std::string& key, double t) { plays.emplace_back(key, t); });
+    sound().setPlayObserver([this](const std::string& key, const std::string&, double t) { plays.emplace_back(key, t); });
   }
   void TearDown() override { sound().setPlayObserver(nullptr); }
   double duration(const std::string& key) {

@@ -15,7 +15,7 @@ class ButtonsTest : public SceneryTest {
   void SetUp() override {
     SceneryTest::SetUp();
     clicks = 0;
-    tf::sound().setPlayObserver([this](const std::string& key, double) {
+    tf::sound().setPlayObserver([this](const std::string& key, const std::string&, double) {
       if (key == "soundButtonClick") ++clicks;
     });
   }

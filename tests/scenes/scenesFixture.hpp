@@ -36,7 +36,7 @@ class ScenesTest : public ::testing::Test {
     plays.clear();
     playTimes.clear();
     tf::eventManager().setTrace(&trace);
-    tf::sound().setPlayObserver([this](const std::string& key, double t) {
+    tf::sound().setPlayObserver([this](const std::string& key, const std::string&, double t) {
       plays.push_back(key);
       playTimes.emplace_back(key, t);
     });

@@ -12,6 +12,7 @@
 #include "cli/autoplay.hpp"
 #include "cli/commandLine.hpp"
 #include "engine/engine.hpp"
+#include "engine/locale.hpp"
 #include "engine/web.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/eventManager.hpp"
@@ -72,9 +73,17 @@ int main(int argc, char** argv) {
   cfg.dataDir = opt.dataDir;
   cfg.assetsDir = opt.assetsDir;
   cfg.seed = opt.seed;
+  cfg.lang = opt.lang;
   auto& e = eng::engine();
   std::string err;
-  if (!e.init(cfg, &err)) {
+  bool ok = e.init(cfg, &err);
+  if (!ok && e.languageRejected()) {
+    // ?lang= names a language the game does not have: said in the console, played in English.
+    eng::logError("tallyfruit: ?lang=" + opt.lang + ": " + err + "; using English");
+    cfg.lang = eng::Locale::kDefault;
+    ok = e.init(cfg, &err);
+  }
+  if (!ok) {
     eng::logError("tallyfruit: " + err);
     eng::web::pageEnded(1);
     return 1;
@@ -85,9 +94,10 @@ int main(int argc, char** argv) {
   static std::ostream trace(&traceBuf);
   tf::eventManager().setTrace(&trace);
   // Every sound that starts is a line of its own, as in --trace.
-  tf::sound().setPlayObserver([](const std::string& key, double t) {
+  tf::sound().setPlayObserver([](const std::string& key, const std::string& file, double t) {
     trace << "{\"t\":" << nlohmann::json(t).dump() << ",\"name\":\"sound\",\"data\":"
-          << nlohmann::json{{"key", key}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+          << nlohmann::json{{"key", key}, {"lang", eng::locale().code()}, {"file", file}}.dump(
+                 -1, ' ', false, nlohmann::json::error_handler_t::replace)
           << "}\n";
     trace.flush();
   });

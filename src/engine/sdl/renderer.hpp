@@ -137,6 +137,9 @@ class Renderer {
   ContentArea area_;
   std::string assets_;
   std::map<std::string, std::weak_ptr<TextureRef>> images_;
+  int language_ = -1;     // the locale's generation the caches were made for
+  void followLanguage();  // a new language: pictures, faces and texts are made again
+  void dropTextures();
   std::shared_ptr<TextureRef> placeholder_;
   std::map<std::string, std::string> fontTable_;
   bool fontTableLoaded_ = false;

@@ -1,4 +1,5 @@
 #include "modules/app/app.hpp"
+#include "engine/locale.hpp"
 
 #include "modules/app/saveNotice.hpp"
 #include "modules/app/sound.hpp"
@@ -230,7 +231,7 @@ void App::openRatingIos(const Event& e) {
     native.openUrl(e.data.get<std::string>());
     return;
   }
-  native.alert("Tallyfruit", "Can not connect to App Store. Please try later.", {"OK"}, nullptr);
+  native.alert("Tallyfruit", eng::tr("alert.store"), {eng::tr("alert.ok")}, nullptr);
 }
 
 void App::onParentalSolved(const Event& e) {

@@ -32,5 +32,7 @@ inline constexpr char RATING_ACTION[] = "rating_action";
 inline constexpr char OPEN_RATING_APPSTORE[] = "open_rating_appstore";
 inline constexpr char PLAYER_SWITCH[] = "player_switch";
 inline constexpr char PLAYER_CHANGED[] = "player_changed";
+// A grown-up picked another language ({"lang": code}): what stays on screen takes its words.
+inline constexpr char LANGUAGE_CHANGED[] = "language_changed";
 
 }  // namespace tf::events

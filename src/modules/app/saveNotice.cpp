@@ -1,4 +1,5 @@
 #include "modules/app/saveNotice.hpp"
+#include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
 
@@ -21,7 +22,7 @@ void showSaveNotice(const std::string& why) {
   const double w = e.contentWidth(), h = 44;
   auto band = eng::newRect(g_notice, 0, e.contentHeight() - h, w, h);
   band->setFillColor(0.1f, 0.1f, 0.12f, 0.78f);
-  auto text = eng::newText(g_notice, "Progress cannot be saved (" + why + "). Play goes on; saving is tried again.",
+  auto text = eng::newText(g_notice, eng::tr("saveNotice", {{"why", why}}),
                            12, e.contentHeight() - h + 11, "Gothm", 17);
   text->setFillColor(1, 1, 1);
   // A long reason stays inside the band.

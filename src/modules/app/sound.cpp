@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/engine.hpp"
+#include "engine/locale.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/app.hpp"
 
@@ -59,9 +60,18 @@ Sound::Sound() {
 void Sound::syncAudioBackend() {
   if (!eng::engine().initialized()) return;
   const eng::Audio* now = &eng::engine().audio();
-  if (now == backend_) return;
+  if (now == backend_) {
+    if (language_ != eng::locale().generation()) {
+      // Another language: its voices are loaded at their next play; what plays goes on.
+      language_ = eng::locale().generation();
+      for (auto& [key, e] : catalogue_)
+        if (Sound::kindOf(e.src) == Kind::Voice) e.handle.reset();
+    }
+    return;
+  }
   // A new audio service (a fresh engine): handles and channels of the old one mean nothing.
   backend_ = now;
+  language_ = eng::locale().generation();
   for (auto& [key, e] : catalogue_) {
     e.handle.reset();
     e.channel.reset();
@@ -69,7 +79,8 @@ void Sound::syncAudioBackend() {
   channelKey_.clear();
   for (const char* key : kPreloaded) {
     SoundEntry& e = catalogue_.at(key);
-    e.handle = eng::engine().audio().load(e.src);
+    e.file = eng::locale().resolve(e.src);
+    e.handle = eng::engine().audio().load(e.file);
   }
 }
 
@@ -90,7 +101,8 @@ void Sound::initSound(const std::string& key) {
   if (it == catalogue_.end()) throw SoundError("Sound not found!");
   syncAudioBackend();
   if (!backend_) return;
-  it->second.handle = eng::engine().audio().load(it->second.src);
+  it->second.file = eng::locale().resolve(it->second.src);
+  it->second.handle = eng::engine().audio().load(it->second.file);
 }
 
 void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
@@ -111,7 +123,7 @@ void Sound::playSound(const std::string& key, Callback onComplete, int loops) {
   SoundEntry& e = it->second;
   if (!e.handle) initSound(key);
   int repeat = e.loops ? *e.loops : loops;
-  if (observer_) observer_(key, eng::engine().now());
+  if (observer_) observer_(key, e.file, eng::engine().now());
   e.channel = eng::engine().audio().play(e.handle, repeat, std::move(onComplete));
   if (*e.channel >= 0) eng::engine().audio().setVolume(*e.channel, volume(kindOf(e.src)));
   channelKey_[*e.channel] = key;

@@ -21,7 +21,8 @@ class SoundError : public std::runtime_error {
 struct SoundEntry {
   SoundEntry() = default;
   SoundEntry(std::string path) : src(std::move(path)) {}
-  std::string src;
+  std::string src;            // the English file, as the catalogue names it
+  std::string file;           // the file loaded: the language's own when it has one
   eng::SoundHandle handle;    // loaded on first use, kept for the run
   std::optional<int> channel; // channel of the latest play
   std::optional<int> loops;   // overrides the caller's repeat count when set
@@ -74,8 +75,9 @@ class Sound {
   // Splits a question text on "+" and "-" into numbers and the words "plus" / "minus".
   static std::vector<std::string> readAloudItems(const std::string& content);
 
-  // Observer of every play that reaches the audio service (key, game time); diagnostics.
-  void setPlayObserver(std::function<void(const std::string&, double)> fn) {
+  // Observer of every play that reaches the audio service (key, the asset file played,
+  // game time); diagnostics.
+  void setPlayObserver(std::function<void(const std::string&, const std::string&, double)> fn) {
     observer_ = std::move(fn);
   }
 
@@ -87,7 +89,8 @@ class Sound {
   std::map<int, std::string> channelKey_;  // which key a channel played last
   std::optional<std::string> music_;       // the endless loop asked for last, until stopped
   const eng::Audio* backend_ = nullptr;  // the audio service the handles were loaded by
-  std::function<void(const std::string&, double)> observer_;
+  std::function<void(const std::string&, const std::string&, double)> observer_;
+  int language_ = -1;  // the locale's generation the handles were loaded for
 };
 
 // The module, made (and its effects preloaded) on first use.

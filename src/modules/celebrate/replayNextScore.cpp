@@ -1,4 +1,5 @@
 #include "modules/celebrate/replayNextScore.hpp"
+#include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
@@ -58,7 +59,7 @@ void ReplayNextScore::onLevelCompleted(const Event& e) {
     const json& s = e.data["scores"];
     if (s.contains("scoreTotal") && s["scoreTotal"].is_number()) total = s["scoreTotal"].get<long long>();
   }
-  totalText->setText("Your Total Score: " + gameUtils().formatScore(total));
+  totalText->setText(eng::tr("result.totalScore") + gameUtils().formatScore(total));
   centreTotal();
 }
 

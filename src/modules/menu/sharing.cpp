@@ -1,4 +1,5 @@
 #include "modules/menu/sharing.hpp"
+#include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
 #include "libs/fileUtils.hpp"
@@ -34,38 +35,46 @@ std::string Sharing::link(const std::string& address, const std::string& text) {
 }
 
 namespace {
-std::string recommendation() {
-  std::string text;
-  text += "I want to share Tallyfruit, a new free Math app that is more fun than a math workbook - select ";
-  text += "the correct answer and the fruit comes alive with cute animation. Features 8 different levels ";
-  text += "of adding and subtracting skill sets. Each level has a different background, tree and fruits that turn into little ";
-  text += "people. Perfect for preparing preschooler into their first year of elementary school. ";
-  return text;
+std::string recommendation() { return eng::tr("mail.recommendation"); }
+
+// The words of a language table go into HTML as text, never as markup.
+std::string html(const std::string& words) {
+  std::string out;
+  for (char c : words) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 }  // namespace
 
 std::string Sharing::plainBody() {
   std::string text = recommendation();
   text += settings().appWebPage + "\n\n";
-  text += "Download for free at the Apple iTune Store:\n" + appStorePage() + "\n";
-  text += "or Google Play:\n" + googlePlayPage() + "\n";
+  text += eng::tr("mail.downloadPlain") + "\n" + appStorePage() + "\n";
+  text += eng::tr("mail.orGooglePlay") + "\n" + googlePlayPage() + "\n";
   return text;
 }
 
 std::string Sharing::body() {
-  std::string text = recommendation();
+  std::string text = html(recommendation());
   text += settings().appWebPage;
   text += "<br><br>";
-  text += "Download for free at the ";
-  text += link(appStorePage(), "Apple iTune Store") + " ";
-  text += "or ";
-  text += link(googlePlayPage(), "Google Play.");
+  text += html(eng::tr("mail.downloadHtml"));
+  text += link(appStorePage(), html(eng::tr("mail.appStore"))) + " ";
+  text += html(eng::tr("mail.or"));
+  text += link(googlePlayPage(), html(eng::tr("mail.googlePlay")));
   return "<html><body>" + text + "</body></html>";
 }
 
 eng::MailRequest Sharing::mail() {
   eng::MailRequest m;
-  m.subject = kSubject;
+  m.subject = eng::tr("mail.subject");
   m.body = body();
   m.isBodyHtml = true;
   m.plainBody = plainBody();
@@ -78,10 +87,9 @@ void Sharing::onShareEmail() {
   eng::MailRequest m = mail();
   if (native.canShowMail()) {
     if (!native.showMail(m))
-      native.alert("Cannot send email message.", "Is your email account set up?", {"OK"}, nullptr);
+      native.alert(eng::tr("mail.cannotSend"), eng::tr("mail.noAccount"), {eng::tr("alert.ok")}, nullptr);
   } else {
-    native.alert("Cannot send email message.", "Please setup your email account or check your network connection.",
-                 {"OK"}, nullptr);
+    native.alert(eng::tr("mail.cannotSend"), eng::tr("mail.noNetwork"), {eng::tr("alert.ok")}, nullptr);
   }
 }
 

@@ -9,7 +9,6 @@ namespace tf {
 
 class Sharing {
  public:
-  static constexpr char kSubject[] = "Make math fun for kids with Tallyfruit";
   // Once at start-up.
   void init();
   // Copies the share picture from the resources to the documents folder; false on failure.

@@ -1,4 +1,5 @@
 #include "modules/menu/slideout_menu.hpp"
+#include "engine/locale.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ const MenuItemStyle kSecondaryMenu{"Gothm", 30, {0.75f, 0.83f, 0.85f, 1}, 72, 64
 std::vector<MenuItem> menuItems() {
   // Built one by one: a braced list of these makes GCC warn about the icons' strings.
   std::vector<MenuItem> items;
-  auto add = [&items](const char* type, int order, const char* title, const char* icon, double w, double h,
+  auto add = [&items](const char* type, int order, const std::string& title, const char* icon, double w, double h,
                       const std::string& eventName, json eventData) {
     MenuItem item;
     item.type = type;
@@ -39,20 +40,20 @@ std::vector<MenuItem> menuItems() {
     item.eventData = std::move(eventData);
     items.push_back(std::move(item));
   };
-  add("top_menu", 0, "Share this App", "images/slideoutMenu/iconShare.png", 55, 54, events::SHARE_EMAIL_REQUEST,
+  add("top_menu", 0, eng::tr("menu.share"), "images/slideoutMenu/iconShare.png", 55, 54, events::SHARE_EMAIL_REQUEST,
       nullptr);
-  add("top_menu", 1, "Sound", "images/slideoutMenu/iconSoundIsOn.png", 55, 54, "", nullptr);
-  add("main_menu", 0, "HOME", "images/slideoutMenu/iconHome.png", 51, 44, events::SCENE_CHANGE,
+  add("top_menu", 1, eng::tr("menu.sound"), "images/slideoutMenu/iconSoundIsOn.png", 55, 54, "", nullptr);
+  add("main_menu", 0, eng::tr("menu.home"), "images/slideoutMenu/iconHome.png", 51, 44, events::SCENE_CHANGE,
       json{{"sceneName", scenes::SCENE_START}});
-  add("main_menu", 1, "START", "images/slideoutMenu/iconStart.png", 48, 48, events::SCENE_CHANGE,
+  add("main_menu", 1, eng::tr("menu.start"), "images/slideoutMenu/iconStart.png", 48, 48, events::SCENE_CHANGE,
       json{{"sceneName", scenes::SCENE_CHOOSE_LEVEL}});
-  add("main_menu", 2, "VIEW HIGH SCORE", "images/slideoutMenu/iconScore.png", 51, 47, events::SHOW_OVERLAY,
+  add("main_menu", 2, eng::tr("menu.scores"), "images/slideoutMenu/iconScore.png", 51, 47, events::SHOW_OVERLAY,
       json{{"sceneName", scenes::SCENE_OVERLAY_VIEW_HIGH_SCORES}});
-  add("secondary_menu", 0, "More Tressly Games", "images/slideoutMenu/iconMore.png", 52, 52, events::OPEN_URL,
+  add("secondary_menu", 0, eng::tr("menu.moreGames"), "images/slideoutMenu/iconMore.png", 52, 52, events::OPEN_URL,
       settings().urlMoreGames);
-  add("secondary_menu", 1, "Players", "images/slideoutMenu/iconPlayers.png", 52, 52, events::SHOW_OVERLAY,
+  add("secondary_menu", 1, eng::tr("menu.players"), "images/slideoutMenu/iconPlayers.png", 52, 52, events::SHOW_OVERLAY,
       json{{"sceneName", scenes::SCENE_OVERLAY_PLAYERS}});
-  add("secondary_menu", 2, "Grown-ups' corner", "images/slideoutMenu/iconGrownups.png", 52, 52, events::SHOW_OVERLAY,
+  add("secondary_menu", 2, eng::tr("menu.grownups"), "images/slideoutMenu/iconGrownups.png", 52, 52, events::SHOW_OVERLAY,
       json{{"sceneName", scenes::SCENE_OVERLAY_GROWNUPS},
            {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_GROWNUPS}}}});
   return items;
@@ -117,8 +118,8 @@ void SlideoutMenu::initialize() {
   o.radioButtonImageOffPath = "images/slideoutMenu/radiobuttonIsOff.png";
   o.radioButtonWidth = 29;
   o.radioButtonHeight = 29;
-  o.textFirst = "on";
-  o.textSecond = "off";
+  o.textFirst = eng::tr("menu.on");
+  o.textSecond = eng::tr("menu.off");
   o.textOptions.font = "Gothm";
   o.textOptions.fontSize = 30;
   o.textOptions.color = {255, 255, 255};
@@ -142,6 +143,9 @@ void SlideoutMenu::initialize() {
   // On a desktop keyboard the open menu is walked with the arrows and chosen with return.
   keyHandle_ = e.input().addKeyListener([this](const eng::KeyEvent& k) { return onKey(k); });
   keyIndex_.reset();
+  listeners_.emplace_back(events::LANGUAGE_CHANGED,
+                          eventManager().addEventListener(events::LANGUAGE_CHANGED,
+                                                          [this](const Event&) { relabel(); }));
   listeners_.emplace_back(Swipe::SWIPE_RIGHT, eventManager().addEventListener(
                                                   Swipe::SWIPE_RIGHT, [this](const Event&) { showRequest(); }));
 }
@@ -171,6 +175,7 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   title->x = 116;
   title->y = pitch / 2;
   title->setFillColor(style->color.r, style->color.g, style->color.b);
+  entry.title = title;
 
   auto icon = eng::newImage(entry.row, item.icon.src, item.icon.width, item.icon.height);
   icon->setAnchor(0, 0.5);
@@ -181,6 +186,18 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   if (!item.eventName.empty())
     entry.touchArea->addTouchListener([this, index](const eng::TouchEvent& t) { return onItemTouch(index, t); });
   entries_.push_back(std::move(entry));
+}
+
+void SlideoutMenu::relabel() {
+  std::vector<MenuItem> items = menuItems();
+  for (size_t i = 0; i < entries_.size() && i < items.size(); ++i) {
+    entries_[i].item.title = items[i].title;
+    if (entries_[i].title) entries_[i].title->setText(items[i].title);
+  }
+  if (soundRadio_) {
+    if (soundRadio_->first.label) soundRadio_->first.label->setText(eng::tr("menu.on"));
+    if (soundRadio_->second.label) soundRadio_->second.label->setText(eng::tr("menu.off"));
+  }
 }
 
 const SlideoutMenu::Entry* SlideoutMenu::entry(const std::string& title) const {

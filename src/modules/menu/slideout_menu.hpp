@@ -70,10 +70,13 @@ class SlideoutMenu {
     MenuItem item;
     eng::GroupPtr row;
     std::shared_ptr<eng::Rect> touchArea;
+    std::shared_ptr<eng::Text> title;
   };
   const std::vector<Entry>& entries() const { return entries_; }
   // The entry with that title (tests, bots); nullptr when there is none.
   const Entry* entry(const std::string& title) const;
+  // The entries' words again, in the language now chosen.
+  void relabel();
   RadioPairPtr soundRadio() const { return soundRadio_; }
   std::shared_ptr<eng::Rect> outsideArea() const { return outside_; }
 

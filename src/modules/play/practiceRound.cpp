@@ -1,4 +1,5 @@
 #include "modules/play/practiceRound.hpp"
+#include "engine/locale.hpp"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ void PracticeRound::ask() {
   view_ = eng::newGroup(layer_);
   double top = gameUtils().getY(230);
   // Under the question, over the tree: what this round is.
-  auto title = eng::newText(view_, "Let's practise!", 0, 0, "Gothm Rounded Medium", 44);
+  auto title = eng::newText(view_, eng::tr("practice.title"), 0, 0, "Gothm Rounded Medium", 44);
   title->setAnchor(0.5, 0.5);
   title->x = e.contentWidth() / 2;
   title->y = top + 262;

@@ -1,4 +1,5 @@
 #include "modules/play/uiLevelsHeader.hpp"
+#include "engine/locale.hpp"
 
 #include <cstdio>
 
@@ -28,7 +29,7 @@ double UiLevelsHeader::headerY() {
 std::string UiLevelsHeader::scoreText(long long score) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%03lld", score);
-  return std::string("Score: ") + buf;
+  return eng::tr("header.score") + buf;
 }
 
 namespace {
@@ -44,7 +45,7 @@ void readableOnSky(eng::Text& t) {
 }  // namespace
 
 std::shared_ptr<eng::Text> UiLevelsHeader::getCounterScore() {
-  auto t = eng::newText(nullptr, "Score: ", 0, 0, "Chalkboard", 38);
+  auto t = eng::newText(nullptr, eng::tr("header.score"), 0, 0, "Chalkboard", 38);
   readableOnSky(*t);
   return t;
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""Writes the game's run-time word tables from the language files:
+
+    /usr/bin/python3 tools/assets/lang/make.py
+
+assets/strings.json       the English words the code writes (from tools/assets/strings.json)
+assets/lang/<code>/strings.json   the same keys in each language (tools/assets/lang/<code>.json,
+                          its "strings" table; a key it lacks is left out, and the game then
+                          uses the English words)
+assets/lang/languages.json        every language the game has: code and own name, English first
+
+A language file's other tables ("voice", "labels") feed the voice and picture generators.
+"""
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+ENGLISH = os.path.join(ROOT, "tools", "assets", "strings.json")
+CODE_RE = re.compile(r"^[a-z]{2,3}(-[A-Z]{2})?$")
+MARK_RE = re.compile(r"\{[a-z]+\}")
+
+
+def log(msg):
+    print("lang :: " + msg, file=sys.stderr)
+
+
+def write(path, doc):
+    text = json.dumps(doc, ensure_ascii=False, indent=2) + "\n"
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    print(os.path.relpath(path, ROOT))
+
+
+def language_files():
+    out = []
+    for name in sorted(os.listdir(HERE)):
+        if not name.endswith(".json"):
+            continue
+        code = name[:-5]
+        if not CODE_RE.match(code):
+            log("skipping %s: not a language code" % name)
+            continue
+        with open(os.path.join(HERE, name), encoding="utf-8") as f:
+            out.append((code, json.load(f)))
+    return out
+
+
+def main():
+    with open(ENGLISH, encoding="utf-8") as f:
+        english = {k: v for k, v in json.load(f)["strings"].items() if not k.startswith("_")}
+    write(os.path.join(ASSETS, "strings.json"),
+          {"_about": "The words the game's code writes, in English (made by tools/assets/lang/make.py).",
+           "strings": english})
+    languages = [{"code": "en", "name": "English"}]
+    bad = 0
+    for code, doc in language_files():
+        table = doc.get("strings", {})
+        strings = {}
+        for key, text in english.items():
+            t = table.get(key)
+            if not isinstance(t, str) or not t.strip():
+                log("%s: no words for %s; the game uses the English ones" % (code, key))
+                continue
+            if sorted(MARK_RE.findall(t)) != sorted(MARK_RE.findall(text)):
+                log("%s: %s must hold %s" % (code, key, " ".join(MARK_RE.findall(text)) or "no {marks}"))
+                bad += 1
+                continue
+            strings[key] = t
+        for key in table:
+            if key not in english and not key.startswith("_"):
+                log("%s: %s is not a key of the English table" % (code, key))
+        name = doc.get("name") if isinstance(doc.get("name"), str) else code
+        languages.append({"code": code, "name": name})
+        write(os.path.join(ASSETS, "lang", code, "strings.json"),
+              {"_about": "The words the game's code writes, in %s (made by tools/assets/lang/make.py)." % name,
+               "name": name, "strings": strings})
+    write(os.path.join(ASSETS, "lang", "languages.json"), {"languages": languages})
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
