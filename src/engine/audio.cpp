@@ -320,13 +320,19 @@ class HeadlessAudio : public Audio {
     TimerId timer = 0;
     double volume = 1.0;
   };
+  // A language's own files (lang/<code>/...) are listed in that language's manifest,
+  // lang/<code>/manifest.json, with the same keys (paths under the assets folder).
   std::optional<double> manifestMs(const std::string& path) {
-    if (!manifestRead_) {
-      manifestRead_ = true;
+    std::string table = "manifest.json";
+    if (path.rfind("lang/", 0) == 0) {
+      auto slash = path.find('/', 5);
+      if (slash != std::string::npos) table = path.substr(0, slash) + "/manifest.json";
+    }
+    if (manifestsRead_.insert(table).second) {
       std::string err;
-      auto j = readJsonFile(engine().files().resourcePath("manifest.json"), &err);
+      auto j = readJsonFile(engine().files().resourcePath(table), &err);
       if (!j) {
-        logError("audio::manifest cannot read manifest.json (" + err + "): sounds will be decoded");
+        logError("audio::manifest cannot read " + table + " (" + err + "): its sounds will be decoded");
       } else if (j->is_object() && j->contains("sounds") && (*j)["sounds"].is_object()) {
         for (auto& [k, v] : (*j)["sounds"].items())
           if (v.is_object() && v.contains("duration") && v["duration"].is_number() &&
@@ -358,7 +364,7 @@ class HeadlessAudio : public Audio {
   std::uint64_t nextPlay_ = 0;
   std::map<std::string, double> cache_;
   std::map<std::string, double> manifest_;
-  bool manifestRead_ = false;
+  std::set<std::string> manifestsRead_;
   bool openedMixer_ = false;
 };
 

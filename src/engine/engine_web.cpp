@@ -142,6 +142,10 @@ bool pageAssetsReady() { return tf_page_assets_ready() != 0; }
 void sendTraceLine(const std::string& line) { tf_page_trace(line.c_str()); }
 void pageEnded(int status) { tf_page_ended(status); }
 void persistData() { tf_page_persist(); }
+// TODO(web): fetch the language's files through the page before switching.
+void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
+  if (ready) ready(true);
+}
 
 }  // namespace web
 }  // namespace eng
@@ -190,6 +194,9 @@ bool pageAssetsReady() { return true; }
 void sendTraceLine(const std::string&) {}
 void pageEnded(int) {}
 void persistData() {}
+void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
+  if (ready) ready(true);
+}
 }  // namespace eng::web
 
 #endif

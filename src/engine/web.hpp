@@ -1,6 +1,7 @@
 #pragma once
 // What the engine asks of the web page it runs in (browser builds; the page is web/index.html).
 // Every function is a harmless no-op outside the browser, so callers need no platform test.
+#include <functional>
 #include <string>
 
 #include "system.hpp"
@@ -20,5 +21,9 @@ void sendTraceLine(const std::string& line);
 void pageEnded(int status);
 // Copy the data folder to the browser's lasting storage (coalesced with a copy under way).
 void persistData();
+// The files of language `code` (assets/lang/<code>/...) are fetched into the file system
+// before the game switches to it; `ready(true)` runs once they are in, `ready(false)` when
+// they could not be fetched. Outside the browser every language is on disk: ready(true) at once.
+void fetchLanguage(const std::string& code, std::function<void(bool)> ready);
 
 }  // namespace eng::web
