@@ -9,6 +9,8 @@
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/locale.hpp"
+#include "engine/log.hpp"
+#include "engine/web.hpp"
 #include "libs/databox.hpp"
 #include "libs/grownups.hpp"
 #include "libs/playStats.hpp"
@@ -43,6 +45,11 @@ std::shared_ptr<eng::Text> label(const eng::GroupPtr& parent, const std::string&
   t->y = y;
   t->setFillColor(ink.r, ink.g, ink.b);
   return t;
+}
+
+// A text wider than `room` shrinks to it.
+void fitWidth(eng::Text& t, double room) {
+  if (t.width() > room) t.xScale = t.yScale = room / t.width();
 }
 
 std::shared_ptr<eng::Rect> box(const eng::GroupPtr& parent, double x, double y, double w, double h, float r, float g,
@@ -333,11 +340,73 @@ void SceneOverlayGrownups::drawSettings() {
   label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft);
   drawVolumes(y + 40);
 
-  double left = (kPanelWidth - 300) / 2;
-  button(page, "images/sceneGrownups/btnProgress", left, kButtonsTop + 66 + kButtonGap, [] {
+  drawLanguage(kButtonsTop + 66 + kButtonGap);
+  button(page, "images/sceneGrownups/btnProgress", kPanelWidth - 40 - 300, kButtonsTop + 66 + kButtonGap, [] {
     sceneOverlayGrownups().shown = Page::Figures;
     sceneOverlayGrownups().drawPage();
   });
+}
+
+// The device's language: its own name between two arrows; a tap on either half steps it.
+void SceneOverlayGrownups::drawLanguage(double top) {
+  const double w = kLanguageWidth, h = 66, x = 40;
+  box(page, x, top, w, h, 1, 1, 1, 0.9f);
+  auto caption = label(page, eng::tr("corner.language"), 0, 0, 16, kSoft);
+  caption->setAnchor(0.5, 0.5);
+  caption->x = x + w / 2;
+  caption->y = top + 16;
+  fitWidth(*caption, w - 90);
+  const eng::Locale& l = eng::locale();
+  std::string name = l.code();
+  for (const auto& lang : l.languages())
+    if (lang.code == l.code()) name = lang.name;
+  languageName = label(page, name, 0, 0, 26, kBrown, "Gothm Rounded Medium");
+  languageName->setAnchor(0.5, 0.5);
+  languageName->x = x + w / 2;
+  languageName->y = top + 44;
+  fitWidth(*languageName, w - 90);
+  for (int side = 0; side < 2; ++side) {
+    auto arrow = label(page, side == 0 ? "<" : ">", 0, 0, 34, kBlue, "Gothm Rounded Medium");
+    arrow->setAnchor(0.5, 0.5);
+    arrow->x = side == 0 ? x + 24 : x + w - 24;
+    arrow->y = top + h / 2;
+    int step = side == 0 ? -1 : 1;
+    tapArea(page, x + w / 2 * side, top, w / 2, h, [step] { sceneOverlayGrownups().stepLanguage(step); });
+  }
+}
+
+void SceneOverlayGrownups::stepLanguage(int step) {
+  const auto& all = eng::locale().languages();
+  if (all.size() < 2 || switchingLanguage) return;
+  size_t at = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].code == eng::locale().code()) at = i;
+  const auto n = static_cast<long>(all.size());
+  std::string code = all[static_cast<size_t>(((static_cast<long>(at) + step) % n + n) % n)].code;
+  // In the page the language's files are fetched first; on the desktop they are on disk.
+  switchingLanguage = true;
+  eng::web::fetchLanguage(code, [code](bool ok) {
+    auto& self = sceneOverlayGrownups();
+    self.switchingLanguage = false;
+    if (!ok) {
+      eng::logError("scene_overlay_grownups::stepLanguage cannot fetch the files of " + code);
+      self.setStatus(eng::tr("corner.languageFailed"));
+      return;
+    }
+    self.useLanguage(code);
+  });
+}
+
+void SceneOverlayGrownups::useLanguage(const std::string& code) {
+  if (!eng::locale().set(code)) return;
+  auto& local = eng::engine().localSettings();
+  local.set("lang", code);
+  if (!local.save()) setStatus(eng::tr("corner.settingFailed"));
+  eng::logInfo("scene_overlay_grownups::useLanguage " + code);
+  eventManager().dispatchEvent(events::LANGUAGE_CHANGED, {{"lang", code}});
+  if (eng::engine().scenes().overlayName() != scenes::SCENE_OVERLAY_GROWNUPS || !page) return;
+  drawTabs();
+  drawPage();
 }
 
 void SceneOverlayGrownups::drawVolumes(double top) {
@@ -523,6 +592,7 @@ bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
   else if (key == "o") askStartOver();
   else if (key == "u") undoStartOver();
   else if (shown == Page::Settings && key == "n") focusName();
+  else if (shown == Page::Settings && key == "l") stepLanguage(1);
   else if (shown == Page::Settings && !sliders.empty() && (key == "up" || key == "down" || key == "tab")) {
     sliderIndex = key == "up" ? (sliderIndex + sliders.size() - 1) % sliders.size() : (sliderIndex + 1) % sliders.size();
     markSlider();

@@ -63,6 +63,13 @@ struct SceneOverlayGrownups {
     std::weak_ptr<eng::Rect> area;
   };
   static constexpr double kSliderLeft = 180, kSliderWidth = 400;
+  static constexpr double kLanguageWidth = 352;
+  std::shared_ptr<eng::Text> languageName;  // the language row's name, for tests
+  bool switchingLanguage = false;           // a language's files are being fetched
+  void drawLanguage(double top);
+  // One step through the languages (-1 back, +1 on); kept per device in settings.json.
+  void stepLanguage(int step);
+  void useLanguage(const std::string& code);
   std::vector<Slider> sliders;
   size_t sliderIndex = 0;
   void drawVolumes(double top);

@@ -43,7 +43,8 @@ TEST(ProgramRun, BotPlaysLevelThreeToTheEndAndQuits) {
 TEST(ProgramRun, BadOptionsExitWithStatusTwo) {
   for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--run-ms", "soon"},
                                        {"--screenshot", "nope"}, {"--level", "9"}, {"--device", "Toaster"},
-                                       {"--autoplay", "cheat"}, {"--input", "/nonexistent/file"}})
+                                       {"--autoplay", "cheat"}, {"--input", "/nonexistent/file"},
+                                       {"--lang", "xx"}, {"--lang", "../fr"}, {"--lang", ""}})
     EXPECT_EQ(runProgram(bad), 2) << bad[0];
 }
 

@@ -17,13 +17,27 @@ extern char** environ;
 
 namespace tftest {
 
-inline int runProgram(std::vector<std::string> args) {
+// The program's environment is this one without the language variables, so a tester's own
+// locale never changes what the game says; `env` adds variables ("LANGUAGE=fr").
+inline int runProgram(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), std::string(TALLYFRUIT_TEST_BINARY_DIR) + "/tallyfruit");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    bool language = false;
+    for (const char* name : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="})
+      language = language || v.rfind(name, 0) == 0;
+    if (!language) vars.push_back(v);
+  }
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
