@@ -82,16 +82,31 @@ eng::GroupPtr UiLevelsHeader::getHeader() {
   relaxedSign->x = 262;
   relaxedSign->y = y + 4;
   relaxedSign->isVisible = grownupSetting("relaxed");
+  showScore(0);
   if (listener_) eventManager().removeEventListener(events::SCORE_UPDATED, listener_);
   listener_ = eventManager().addEventListener(events::SCORE_UPDATED, [this](const Event& e) { onScoreUpdated(e); });
+  if (languageListener_) eventManager().removeEventListener(events::LANGUAGE_CHANGED, languageListener_);
+  languageListener_ =
+      eventManager().addEventListener(events::LANGUAGE_CHANGED, [this](const Event&) { showScore(score_); });
   return g;
+}
+
+// A language's longer word for "Score" shrinks to the room the English one has.
+void UiLevelsHeader::showScore(long long score) {
+  score_ = score;
+  if (!scoreLabel) return;
+  scoreLabel->setText(scoreText(score));
+  double scale = scoreLabel->width() > kScoreRoom ? kScoreRoom / scoreLabel->width() : 1.0;
+  // Shrunk about its middle line, so it stays level with the counters.
+  scoreLabel->y += (scoreLabel->yScale - scale) * scoreLabel->height() / 2;
+  scoreLabel->xScale = scoreLabel->yScale = scale;
 }
 
 void UiLevelsHeader::onScoreUpdated(const Event& e) {
   auto num = [&](const char* k) -> long long {
     return e.data.is_object() && e.data.contains(k) && e.data[k].is_number() ? e.data[k].get<long long>() : 0;
   };
-  if (scoreLabel) scoreLabel->setText(scoreText(num("score")));
+  showScore(num("score"));
   if (relaxedSign) relaxedSign->isVisible = grownupSetting("relaxed");
   if (wrongCounter) wrongCounter->setValue(num("countWrong"));
   if (correctCounter) correctCounter->setValue(num("countCorrect"));

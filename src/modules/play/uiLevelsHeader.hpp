@@ -32,9 +32,13 @@ class UiLevelsHeader {
   std::shared_ptr<HitCounter> wrongCounter, correctCounter;
   // Shown while the player plays relaxed (no time bonus, no penalty).
   std::shared_ptr<eng::Image> relaxedSign;
+  // The widest the score may be: it ends before the relaxed sign.
+  static constexpr double kScoreRoom = 262 - 25 - 8;
 
  private:
-  ListenerId listener_ = 0;
+  void showScore(long long score);
+  ListenerId listener_ = 0, languageListener_ = 0;
+  long long score_ = 0;
 };
 
 UiLevelsHeader& uiLevelsHeader();
