@@ -286,3 +286,188 @@ TEST_F(SoundFiles, StartTuneLoopsWithoutAClick) {
     EXPECT_GT(rms(0, window), 0.1 * whole);
     EXPECT_GT(rms(s.size() - window, window), 0.1 * whole);
 }
+
+// ---- every other language's voice ------------------------------------------------------
+// A language speaks the same clips as English, from its own files under lang/<code>/, listed
+// in lang/<code>/manifest.json with the words each was made from. The languages are those of
+// lang/languages.json and every lang/<code>/ folder that has a manifest with sounds, so a new
+// language is held to the same checks without a line here.
+
+namespace {
+
+json readJson(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) return json();
+    return json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+std::vector<std::string> voicedLanguages() {
+    std::vector<std::string> codes;
+    json list = readJson(kAssets / "lang" / "languages.json");
+    if (list.is_object() && list["languages"].is_array())
+        for (const auto& l : list["languages"])
+            if (l.is_object() && l["code"].is_string() && l["code"] != "en") codes.push_back(l["code"]);
+    std::error_code ec;
+    for (const auto& d : fs::directory_iterator(kAssets / "lang", ec)) {
+        json m = readJson(d.path() / "manifest.json");
+        std::string code = d.path().filename().string();
+        if (m.is_object() && m["sounds"].is_object() && !m["sounds"].empty() &&
+            std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+json languageSounds(const std::string& code) {
+    json m = readJson(kAssets / "lang" / code / "manifest.json");
+    return m.is_object() && m["sounds"].is_object() ? m["sounds"] : json::object();
+}
+
+// Vowel letters of the Latin and Cyrillic alphabets, accented ones included.
+bool isVowel(char32_t c) {
+    static const std::u32string plain = U"aeiouyAEIOUY\u0131\u0130\u0153\u0152"
+                                        U"\u0430\u0435\u0451\u0438\u043e\u0443\u044b\u044d\u044e\u044f\u0456"
+                                        U"\u0410\u0415\u0401\u0418\u041e\u0423\u042b\u042d\u042e\u042f\u0406";
+    static const std::pair<char32_t, char32_t> ranges[] = {
+        {0xC0, 0xC6}, {0xC8, 0xCF}, {0xD2, 0xD6}, {0xD8, 0xDD}, {0xE0, 0xE6}, {0xE8, 0xEF},
+        {0xF2, 0xF6}, {0xF8, 0xFD}, {0xFF, 0xFF}, {0x100, 0x105}, {0x112, 0x11B}, {0x128, 0x12F},
+        {0x14C, 0x151}, {0x168, 0x173}, {0x176, 0x178}};
+    if (plain.find(c) != std::u32string::npos) return true;
+    for (auto [lo, hi] : ranges)
+        if (c >= lo && c <= hi) return true;
+    return false;
+}
+
+// Syllables of a text, estimated as its groups of vowel letters (at least one).
+int syllables(const std::string& utf8) {
+    int count = 0;
+    bool inside = false;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char b = utf8[i];
+        int len = b < 0x80 ? 1 : b >> 5 == 6 ? 2 : b >> 4 == 14 ? 3 : 4;
+        char32_t c = len == 1 ? b : b & (0x7f >> len);
+        for (int k = 1; k < len && i + k < utf8.size(); ++k) c = c << 6 | (utf8[i + k] & 0x3f);
+        i += len;
+        bool v = isVowel(c);
+        if (v && !inside) ++count;
+        inside = v;
+    }
+    return std::max(count, 1);
+}
+
+// Between 0.06 s and 0.45 s a syllable (pauses of a sentence included), with a margin for
+// words whose vowel groups and syllables differ.
+bool lengthFitsWords(double seconds, const std::string& text) {
+    int n = syllables(text);
+    return seconds >= 0.06 * n - 0.10 && seconds <= 0.45 * n + 0.35;
+}
+
+std::vector<std::string> englishVoiceFiles() {
+    std::vector<std::string> rels;
+    json sounds = loadSounds();
+    for (auto& [rel, e] : sounds.items())
+        if (isVoice(rel)) rels.push_back(rel);
+    return rels;
+}
+
+std::string languageName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class LanguageVoice : public SoundFiles, public ::testing::WithParamInterface<std::string> {};
+
+}  // namespace
+
+TEST(LanguageVoices, SyllableEstimateCountsVowelGroupsOfEveryAlphabet) {
+    const std::pair<const char*, int> cases[] = {
+        {"plus", 1},           {"quatre-vingt-dix-neuf", 5}, {"dziewięćdziesiąt", 4},
+        {"yüz doksan", 3},     {"девяносто девять", 6},      {"één", 1},
+        {"Écris ton prénom !", 5}, {"", 1}};
+    for (auto [text, n] : cases) EXPECT_EQ(syllables(text), n) << text;
+}
+
+TEST(LanguageVoices, SomeLanguageIsVoiced) {
+    EXPECT_FALSE(voicedLanguages().empty()) << "no language under " << (kAssets / "lang") << " has a voice";
+}
+
+TEST_P(LanguageVoice, HasEveryClipEnglishHasMadeFromItsWords) {
+    const std::string code = GetParam(), prefix = "lang/" + code + "/";
+    json sounds = languageSounds(code);
+    ASSERT_FALSE(sounds.empty()) << "no \"sounds\" in " << (kAssets / "lang" / code / "manifest.json");
+    std::vector<std::string> english = englishVoiceFiles();
+    ASSERT_GT(english.size(), 300u);
+    std::map<std::string, std::string> numberWords;
+    for (const auto& rel : english) {
+        const std::string key = prefix + rel;
+        ASSERT_TRUE(sounds.contains(key)) << key << " missing from the language's manifest";
+        const json& e = sounds[key];
+        ASSERT_TRUE(e.is_object() && e["duration"].is_number() && e["min"].is_number() && e["max"].is_number() &&
+                    e["text"].is_string() && !e["text"].get<std::string>().empty())
+            << key << ": needs duration, min, max and text";
+        EXPECT_TRUE(fs::is_regular_file(kAssets / key)) << key << " missing";
+        double d = e["duration"].get<double>();
+        std::string text = e["text"];
+        EXPECT_TRUE(d >= e["min"].get<double>() && d <= e["max"].get<double>()) << key << ": " << d << " s";
+        EXPECT_TRUE(lengthFitsWords(d, text)) << key << ": " << d << " s for " << syllables(text) << " syllables of '"
+                                              << text << "'";
+        if (isShortVoice(rel)) {
+            EXPECT_LE(e["max"].get<double>(), 1.2) << key;
+        }
+        if (rel.rfind("voiceovers/numbers/", 0) == 0) {
+            // A number is spoken from its words: digits would be read as one long number.
+            EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << key << ": '" << text << "'";
+            auto [it, fresh] = numberWords.emplace(text, rel);
+            EXPECT_TRUE(fresh) << key << " and " << it->second << " are both '" << text << "'";
+        }
+    }
+    for (auto& [key, e] : sounds.items()) EXPECT_EQ(key.rfind(prefix, 0), 0u) << key << " is not this language's";
+}
+
+TEST_P(LanguageVoice, ClipsDecodeAtTheirLengthLevelNeitherSilentNorClipped) {
+    const std::string code = GetParam();
+    json sounds = languageSounds(code);
+    ASSERT_FALSE(sounds.empty());
+    std::vector<double> levels;
+    std::uintmax_t bytes = 0;
+    for (auto& [key, e] : sounds.items()) {
+        Mp3Header h = readMp3Header(kAssets / key);
+        ASSERT_TRUE(h.found && h.mpeg1Layer3) << key << ": not an MPEG-1 Layer III file";
+        EXPECT_TRUE(h.sampleRate == 44100 && h.mono) << key << ": not mono 44.1 kHz";
+        bytes += fs::file_size(kAssets / key);
+        std::vector<float> s = decode(key);
+        ASSERT_FALSE(s.empty()) << key << " does not decode: " << Mix_GetError();
+        EXPECT_NEAR(seconds(s), e["duration"].get<double>(), 0.02) << key;
+        auto [lead, tail] = quietEdges(s, rate_);
+        EXPECT_LE(std::max(lead, tail), 0.030) << key << ": silence at an end";
+        float peak = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        EXPECT_LT(peak, 0.999f) << key << ": clipped";
+        double db = activeRmsDb(s);
+        EXPECT_GT(db, -30.0) << key << ": hardly any voice";
+        levels.push_back(db);
+    }
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    EXPECT_NEAR(levels[levels.size() / 2], -20.0, 2.0) << code << " is louder or softer than the English voice";
+    EXPECT_LT(bytes, 5u * 1000 * 1000) << code << ": a language's voice stays near the English 3.4 MB";
+}
+
+TEST_P(LanguageVoice, SumsAndSentencesReadAloudStayShort) {
+    const std::string p = "lang/" + GetParam() + "/voiceovers/";
+    json sounds = languageSounds(GetParam());
+    auto total = [&](std::initializer_list<const char*> rels) {
+        double t = 0;
+        for (const char* rel : rels) t += sounds.contains(p + rel) ? sounds[p + rel]["duration"].get<double>() : 1e9;
+        return t;
+    };
+    EXPECT_LT(total({"numbers/12.mp3", "human/plus.mp3", "numbers/3.mp3", "human/minus.mp3", "numbers/4.mp3"}), 3.5);
+    EXPECT_LT(total({"sentence/33.mp3", "sentence/minus.mp3", "sentence/what.mp3", "sentence/plus.mp3",
+                     "sentence/27.mp3", "sentence/equals.mp3", "sentence/89.mp3"}),
+              3.5);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LanguageVoice);
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageVoice, ::testing::ValuesIn(voicedLanguages()), languageName);

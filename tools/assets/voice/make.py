@@ -2,17 +2,21 @@
 """Regenerates every sound of the game:
 
     /usr/bin/python3 tools/assets/voice/make.py            # everything
-    /usr/bin/python3 tools/assets/voice/make.py --voice    # voice-overs and numbers only
+    /usr/bin/python3 tools/assets/voice/make.py --voice    # the voices of every language only
     /usr/bin/python3 tools/assets/voice/make.py --effects  # effects and music only
+    /usr/bin/python3 tools/assets/voice/make.py --lang fr  # one language's voice (en: English)
+    /usr/bin/python3 tools/assets/voice/make.py --check    # check every language's voice
 
 Voice: the texts of the "voice" table in tools/assets/words.json and the
-numbers 0 to 198 are spoken by flite's "rms" voice. A recording in
+numbers 0 to 200 are spoken by flite's "rms" voice. Every other language with a
+tools/assets/lang/<code>.json gets the same clips from espeak-ng (languages.py). A recording in
 tools/assets/voice/recordings/<key>.wav (or .flac) replaces the synthesised
 voice of that key; both go through the same trim, loudness and encoding steps.
 
 Effects and music are synthesised by effects.py. Every file is written as
 MP3, mono, 44.1 kHz, and its duration goes into the "sounds" section of
-assets/manifest.json. Needs: flite, sox, lame (and python3-numpy)."""
+assets/manifest.json (a language's in assets/lang/<code>/manifest.json).
+Needs: flite, sox, lame, python3-numpy; for the other languages espeak-ng and python3-icu."""
 
 import argparse
 import fcntl
@@ -27,6 +31,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import effects as fx  # noqa: E402
+import languages  # noqa: E402
 import voicelib as vl  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -42,7 +47,7 @@ SHORT_CAP = 1.15        # numbers and the words of a sum ("plus", "equals" ...) 
 TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every voice file
 VOICE_KBPS = 64
 EFFECT_KBPS = 96
-NUMBERS = range(0, 199)
+NUMBERS = range(0, 201)
 # A number sentence read aloud (the fill-in screens, when a grown-up asks for it) must stay
 # under 3.5 s even at its longest ("33 minus what plus 27 equals 89"): its numbers and words
 # have a quicker set of their own, said at this pace.
@@ -267,29 +272,70 @@ def summary():
     log(f"{len(sounds)} files, {total / 1e6:.2f} MB in all")
 
 
+def english_voice_rels():
+    return [rel for _, rel, _, _ in voice_jobs()]
+
+
+def check_languages(codes):
+    problems = []
+    rels = english_voice_rels()
+    for code in codes:
+        found = languages.check(code, rels)
+        for p in found[:20]:
+            log(p)
+        if len(found) > 20:
+            log(f"{code}: ... and {len(found) - 20} more")
+        log(f"{code}: {'all ' + str(len(rels)) + ' clips checked' if not found else str(len(found)) + ' problems'}")
+        problems += found
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description="Regenerates the game's sounds.")
-    ap.add_argument("--voice", action="store_true", help="voice-overs and numbers only")
+    ap.add_argument("--voice", action="store_true", help="the voices of every language only")
     ap.add_argument("--effects", action="store_true", help="effects and music only")
+    ap.add_argument("--lang", action="append", default=[], metavar="CODE",
+                    help="one language's voice (en for English); may be given more than once")
+    ap.add_argument("--check", action="store_true", help="only check the languages' voices")
     ap.add_argument("--speaker", default=VOICE, choices=sorted(vl.CANDIDATES))
     ap.add_argument("--keep", help="keep the intermediate WAV files in this folder")
     args = ap.parse_args()
-    both = not args.voice and not args.effects
-    for tool in ("sox", "lame", "soxi"):
+    others = languages.available()
+    for code in args.lang:
+        if code != "en" and code not in others:
+            raise SystemExit(f"voice: no tools/assets/lang/{code}.json (languages: en {' '.join(others)})")
+    if args.check:
+        problems = check_languages(args.lang or others)
+        raise SystemExit(1 if problems else 0)
+    everything = not args.voice and not args.effects and not args.lang
+    english = everything or args.voice or "en" in args.lang
+    codes = others if (everything or args.voice) else [c for c in args.lang if c != "en"]
+    for tool in ("sox", "lame", "soxi") + (("espeak-ng",) if codes else ()):
         vl.need(tool)
     work = args.keep or tempfile.mkdtemp(prefix="tallyfruit-voice-")
     os.makedirs(work, exist_ok=True)
+    problems = []
     try:
         entries = {}
-        if both or args.effects:
+        if everything or args.effects:
             entries.update(make_effects(work))
-        if both or args.voice:
+        if english:
             entries.update(make_voice(work, args.speaker))
-        write_manifest(entries, replace_all=both)
-        summary()
+        if entries:
+            write_manifest(entries, replace_all=everything)
+            summary()
+        ranges = dict(RANGES)
+        for code in codes:
+            if languages.make(code, voice_jobs(), ranges, work):
+                problems.append(f"{code}: clips missing")
+        problems += check_languages(codes)
+        for code in codes:
+            languages.summary(code)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
+    if problems:
+        raise SystemExit(f"voice: {len(problems)} problems (see above)")
 
 
 if __name__ == "__main__":

@@ -34,6 +34,30 @@ def number_words(n):
     return head if rest == 0 else head + " " + number_words(rest)
 
 
+SOFT_HYPHEN = "\u00ad"
+
+
+def spell_out(n, icu_locale):
+    """The number in words by ICU's spell-out rules for the locale ("fr", "pt_BR"), the way
+    it is counted aloud. ICU marks the joins of long compounds with soft hyphens
+    (German "ein\u00adund\u00adzwanzig"); they are not spoken and are left out."""
+    import icu  # python3-icu; only the other languages need it
+    loc = icu.Locale(icu_locale.replace("-", "_"))
+    fmt = icu.RuleBasedNumberFormat(icu.URBNFRuleSetTag.SPELLOUT, loc)
+    return fmt.format(n).replace(SOFT_HYPHEN, "").strip()
+
+
+def icu_knows(icu_locale):
+    """True when ICU has spell-out rules of the locale's own language (not only the root's)."""
+    import icu
+    loc = icu.Locale(icu_locale.replace("-", "_"))
+    if loc.getLanguage() not in icu.Locale.getISOLanguages():
+        return False
+    fmt = icu.RuleBasedNumberFormat(icu.URBNFRuleSetTag.SPELLOUT, loc)
+    return fmt.format(7) != icu.RuleBasedNumberFormat(icu.URBNFRuleSetTag.SPELLOUT, icu.Locale.getRoot()).format(7) \
+        or loc.getLanguage() == "en"
+
+
 def run(cmd, **kw):
     # Commands are always argument lists, never a shell line, so no text
     # from the words table can change what is run.
@@ -82,15 +106,46 @@ def synth_flite(jobs, voice, stretch=1.0):
              "-t", text, "-o", out])
 
 
+# espeak-ng's pace that counts as "the voice's default" (words per minute); a pace of
+# 1.1 speaks at 160 / 1.1 = 145 words a minute.
+ESPEAK_WPM = 160
+
+
+def synth_espeak(jobs, voice, slow=1.0, pitch=50):
+    """voice: an espeak-ng voice with an optional variant ("fr-fr+f4"). The text goes in
+    on standard input as UTF-8, never as an argument, so nothing in it reads as an option."""
+    need("espeak-ng")
+    wpm = max(80, min(450, round(ESPEAK_WPM / slow)))
+    for text, out in jobs:
+        run(["espeak-ng", "-v", voice, "-s", str(wpm), "-p", str(pitch), "-b", "1", "-w", out],
+            input=text.encode("utf-8"))
+        if not os.path.exists(out) or os.path.getsize(out) <= 44:
+            raise RuntimeError(f"espeak-ng wrote no speech for {text!r}")
+
+
+def espeak_has_voice(voice):
+    """True when espeak-ng knows the voice (the part before a "+variant")."""
+    need("espeak-ng")
+    base = voice.split("+", 1)[0]
+    try:
+        run(["espeak-ng", "-v", voice, "-q", "-x"], input=b"a")
+    except subprocess.CalledProcessError:
+        return False
+    listed = run(["espeak-ng", "--voices"]).stdout.decode(errors="replace").split()
+    return base.lower() in (w.lower() for w in listed)
+
+
 class Voice:
-    def __init__(self, name, engine, voice=None, slow=1.0):
-        self.name, self.engine, self.voice, self.slow = name, engine, voice, slow
+    def __init__(self, name, engine, voice=None, slow=1.0, pitch=50):
+        self.name, self.engine, self.voice, self.slow, self.pitch = name, engine, voice, slow, pitch
 
     def synth(self, jobs, slow=None):
         """slow: how much longer than the voice's default pace (1.1 = 10 % slower)."""
         slow = self.slow if slow is None else slow
         if self.engine == "festival":
             synth_festival(jobs, rate=1.0 / slow)
+        elif self.engine == "espeak":
+            synth_espeak(jobs, self.voice, slow=slow, pitch=self.pitch)
         else:
             synth_flite(jobs, self.voice, stretch=slow)
 

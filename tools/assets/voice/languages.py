@@ -1,0 +1,348 @@
+"""The voice of every other language: the same clips as English, spoken by espeak-ng.
+
+For each tools/assets/lang/<code>.json ("voice": the spoken texts under the keys of
+tools/assets/words.json, "icu": the ICU locale, "espeak": the espeak-ng voice) this writes
+
+    assets/lang/<code>/voiceovers/human/<the English file names>.mp3
+    assets/lang/<code>/voiceovers/numbers/0..200.mp3      (words from ICU's spell-out rules)
+    assets/lang/<code>/voiceovers/sentence/<the English quick set>.mp3
+    assets/lang/<code>/manifest.json, its "sounds" section ("lang/<code>/<path>": duration,
+                                     min, max, and the words the clip was made from, "text")
+
+and checks the result (check()). A recording in tools/assets/voice/recordings/<code>/<key>.wav
+(or .flac) replaces the synthesised voice of one clip."""
+
+import fcntl
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+from concurrent.futures import ProcessPoolExecutor
+
+import voicelib as vl
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+SOURCES = os.path.join(ROOT, "tools", "assets", "lang")
+RECORDINGS = os.path.join(HERE, "recordings")
+CODE_RE = re.compile(r"^[a-z]{2,3}(-[A-Z]{2})?$")
+
+# espeak-ng's "f4" variant, a woman's voice: of the variants compared (evaluate_espeak.py,
+# evaluation-espeak.txt) it has the clearest harmonics and formants and the least buzz,
+# and it is a little slower than the others, which suits small listeners.
+VARIANT = "+f4"
+PITCH = 50
+PACE = 1.2              # 133 words a minute: about the English voice's pace, unhurried for small listeners
+SENTENCE_PACE = 0.6     # the quicker set, as in English
+TARGET_DB = -20.0
+KBPS = 64
+
+# Longest each kind may come out (seconds); a longer clip is said again quicker. The
+# ranges written to the manifest (and held by the test) are the English ones.
+CAPS = {"number": 1.15, "word": 1.15, "sentence": 0.75, "question": 3.35, "praise": 3.35,
+        "instructions": 5.8, "prompt": 5.8}
+# Seconds per syllable that a clip of speech may take, with a margin for a word that has
+# fewer or more vowel groups than syllables; longer sentences carry their pauses.
+PER_SYLLABLE = (0.06, 0.45)
+MARGIN = (0.10, 0.35)
+
+
+def log(msg):
+    print(f"voice :: {msg}", file=sys.stderr)
+
+
+def source_path(code):
+    return os.path.join(SOURCES, code + ".json")
+
+
+def available():
+    """Codes of every language with a translation file, sorted."""
+    out = []
+    if os.path.isdir(SOURCES):
+        for name in sorted(os.listdir(SOURCES)):
+            if name.endswith(".json") and CODE_RE.match(name[:-5]) and name[:-5] != "en":
+                out.append(name[:-5])
+    return out
+
+
+def load(code):
+    """The language's file, or None with a log line when it cannot be used."""
+    path = source_path(code)
+    try:
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+    except (OSError, ValueError) as e:
+        log(f"{code}: cannot read {os.path.relpath(path, ROOT)} ({e}); no voice made")
+        return None
+    if not isinstance(doc, dict) or not isinstance(doc.get("voice"), dict):
+        log(f"{code}: {os.path.relpath(path, ROOT)} has no \"voice\" table; no voice made")
+        return None
+    for field in ("icu", "espeak"):
+        if not isinstance(doc.get(field), str) or not doc[field].strip():
+            log(f"{code}: {os.path.relpath(path, ROOT)} names no \"{field}\"; no voice made")
+            return None
+    if not vl.icu_knows(doc["icu"]):
+        log(f"{code}: ICU has no spell-out rules for {doc['icu']!r}; no voice made")
+        return None
+    if not vl.espeak_has_voice(doc["espeak"]):
+        log(f"{code}: espeak-ng has no voice {doc['espeak']!r}; no voice made")
+        return None
+    return doc
+
+
+def spoken_text(entry):
+    if isinstance(entry, dict):
+        entry = entry.get("text")
+    return entry.strip() if isinstance(entry, str) and entry.strip() else None
+
+
+def jobs_for(code, doc, english_jobs):
+    """(key, path under assets/, text, kind) for every clip English has; a text the
+    translation lacks is reported and that clip is left out (the game then plays English)."""
+    voice = doc["voice"]
+    jobs, missing = [], []
+    for key, rel, _, kind in english_jobs:
+        if kind == "number":
+            text = vl.spell_out(int(key), doc["icu"])
+        elif kind == "sentence":
+            word = key[len("sentence_"):]
+            text = vl.spell_out(int(word), doc["icu"]) if word.isdigit() else spoken_text(voice.get(word))
+        else:
+            text = spoken_text(voice.get(key))
+        if not text:
+            missing.append(key)
+            continue
+        jobs.append((key, f"lang/{code}/{rel}", text, kind))
+    if missing:
+        log(f"{code}: no words for {', '.join(missing)}; those clips are not made")
+    return jobs, missing
+
+
+def recording_for(code, key):
+    for ext in (".wav", ".flac"):
+        p = os.path.join(RECORDINGS, code, key + ext)
+        if os.path.isfile(p):
+            return p
+    return None
+
+
+def _seconds(path):
+    return len(vl.read_wav(path)) / vl.RATE
+
+
+def _make_clip(args):
+    """One clip: speech (or the recording), trim, fit, loudness, MP3. Runs in a worker."""
+    key, rel, text, kind, espeak_voice, code, work, ranges = args
+    voice = vl.Voice(code, "espeak", espeak_voice, pitch=PITCH)
+    pace = SENTENCE_PACE if kind == "sentence" else PACE
+    raw, trimmed = os.path.join(work, f"raw-{key}.wav"), os.path.join(work, f"trim-{key}.wav")
+    note = None
+    recording = recording_for(code, key)
+    if recording:
+        try:
+            vl.trim(recording, trimmed)
+            note = f"from {os.path.relpath(recording, ROOT)}"
+        except (RuntimeError, subprocess.CalledProcessError) as e:
+            detail = e.stderr.decode(errors="replace").strip() if getattr(e, "stderr", None) else str(e)
+            note = f"recording unusable ({detail}); using the synthesised voice"
+            recording = None
+    if not recording:
+        voice.synth([(text, raw)], slow=pace)
+        vl.trim(raw, trimmed)
+    cap = CAPS[kind]
+    dur = _seconds(trimmed)
+    for _ in range(5):
+        if dur <= cap:
+            break
+        if recording:
+            fitted = os.path.join(work, f"fit-{key}.wav")
+            vl.run(["sox", "-R", trimmed, fitted, "tempo", "-s", f"{dur / cap * 1.01:.4f}"])
+            vl.trim(fitted, trimmed)
+        else:
+            pace *= cap / dur * 0.98
+            voice.synth([(text, raw)], slow=pace)
+            vl.trim(raw, trimmed)
+        dur = _seconds(trimmed)
+    levelled = os.path.join(work, f"lvl-{key}.wav")
+    vl.normalise(trimmed, levelled, TARGET_DB)
+    vl.encode_mp3(levelled, os.path.join(ASSETS, rel), KBPS)
+    lo, hi = ranges[kind]
+    record = {"duration": round(_seconds(levelled), 3), "min": lo, "max": hi, "text": text}
+    for p in (raw, trimmed, levelled):
+        if os.path.exists(p):
+            os.unlink(p)
+    return rel, record, pace, note
+
+
+def make(code, english_jobs, ranges, work, workers=None):
+    """Makes every clip of one language and writes its manifest section. Returns the
+    number of problems found (missing texts count)."""
+    doc = load(code)
+    if doc is None:
+        return 1
+    jobs, missing = jobs_for(code, doc, english_jobs)
+    espeak_voice = doc["espeak"] + VARIANT
+    lang_work = os.path.join(work, code)
+    os.makedirs(lang_work, exist_ok=True)
+    log(f"{code}: {len(jobs)} clips with espeak-ng {espeak_voice}, ICU {doc['icu']}")
+    # Files of an earlier run that are no longer made (a clip English dropped) go.
+    made = {rel for _, rel, _, _ in jobs}
+    for sub in ("human", "numbers", "sentence"):
+        d = os.path.join(ASSETS, "lang", code, "voiceovers", sub)
+        if os.path.isdir(d):
+            for name in os.listdir(d):
+                rel = f"lang/{code}/voiceovers/{sub}/{name}"
+                if rel not in made:
+                    os.unlink(os.path.join(d, name))
+    section, quicker = {}, {}
+    args = [(key, rel, text, kind, espeak_voice, code, lang_work, ranges) for key, rel, text, kind in jobs]
+    with ProcessPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
+        for (key, rel, text, kind, *_), (rel_out, record, pace, note) in zip(args, pool.map(_make_clip, args)):
+            section[rel_out] = record
+            if pace < (SENTENCE_PACE if kind == "sentence" else PACE):
+                quicker[key] = pace
+            if note:
+                log(f"{code} {key}: {note}")
+    if quicker:
+        fastest = min(quicker, key=quicker.get)
+        log(f"{code}: {len(quicker)} clips said quicker to fit; quickest {fastest} "
+            f"at {160 / quicker[fastest]:.0f} words a minute")
+    write_manifest(code, section)
+    return len(missing)
+
+
+def manifest_path(code):
+    return os.path.join(ASSETS, "lang", code, "manifest.json")
+
+
+def write_manifest(code, section):
+    """Replaces the "sounds" section of lang/<code>/manifest.json; the other sections
+    (pictures, written by their own generator) are kept as they are."""
+    path = manifest_path(code)
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    # The same lock as the English manifest's (the file is ignored by git); the picture
+    # generator writes its section of the same file.
+    with open(os.path.join(ASSETS, ".manifest.lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            data = {}
+            if os.path.exists(path):
+                try:
+                    with open(path, encoding="utf-8") as f:
+                        data = json.load(f)
+                except (OSError, ValueError) as e:
+                    raise SystemExit(f"voice: {path} is unreadable ({e}); not overwriting it")
+            if not isinstance(data, dict):
+                raise SystemExit(f"voice: {path} is not a JSON object; not overwriting it")
+            data["sounds"] = dict(sorted(section.items(), key=lambda kv: natural(kv[0])))
+            fd, tmp = tempfile.mkstemp(dir=folder, prefix=".manifest.", suffix=".tmp")
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                json.dump(data, f, indent=2, ensure_ascii=False)
+                f.write("\n")
+            os.replace(tmp, path)
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def natural(s):
+    return [int(p) if p.isdigit() else p for p in re.split(r"(\d+)", s)]
+
+
+# --- checks -----------------------------------------------------------------
+
+VOWELS = set("aeiouyæøœı") | set("аеёиоуыэюяі")
+
+
+def syllables(text):
+    """An estimate: the groups of vowel letters (accents set aside; Latin and Cyrillic)."""
+    base = "".join(c for c in unicodedata.normalize("NFD", text.lower()) if not unicodedata.combining(c))
+    count, inside = 0, False
+    for c in base:
+        v = c in VOWELS
+        if v and not inside:
+            count += 1
+        inside = v
+    return max(count, 1)
+
+
+def length_fits(seconds, text):
+    n = syllables(text)
+    return PER_SYLLABLE[0] * n - MARGIN[0] <= seconds <= PER_SYLLABLE[1] * n + MARGIN[1]
+
+
+def check(code, english_rels):
+    """Every English clip exists in the language, was made from the right words, is as
+    long as its words and neither silent nor clipped. Returns the problems found."""
+    problems = []
+    doc = load(code)
+    try:
+        with open(manifest_path(code), encoding="utf-8") as f:
+            sounds = json.load(f).get("sounds", {})
+    except (OSError, ValueError, AttributeError) as e:
+        return [f"{code}: no readable manifest ({e})"]
+    for rel in english_rels:
+        key = f"lang/{code}/{rel}"
+        e = sounds.get(key)
+        if not isinstance(e, dict):
+            problems.append(f"{key}: not in the manifest")
+            continue
+        path = os.path.join(ASSETS, key)
+        if not os.path.isfile(path):
+            problems.append(f"{key}: no file")
+            continue
+        text = e.get("text")
+        if not isinstance(text, str) or not text:
+            problems.append(f"{key}: no text")
+            continue
+        m = re.match(r"voiceovers/(numbers|sentence)/(\d+)\.mp3$", rel)
+        if m and doc is not None:
+            want = vl.spell_out(int(m.group(2)), doc["icu"])
+            if text != want:
+                problems.append(f"{key}: made from {text!r}, ICU says {want!r}")
+        s = vl.read_wav(path)
+        # sox decodes the encoder's delay and the last frame's padding too (up to 0.08 s);
+        # the game's decoder honours the LAME header and gives the manifest's length.
+        decoded = len(s) / vl.RATE
+        dur = e.get("duration", -1)
+        if not 0 <= decoded - dur <= 0.08:
+            problems.append(f"{key}: decodes to {decoded:.3f} s, the manifest says {dur}")
+        if not e.get("min", 0) <= dur <= e.get("max", 0):
+            problems.append(f"{key}: {dur:.3f} s outside {e.get('min')}..{e.get('max')} s")
+        if not length_fits(dur, text):
+            problems.append(f"{key}: {dur:.3f} s for {syllables(text)} syllables ({text!r})")
+        level = vl.active_rms_db(s)
+        if level < TARGET_DB - 3 or level > TARGET_DB + 3:
+            problems.append(f"{key}: speaking level {level:.1f} dBFS (want {TARGET_DB:.0f})")
+        if vl.peak_db(s) > -0.1:
+            problems.append(f"{key}: clipped (peak {vl.peak_db(s):.2f} dBFS)")
+    return problems
+
+
+def summary(code):
+    try:
+        with open(manifest_path(code), encoding="utf-8") as f:
+            sounds = json.load(f)["sounds"]
+    except (OSError, ValueError, KeyError):
+        return
+    total = sum(os.path.getsize(os.path.join(ASSETS, rel)) for rel in sounds
+                if os.path.isfile(os.path.join(ASSETS, rel)))
+    p = f"lang/{code}/voiceovers/"
+
+    def d(rel):
+        return sounds.get(p + rel, {}).get("duration", 0.0)
+    nums = [v["duration"] for k, v in sounds.items() if k.startswith(p + "numbers/")]
+    sum_read = d("numbers/12.mp3") + d("human/plus.mp3") + d("numbers/3.mp3") + d("human/minus.mp3") + d("numbers/4.mp3")
+    quick = sorted((v["duration"] for k, v in sounds.items() if re.match(re.escape(p) + r"sentence/\d+\.mp3$", k)),
+                   reverse=True)
+    words = sum(d(f"sentence/{w}.mp3") for w in ("minus", "what", "plus", "equals"))
+    sample = d("sentence/33.mp3") + d("sentence/27.mp3") + d("sentence/89.mp3") + words
+    line = f"{code}: {len(sounds)} files, {total / 1e6:.2f} MB; 12+3-4 {sum_read:.2f} s; "
+    if nums:
+        line += f"numbers {min(nums):.2f}..{max(nums):.2f} s, mean {sum(nums) / len(nums):.2f} s; "
+    line += f"33-?+27=89 read in {sample:.2f} s (the three longest numbers: {sum(quick[:3]) + words:.2f} s)"
+    log(line)
