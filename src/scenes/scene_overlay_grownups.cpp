@@ -85,16 +85,19 @@ std::string kindWords(const std::string& kind) {
   return eng::tr(key);
 }
 
+// Shares and times as the language writes them: "59 %" or "%59", "23,5".
 std::string percent(double share) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%.0f%%", share * 100);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.0f", share * 100);
+  return eng::tr("number.percent", {{"n", buf}});
 }
 
 std::string seconds(double s) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%.1f", s);
-  return eng::tr("corner.seconds", {{"s", buf}});
+  std::string text = buf;
+  if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, eng::tr("number.decimal"));
+  return eng::tr("corner.seconds", {{"s", text}});
 }
 
 // What a start over clears: a new game's progress and this player's figures.
@@ -260,9 +263,11 @@ void SceneOverlayGrownups::drawFigures() {
     double top = kRowsTop + kRowHeight * (level - 1);
     if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, kRowHeight, 0.96f, 0.91f, 0.80f, 0.6f);
     newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + kRowHeight / 2);
-    label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown, "Gothm Rounded Medium");
+    fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown,
+                   "Gothm Rounded Medium"),
+             kBarLeft - 94 - 6);
     if (f.right + f.wrong == 0) {
-      label(page, eng::tr("corner.notPlayed"), kBarLeft, top + kRowHeight / 2, 20, kSoft);
+      fitWidth(*label(page, eng::tr("corner.notPlayed"), kBarLeft, top + kRowHeight / 2, 20, kSoft), kRight - kBarLeft);
       continue;
     }
     // The chart: right answers green, wrong ones red, on one scale for every level.
@@ -271,13 +276,13 @@ void SceneOverlayGrownups::drawFigures() {
     box(page, kBarLeft, top + 10, kBarWidth, 22, 0.90f, 0.84f, 0.72f);
     if (wRight > 0) box(page, kBarLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     if (wWrong > 0) box(page, kBarLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
-    label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
-          kBarLeft + kBarWidth + 12,
-          top + 21, 20);
+    fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
+                   kBarLeft + kBarWidth + 12, top + 21, 20),
+             kRight - kBarLeft - kBarWidth - 12);
     std::string line = eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
                        "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
-    label(page, line, kBarLeft, top + 50, 18, kSoft);
+    fitWidth(*label(page, line, kBarLeft, top + 50, 18, kSoft), kRight - kBarLeft);
   }
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
@@ -304,7 +309,7 @@ void SceneOverlayGrownups::drawSettings() {
   json rec = players().record(selected);
   const json g = rec.is_object() && rec.contains("grownups") ? rec["grownups"] : json();
   double y = kRowsTop + 20;
-  label(page, eng::tr("corner.name"), 40, y + 30, 24, kBrown, "Gothm Rounded Medium");
+  fitWidth(*label(page, eng::tr("corner.name"), 40, y + 30, 24, kBrown, "Gothm Rounded Medium"), 150 - 40 - 8);
   nameField = std::make_shared<eng::TextField>(150, y, 420, 60, eng::TextField::Input::Plain);
   nameField->font = "Gothm Rounded Medium";
   nameField->fontSize = 30;
@@ -314,7 +319,7 @@ void SceneOverlayGrownups::drawSettings() {
   tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
 
   y += 84;
-  label(page, eng::tr("corner.fruit"), 40, y + 36, 24, kBrown, "Gothm Rounded Medium");
+  fitWidth(*label(page, eng::tr("corner.fruit"), 40, y + 36, 24, kBrown, "Gothm Rounded Medium"), 180 - 34 - 40 - 8);
   for (size_t i = 0; i < Players::fruits().size(); ++i) {
     const std::string& fruit = Players::fruits()[i];
     double cx = 180 + 72.0 * static_cast<double>(i);
@@ -331,13 +336,13 @@ void SceneOverlayGrownups::drawSettings() {
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
     mark->y = y + 30;
-    label(page, eng::tr(row.title), 96, y + 18, 24, kBrown, "Gothm Rounded Medium");
-    label(page, eng::tr(row.detail), 96, y + 46, 18, kSoft);
+    fitWidth(*label(page, eng::tr(row.title), 96, y + 18, 24, kBrown, "Gothm Rounded Medium"), kRight - 96);
+    fitWidth(*label(page, eng::tr(row.detail), 96, y + 46, 18, kSoft), kRight - 96);
     std::string name = row.name;
     tapArea(page, 30, y, kPanelWidth - 60, 64, [name] { sceneOverlayGrownups().toggleSetting(name); });
     y += 64;
   }
-  label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft);
+  fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft), kRight - 40);
   drawVolumes(y + 40);
 
   drawLanguage(kButtonsTop + 66 + kButtonGap);
@@ -418,6 +423,7 @@ void SceneOverlayGrownups::drawVolumes(double top) {
     Slider s;
     s.kind = kinds[i];
     s.title = label(page, eng::tr(names[i]), 40, y, 22, kBrown, "Gothm Rounded Medium");
+    fitWidth(*s.title, kSliderLeft - 20 - 40 - 6);
     s.track = box(page, kSliderLeft, y - 5, kSliderWidth, 10, 0.86f, 0.78f, 0.64f);
     s.fill = box(page, kSliderLeft, y - 5, 1, 10, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     s.knob = eng::newImage(page, "images/slideoutMenu/radiobuttonIsOn.png", 34, 34);

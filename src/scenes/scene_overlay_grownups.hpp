@@ -64,6 +64,7 @@ struct SceneOverlayGrownups {
   };
   static constexpr double kSliderLeft = 180, kSliderWidth = 400;
   static constexpr double kLanguageWidth = 352;
+  static constexpr double kRight = kPanelWidth - 28;  // where every text of a page ends
   std::shared_ptr<eng::Text> languageName;  // the language row's name, for tests
   bool switchingLanguage = false;           // a language's files are being fetched
   void drawLanguage(double top);

@@ -10,6 +10,8 @@ assets/lang/<code>/strings.json   the same keys in each language (tools/assets/l
 assets/lang/languages.json        every language the game has: code and own name, English first
 
 A language file's other tables ("voice", "labels") feed the voice and picture generators.
+How a language writes a share and a decimal number ("number.percent", "number.decimal") comes
+from ICU (python3-icu) for the file's "icu" locale unless the file says otherwise.
 """
 import json
 import os
@@ -56,6 +58,24 @@ def language_files():
     return out
 
 
+def icu_numbers(icu_id):
+    """The percent pattern ("{n} %", "%{n}") and decimal mark of a locale, from ICU."""
+    try:
+        import icu
+    except ImportError:
+        log("python3-icu is missing: number.percent and number.decimal stay English")
+        return {}
+    loc = icu.Locale(icu_id)
+    sample = icu.NumberFormat.createPercentInstance(loc).format(0.59)
+    mark = icu.DecimalFormatSymbols(loc).getSymbol(icu.DecimalFormatSymbols.kDecimalSeparatorSymbol)
+    # The narrow no-break space is missing from the game's fonts; the plain one is in all.
+    sample = sample.replace("\u202f", "\u00a0")
+    if "59" not in sample:
+        log("%s: unexpected percent form %r; left English" % (icu_id, sample))
+        return {"number.decimal": mark}
+    return {"number.percent": sample.replace("59", "{n}"), "number.decimal": mark}
+
+
 def main():
     with open(ENGLISH, encoding="utf-8") as f:
         english = {k: v for k, v in json.load(f)["strings"].items() if not k.startswith("_")}
@@ -65,7 +85,8 @@ def main():
     languages = [{"code": "en", "name": "English"}]
     bad = 0
     for code, doc in language_files():
-        table = doc.get("strings", {})
+        table = dict(icu_numbers(doc.get("icu", code.replace("-", "_"))))
+        table.update(doc.get("strings", {}))
         strings = {}
         for key, text in english.items():
             t = table.get(key)

@@ -1,0 +1,124 @@
+// The words the code writes, laid out in every language the game has: each text stays
+// inside the panel or row that holds it (the menu, the grown-ups' corner, the players'
+// panel), with the longest figures a record can show.
+#include <functional>
+
+#include "engine/locale.hpp"
+#include "libs/playStats.hpp"
+#include "modules/app/events.hpp"
+#include "modules/app/scenes.hpp"
+#include "modules/menu/slideout_menu.hpp"
+#include "scenes/scene_overlay_grownups.hpp"
+#include "scenes/scene_overlay_players.hpp"
+#include "scenesFixture.hpp"
+#include "support/programRun.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> languageCodes() {
+  std::vector<std::string> out;
+  json j = tftest::readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/lang/languages.json");
+  if (j.is_object() && j["languages"].is_array())
+    for (const auto& l : j["languages"]) out.push_back(l.value("code", ""));
+  return out;
+}
+
+void eachText(const eng::ObjectPtr& o, const std::function<void(const eng::Text&)>& fn) {
+  if (!o || !o->isVisible) return;
+  if (auto t = std::dynamic_pointer_cast<eng::Text>(o)) {
+    if (!t->text().empty()) fn(*t);
+    return;
+  }
+  if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+    for (const auto& c : g->children()) eachText(c, fn);
+}
+
+// Every level played, each with a different most-missed kind and three-digit counts.
+json busyRecord() {
+  json levels = json::object();
+  const auto& kinds = tf::stats::kinds();
+  for (int level = 1; level <= 8; ++level)
+    levels[std::to_string(level)] = {{"right", 188},
+                                     {"wrong", 177},
+                                     {"firstTry", 111},
+                                     {"times", {12345, 23456, 34567}},
+                                     {"missed", {{kinds[static_cast<size_t>(level - 1) % kinds.size()], 9}}}};
+  return {{"currentLevelId", 1}, {"player", {{"name", "Maximiliana"}, {"fruit", "peach"}}},
+          {"stats", {{"levels", levels}}}, {"grownups", {{"relaxed", true}}}};
+}
+
+class LanguageFit : public tfscenes::ScenesTest {
+ protected:
+  // Texts under `root` that reach outside [left, right] x [top, bottom] (content units).
+  std::string outside(const eng::ObjectPtr& root, double left, double top, double right, double bottom) {
+    std::string bad;
+    eachText(root, [&](const eng::Text& t) {
+      auto b = t.contentBounds();
+      if (b.xMin < left - 0.5 || b.xMax > right + 0.5 || b.yMin < top - 0.5 || b.yMax > bottom + 0.5)
+        bad += "\n  \"" + t.text() + "\" spans x " + std::to_string(b.xMin) + ".." + std::to_string(b.xMax);
+    });
+    return bad;
+  }
+};
+
+TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
+  auto codes = languageCodes();
+  ASSERT_FALSE(codes.empty());
+  boot("iPad", busyRecord());
+  auto& corner = tf::sceneOverlayGrownups();
+  using Corner = tf::SceneOverlayGrownups;
+  for (const auto& code : codes) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(eng::locale().set(code));
+    tf::eventManager().dispatchEvent(tf::events::LANGUAGE_CHANGED, {{"lang", code}});
+
+    auto& menu = tf::slideoutMenu();
+    menu.show();
+    settle(800);
+    ASSERT_TRUE(menu.isShown());
+    for (const auto& entry : menu.entries()) {
+      auto row = entry.touchArea->contentBounds();
+      EXPECT_EQ(outside(entry.title, row.xMin, row.yMin, row.xMax - 8, row.yMax), "") << "menu";
+    }
+    menu.hide();
+    settle(800);
+
+    sm().showOverlay(tf::scenes::SCENE_OVERLAY_GROWNUPS, 0);
+    settle();
+    ASSERT_TRUE(corner.panel);
+    const double x0 = corner.panel->x, y0 = corner.panel->y;
+    for (auto page : {Corner::Page::Figures, Corner::Page::Settings}) {
+      corner.shown = page;
+      corner.drawPage();
+      EXPECT_EQ(outside(corner.page, x0 + 28, y0 + Corner::kTabTop, x0 + Corner::kPanelWidth - 28,
+                        y0 + Corner::kPanelHeight - 28),
+                "")
+          << "corner page " << static_cast<int>(page);
+      EXPECT_EQ(outside(corner.tabs, x0 + 28, y0 + Corner::kTabTop, x0 + Corner::kPanelWidth - 28,
+                        y0 + Corner::kRowsTop),
+                "")
+          << "corner tabs";
+    }
+    ASSERT_TRUE(corner.languageName);
+    EXPECT_EQ(outside(corner.languageName, x0 + 40 + 40, y0, x0 + 40 + Corner::kLanguageWidth - 40, y0 + 2000), "")
+        << "the language row's arrows";
+    sm().hideOverlay();
+    settle();
+
+    sm().showOverlay(tf::scenes::SCENE_OVERLAY_PLAYERS, 0);
+    settle();
+    auto& players = tf::sceneOverlayPlayers();
+    ASSERT_TRUE(players.panel);
+    EXPECT_EQ(outside(players.panel, players.panel->x + 20, players.panel->y,
+                      players.panel->x + tf::SceneOverlayPlayers::kPanelWidth - 20,
+                      players.panel->y + tf::SceneOverlayPlayers::kPanelHeight),
+              "")
+        << "players";
+    sm().hideOverlay();
+    settle();
+  }
+}
+
+}  // namespace
