@@ -36,4 +36,15 @@ grep -q "engine::init assets $p/share/tallyfruit/assets" "$work/log" ||
 if grep -q "missing or unreadable" "$work/log"; then cat "$work/log"; fail "pictures are missing"; fi
 [ -s "$work/start.png" ] || fail "no screenshot"
 [ -s "$work/xdg/tallyfruit/databox_custom.json" ] || fail "the saved record is not in \$XDG_DATA_HOME/tallyfruit"
+# Every language comes with the program, and the device's language is the one it speaks.
+codes=$(grep -o '"code": *"[^"]*"' "$p/share/tallyfruit/assets/lang/languages.json" | sed 's/.*"\([^"]*\)"$/\1/')
+[ "$(wc -w <<<"$codes")" -ge 2 ] || fail "the languages are not installed"
+for c in $codes; do
+  [ "$c" = en ] || [ -s "$p/share/tallyfruit/assets/lang/$c/strings.json" ] || fail "language $c is not installed"
+done
+last=$(tail -n1 <<<"$codes")
+(cd "$work/elsewhere" && env -i PATH="$p/bin:/usr/bin:/bin" HOME="$work/home" XDG_DATA_HOME="$work/xdg2" \
+   LANG="$last.UTF-8" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy tallyfruit --headless --run-ms 500) >"$work/log2" 2>&1 ||
+  { cat "$work/log2"; fail "the installed program did not run in $last"; }
+grep -q "engine::init language $last" "$work/log2" || { cat "$work/log2"; fail "LANG=$last.UTF-8 did not choose $last"; }
 echo "installed_program: ok"
