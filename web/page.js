@@ -1,8 +1,10 @@
 // The page around the game: picks the device profile and picture resolution from the
-// viewport, fetches what the start screen needs before the game starts and the rest in the
-// background (keeping every fetched file in the page's cache, for offline starts), mounts
-// the data folder on IndexedDB, passes the address's test options to the game, and carries
-// the small calls between the game and the page (trace, text field, links, back button).
+// viewport and the language as the game itself would, fetches what the start screen needs
+// before the game starts and the rest in the background (the English files and those of the
+// one language played, keeping every fetched file in the page's cache, for offline starts),
+// mounts the data folder on IndexedDB, passes the address's test options to the game, and
+// carries the small calls between the game and the page (trace, text field, links, back
+// button, the files of another language).
 "use strict";
 
 (function () {
@@ -44,6 +46,61 @@
   }
   const traceConsole = params.get("trace") === "console";
 
+  // ---- the language, in the game's own order (Engine::chooseLanguage) ----
+  // The browser's languages come first: the game reads them as a desktop's, from the LANGUAGE
+  // environment variable (a colon list). A language a grown-up picked in the game, saved as
+  // "lang" in settings.json, overrides them; ?lang= overrides both, for this visit only, and
+  // goes to the game as --lang (a code the game does not have is logged there: English).
+  // The page works out the same answer itself, to fetch only that language's files: it cannot
+  // wait for the game to say, since the files are fetched while the game's code loads. The
+  // saved choice is mirrored into localStorage at every save, so it is known at once; the
+  // saved file itself is read as soon as IndexedDB is, and wins if the two disagree.
+  let askedLang = params.get("lang") || "";
+  if (askedLang && !/^[A-Za-z0-9_-]{1,16}$/.test(askedLang)) {
+    console.error("tallyfruit: ?lang=" + askedLang + " is not a language code; not used");
+    askedLang = "";
+  }
+  if (askedLang) args.push("--lang", askedLang);
+  const browserLanguages = (navigator.languages && navigator.languages.length ? [...navigator.languages]
+    : [navigator.language || ""]).filter((t) => t);
+  const LANG_KEY = "tallyfruit-lang";
+
+  // "pt_BR.UTF-8" -> "pt-br"; the language part: "pt". As the game's matchLanguage has them.
+  const normalTag = (tag) => tag.split(/[.@]/)[0].replace(/_/g, "-").toLowerCase();
+  const languagePart = (tag) => tag.split(/[-_.@]/)[0].toLowerCase();
+  // The code the game has for a tag: the exact code, else the same language of another region.
+  function matchLanguage(tag, have) {
+    const want = normalTag(tag);
+    if (!want || want === "c" || want === "posix") return "";
+    return have.find((c) => normalTag(c) === want) || have.find((c) => languagePart(c) === languagePart(tag)) || "";
+  }
+  function chooseLanguage(have, saved) {
+    if (askedLang) return have.includes(askedLang) ? askedLang : "en";
+    let code = "";
+    for (const tag of browserLanguages) if ((code = matchLanguage(tag, have))) break;
+    if (typeof saved === "string" && have.includes(saved)) code = saved;
+    return code || "en";
+  }
+  // What settings.json says ("lang", or undefined), once the data folder is read.
+  function savedLanguage() {
+    try {
+      if (!FS.analyzePath("/data/settings.json").exists) return undefined;
+      const s = JSON.parse(new TextDecoder().decode(FS.readFile("/data/settings.json")));
+      return s && typeof s === "object" ? s.lang : undefined;
+    } catch (e) {
+      return undefined;  // the game keeps a broken file aside and says so itself
+    }
+  }
+  function rememberLanguage(saved) {
+    try {
+      if (typeof saved === "string") localStorage.setItem(LANG_KEY, saved);
+      else localStorage.removeItem(LANG_KEY);
+    } catch (e) { /* no storage for this page: the saved file still decides, a little later */ }
+  }
+  function rememberedLanguage() {
+    try { return localStorage.getItem(LANG_KEY) || undefined; } catch (e) { return undefined; }
+  }
+
   // ---- the calls the game makes (engine/web.hpp, audio_web.cpp, native_web.cpp) ----
   const page = {
     build: BUILD,
@@ -51,6 +108,8 @@
     pixels: pixels,
     hiRes: false,
     assetsReady: false,
+    lang: "en",          // the language whose files are fetched (the one the game plays)
+    languages: ["en"],   // the codes the game has
     events: [],          // every bus event, as --trace writes it
     bytesFetched: 0,     // bytes of page files fetched from the network (not the cache)
     startBytes: 0,       // ... of those, before the start screen was drawn
@@ -77,6 +136,7 @@
       canvas.focus();
     },
     persist: persist,
+    fetchLanguage: fetchLanguage,
     showInput(x, y, w, h, contentW, numeric, text) {
       page.inputBox = { x, y, w, h, contentW };
       field.inputMode = numeric ? "numeric" : "text";
@@ -137,6 +197,7 @@
   let syncing = false, again = false;
   function persist() {
     if (!window.FS_ready) return;
+    rememberLanguage(savedLanguage());
     if (syncing) { again = true; return; }
     syncing = page.saving = true;
     FS.syncfs(false, (err) => {
@@ -213,8 +274,9 @@
     for (const [url, res] of held) { page.caching--; keep(url, res); }
   }
 
+  // Resolves with the number of files that could not be fetched.
   async function fetchAll(list, into) {
-    let next = 0;
+    let next = 0, failed = 0;
     async function worker() {
       while (next < list.length) {
         const [path] = list[next++];
@@ -222,11 +284,13 @@
           const data = await fetchFile("assets/" + path);
           into(path, data);
         } catch (e) {
+          failed++;
           console.error("tallyfruit: cannot fetch " + path + " (" + e.message + ")");
         }
       }
     }
     await Promise.all(Array.from({ length: 12 }, worker));
+    return failed;
   }
 
   function writeAsset(path, data) {
@@ -239,12 +303,15 @@
     }
   }
 
-  // Which files a resolution needs: those without a double-resolution twin, and of each pair
-  // only the one it draws at.
-  function listFor(files, group, hiRes) {
+  // Which files a resolution and a language need: those without a double-resolution twin, and
+  // of each pair only the one it draws at; the files every language uses ("") and those of
+  // `lang` only. group null: both groups.
+  function listFor(files, group, hiRes, lang) {
     const want = hiRes ? "2x" : "1x";
-    return files.filter((f) => f[2] === group && (f[3] === "any" || f[3] === want));
+    return files.filter((f) => (group === null || f[2] === group) && (f[3] === "any" || f[3] === want) &&
+      (f[4] === "" || f[4] === lang));
   }
+  const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] === lang);
 
   const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
   const wasmPromise = fetchFile("tallyfruit.wasm");
@@ -260,10 +327,18 @@
   const everythingFirst = params.has("level");
 
   let restList = [];
-  const firstFiles = listPromise.then(async (list) => {
-    const first = listFor(list.files, "start", page.hiRes);
-    restList = listFor(list.files, "rest", page.hiRes);
+  let fileList = { files: [] };
+  function planFiles(list, lang) {
+    page.lang = lang;
+    const first = listFor(list.files, "start", page.hiRes, lang);
+    restList = listFor(list.files, "rest", page.hiRes, lang);
     if (everythingFirst) { first.push(...restList); restList = []; }
+    return first;
+  }
+  const firstFiles = listPromise.then(async (list) => {
+    fileList = list;
+    if (Array.isArray(list.languages)) page.languages = list.languages.filter((c) => typeof c === "string");
+    const first = planFiles(list, chooseLanguage(page.languages, rememberedLanguage()));
     const got = [];
     await fetchAll(first, (p, data) => got.push([p, data]));
     performance.mark("tf-start-files");
@@ -272,6 +347,35 @@
     console.error("tallyfruit: cannot read the list of files: " + e);
     return [];
   });
+  let dataRead;
+  const dataReadPromise = new Promise((resolve) => { dataRead = resolve; });
+
+  // The saved choice, read from the data folder, settles the language. Seldom different from
+  // the one guessed (localStorage was cleared, or another tab switched): its start files then.
+  async function settleLanguage(files) {
+    for (const [p, data] of files) writeAsset(p, data);
+    const saved = savedLanguage();
+    rememberLanguage(saved);
+    const lang = chooseLanguage(page.languages, saved);
+    if (lang === page.lang) return;
+    const first = planFiles(fileList, lang).filter((f) => f[4] === lang);
+    await fetchAll(first, writeAsset);
+  }
+
+  // Another language's files, before the game switches to it (eng::web::fetchLanguage):
+  // written into the file system and kept in the page's cache, so an offline start can play
+  // it. Resolves true once all are in, false when one could not be fetched.
+  async function fetchLanguage(code) {
+    await firstFiles;
+    if (!page.languages.includes(code)) {
+      console.error("tallyfruit: no language '" + code + "' to fetch");
+      return false;
+    }
+    const failed = await fetchAll(ownFiles(fileList, code), writeAsset);
+    if (failed) return false;
+    page.lang = code;
+    return true;
+  }
   var Module = {
     arguments: args,
     canvas: canvas,
@@ -292,13 +396,15 @@
       Module.addRunDependency("tf-data");
       FS.syncfs(true, (err) => {
         if (err) console.error("tallyfruit: cannot read the saved progress: " + err);
+        dataRead();
         Module.removeRunDependency("tf-data");
       });
+      // The browser's languages, as the desktop's environment hands them to the game.
+      ENV.LANGUAGE = browserLanguages.join(":");
       // What the start screen needs, before the game starts (fetched while the code loads).
       Module.addRunDependency("tf-assets");
-      firstFiles.then((files) => {
-        for (const [p, data] of files) writeAsset(p, data);
-      }).catch((e) => console.error("tallyfruit: cannot lay out the files: " + e))
+      Promise.all([firstFiles, dataReadPromise]).then(([files]) => settleLanguage(files))
+        .catch((e) => console.error("tallyfruit: cannot lay out the files: " + e))
         .finally(() => Module.removeRunDependency("tf-assets"));
     }],
     onRuntimeInitialized() { window.FS_ready = true; },

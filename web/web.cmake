@@ -17,6 +17,6 @@ target_link_options(tallyfruit_web PRIVATE
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"UTF8ToString\"]"
+  "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"UTF8ToString\",\"ENV\"]"
   "@${web_rsp}")
 set_property(TARGET tallyfruit_web APPEND PROPERTY LINK_DEPENDS ${web_rsp})

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine.hpp"
@@ -40,6 +42,18 @@ EM_JS(void, tf_page_first_frame, (), {
 EM_JS(void, tf_page_persist, (), {
   if (Module.tfPage) Module.tfPage.persist();
 });
+// Asks the page for a language's files; the answer comes back through tf_web_language_fetched.
+// 0 when there is no page to ask.
+EM_JS(int, tf_page_fetch_language, (const char* code, int id), {
+  var page = Module.tfPage;
+  if (!page || !page.fetchLanguage) return 0;
+  var lang = UTF8ToString(code);
+  Promise.resolve().then(function() { return page.fetchLanguage(lang); }).then(function(ok) { return !!ok; }, function(e) {
+    console.error("tallyfruit: cannot fetch the files of " + lang + ": " + e);
+    return false;
+  }).then(function(ok) { Module.ccall("tf_web_language_fetched", null, ["number", "number"], [id, ok ? 1 : 0]); });
+  return 1;
+});
 // clang-format on
 
 namespace eng {
@@ -64,6 +78,28 @@ struct BrowserLoop {
 };
 BrowserLoop g_loop;
 constexpr size_t kWorkFrames = 600;
+
+// Languages asked of the page, by request, and the answers that came back; the answers are
+// handed to the game at the start of the next frame, never from inside the page's callback.
+struct LanguageFetches {
+  int lastId = 0;
+  std::map<int, std::function<void(bool)>> waiting;
+  std::vector<std::pair<int, bool>> answered;
+};
+LanguageFetches g_languages;
+
+void deliverLanguageFetches() {
+  if (g_languages.answered.empty()) return;
+  auto answered = std::move(g_languages.answered);
+  g_languages.answered.clear();
+  for (const auto& [id, ok] : answered) {
+    auto it = g_languages.waiting.find(id);
+    if (it == g_languages.waiting.end()) continue;
+    auto ready = std::move(it->second);
+    g_languages.waiting.erase(it);  // before the call: it may ask for another language
+    if (ready) ready(ok);
+  }
+}
 
 void loopCallback(void* arg) { static_cast<Engine*>(arg)->browserFrameEntry(); }
 }  // namespace
@@ -90,6 +126,7 @@ void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
 void Engine::browserFrame() {
   if (!g_loop.running) return;
   pumpSdlEvents();
+  deliverLanguageFetches();
   scenes_.retryHeldChange();
   double t = wallMs();
   g_loop.acc += std::min(250.0, t - g_loop.last);  // a hidden tab does not fast-forward
@@ -142,9 +179,13 @@ bool pageAssetsReady() { return tf_page_assets_ready() != 0; }
 void sendTraceLine(const std::string& line) { tf_page_trace(line.c_str()); }
 void pageEnded(int status) { tf_page_ended(status); }
 void persistData() { tf_page_persist(); }
-// TODO(web): fetch the language's files through the page before switching.
-void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
-  if (ready) ready(true);
+void fetchLanguage(const std::string& code, std::function<void(bool)> ready) {
+  int id = ++g_languages.lastId;
+  g_languages.waiting[id] = std::move(ready);
+  if (!tf_page_fetch_language(code.c_str(), id)) {
+    // No page around the game: whatever the file system holds is all there is.
+    g_languages.answered.emplace_back(id, true);
+  }
 }
 
 }  // namespace web
@@ -176,6 +217,11 @@ EMSCRIPTEN_KEEPALIVE int tf_web_back() {
   e.input().key("back", "down");
   e.input().key("back", "up");
   return 1;
+}
+
+// The page's answer to tf_page_fetch_language: 1 when every file of the language is in.
+EMSCRIPTEN_KEEPALIVE void tf_web_language_fetched(int id, int ok) {
+  eng::g_languages.answered.emplace_back(id, ok != 0);
 }
 
 // The page went out of sight or came back (another tab, the home screen).

@@ -23,7 +23,9 @@ void pageEnded(int status);
 void persistData();
 // The files of language `code` (assets/lang/<code>/...) are fetched into the file system
 // before the game switches to it; `ready(true)` runs once they are in, `ready(false)` when
-// they could not be fetched. Outside the browser every language is on disk: ready(true) at once.
+// they could not be fetched. In the browser the page fetches them (and keeps them for offline
+// starts) and `ready` runs on the game loop, at the start of a later frame, never inside this
+// call. Outside the browser every language is on disk: ready(true) at once.
 void fetchLanguage(const std::string& code, std::function<void(bool)> ready);
 
 }  // namespace eng::web

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Lays out the served page in BUILD/site: the game (tallyfruit.js, tallyfruit.wasm), the page's
 own files from web/, the assets, and files.json listing each asset with its size, the group it
-is fetched in (what the start screen needs first, the rest in the background) and the picture
-resolution it belongs to. The build id (a hash of everything served) names the page's cache.
+is fetched in (what the start screen needs first, the rest in the background), the picture
+resolution it belongs to and the language it belongs to ("" for the files every language uses;
+a file under assets/lang/<code>/ belongs to <code>), and the codes of the languages the game has
+(assets/lang/languages.json). The build id (a hash of everything served) names the page's cache.
 
 usage: stage.py BUILD_DIR
 """
@@ -23,6 +25,7 @@ LATER = ("images/levels/", "images/sceneChooseLevel/", "voiceovers/")
 START_TOO = re.compile(r"^images/levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.])")
 PLACEHOLDER = "__TALLYFRUIT_BUILD__"
 PICTURES = (".png", ".jpg")
+LANG_FOLDER = re.compile(r"^lang/([^/]+)/(.+)$")
 
 
 def hi_res_name(rel: str) -> str:
@@ -38,8 +41,12 @@ def asset_list() -> list:
     twins = {hi_res_name(f) for f in files if "@2x" not in f and hi_res_name(f) in present}
     out = []
     for f in files:
-        if f.startswith(".") or "/." in f:
-            continue
+        if f.startswith(".") or "/." in f or f.endswith((".tmp", ".part")):
+            continue  # hidden files, and a generator's file on its way
+        try:
+            size = (ASSETS / f).stat().st_size
+        except FileNotFoundError:
+            continue  # gone while the folder was read
         if not f.endswith(PICTURES):
             res = "any"  # sheet descriptors and the rest are read at every resolution
         elif f in twins:
@@ -48,9 +55,30 @@ def asset_list() -> list:
             res = "1x"
         else:
             res = "any"
-        group = "rest" if f.startswith(LATER) and not START_TOO.match(f) else "start"
-        out.append([f, (ASSETS / f).stat().st_size, group, res])
+        # A language's file is fetched in the group of the English file it stands for.
+        m = LANG_FOLDER.match(f)
+        lang, base = (m.group(1), m.group(2)) if m else ("", f)
+        group = "rest" if base.startswith(LATER) and not START_TOO.match(base) else "start"
+        out.append([f, size, group, res, lang])
     return out
+
+
+def language_codes(files: list) -> list:
+    """The codes of assets/lang/languages.json (English first); English alone when it cannot
+    be read, as the game itself does."""
+    path = ASSETS / "lang" / "languages.json"
+    codes = ["en"]
+    try:
+        listed = json.loads(path.read_text(encoding="utf-8"))["languages"]
+        for entry in listed:
+            code = entry.get("code") if isinstance(entry, dict) else None
+            if isinstance(code, str) and re.fullmatch(r"[A-Za-z0-9-]{1,16}", code) and code not in codes:
+                codes.append(code)
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        print(f"stage: cannot read {path} ({e}): English only", file=sys.stderr)
+    for lang in sorted({f[4] for f in files if f[4]} - set(codes)):
+        print(f"stage: assets/lang/{lang}/ is not in languages.json: the page never fetches it", file=sys.stderr)
+    return codes
 
 
 def copy_if_changed(src: Path, dst: Path) -> None:
@@ -100,7 +128,8 @@ def main() -> int:
                 dst.write_text(text, encoding="utf-8")
         else:
             copy_if_changed(src, dst)
-    listing = json.dumps({"build": build_id, "files": files}, separators=(",", ":"))
+    listing = json.dumps({"build": build_id, "languages": language_codes(files), "files": files},
+                         separators=(",", ":"))
     (site / "files.json").write_text(listing + "\n", encoding="utf-8")
     (site / "BUILD").write_text(build_id + "\n", encoding="utf-8")
     print(build_id)

@@ -1,6 +1,7 @@
 // tallyfruit in a web page. The page (index.html, page.js) passes its own settings (device
 // profile, data and asset folders) and the test options of its URL as command-line
 // arguments; every bus event goes to the page as one trace line, as --trace writes it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -56,8 +57,19 @@ int main(int argc, char** argv) {
   tf::ParseResult pr = tf::parseCommandLine(args);
   if (!pr.ok) {
     eng::logError("tallyfruit: " + pr.error + "; starting without the address's options");
-    args.resize(std::min(args.size(), kPageArgs));
-    pr = tf::parseCommandLine(args);
+    // ?lang= stays: the page has fetched that language's files.
+    std::vector<std::string> kept(args.begin(), args.begin() + static_cast<long>(std::min(args.size(), kPageArgs)));
+    for (size_t i = kPageArgs; i + 1 < args.size(); ++i)
+      if (args[i] == "--lang") {
+        kept.push_back(args[i]);
+        kept.push_back(args[i + 1]);
+        break;
+      }
+    pr = tf::parseCommandLine(kept);
+    if (!pr.ok) {
+      kept.resize(std::min(kept.size(), kPageArgs));
+      pr = tf::parseCommandLine(kept);
+    }
   }
   tf::Options opt = pr.options;
   if (!eng::findDeviceProfile(opt.device)) {

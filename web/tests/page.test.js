@@ -270,3 +270,151 @@ test("with the server stopped, a reload still shows the start screen", { timeout
     await own.stop();
   }
 });
+
+// ---- the language a visit plays ----
+
+const listing = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
+// A language with its own voice in the site (some may still be on their way).
+const voiced = (code) => listing.files.some((f) => f[4] === code && f[0].startsWith(`lang/${code}/voiceovers/`));
+const spoken = ["es", "fr", ...listing.languages].filter((c) => c !== "en" && voiced(c));
+// The files of a language a visit at 1x fetches, as the server has them.
+const languageFiles = (code) => listing.files.filter((f) => f[4] === code && f[3] !== "2x").map((f) => "/assets/" + f[0]).sort();
+const languageFetches = async (page) => (await fetchedPaths(page)).filter((p) => p.startsWith("/assets/lang/") && p !== "/assets/lang/languages.json").sort();
+
+// Every sound is in `lang`, every spoken one from that language's own files, and some were spoken.
+function assertSpokenIn(events, lang, what) {
+  const sounds = events.filter((e) => e.name === "sound").map((e) => e.data);
+  assert.ok(sounds.length > 0, `${what}: no sound`);
+  assert.deepEqual(sounds.filter((s) => s.lang !== lang), [], `${what}: every sound line names ${lang}`);
+  const voices = sounds.filter((s) => s.file.includes("voiceovers/"));
+  assert.ok(voices.length >= 3, `${what}: ${voices.length} spoken lines`);
+  const own = (s) => (lang === "en" ? !s.file.startsWith("lang/") : s.file.startsWith(`lang/${lang}/`));
+  assert.deepEqual(voices.filter((s) => !own(s)), [], `${what}: every spoken line from the ${lang} files`);
+}
+
+function setBrowserLanguages(page, tags) {
+  return page.evaluateOnNewDocument((t) => {
+    Object.defineProperty(navigator, "languages", { get: () => t });
+    Object.defineProperty(navigator, "language", { get: () => t[0] });
+  }, tags);
+}
+
+test("the language comes from ?lang= or the browser's languages, and only its files are fetched", { timeout: 300000 }, async () => {
+  assert.ok(spoken.length > 0, "no language of the site has its own voice");
+  assert.ok(listing.languages.includes("fr"), "the site has French");
+  const cases = [
+    // A level played: the instructions, the questions and the numbers in that language.
+    { q: `?lang=${spoken[0]}&level=1&seed=2&autoplay=correct`, lang: spoken[0] },
+    { q: "?lang=xx&level=1&seed=2&autoplay=correct", lang: "en", error: /\?lang=xx: no language 'xx'.*using English/ },
+    // The start screen, its language's other files in the background.
+    { q: "?seed=3", browser: ["fr-CA", "en"], lang: "fr" },
+    { q: "?seed=3", browser: ["sw-KE", "de-AT", "fr"], lang: "de" },
+  ];
+  const browser = await h.launch();
+  try {
+    for (const c of cases) {
+      const what = c.q + (c.browser ? " " + JSON.stringify(c.browser) : "");
+      const page = await h.openPage(await browser.createBrowserContext());
+      if (c.browser) await setBrowserLanguages(page, c.browser);
+      await page.goto(server.url + c.q);
+      if (c.q.includes("level=")) {
+        await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+        assertSpokenIn(await page.evaluate(() => tfPage.events), c.lang, what);
+      } else {
+        await h.waitForStart(page);
+        await h.waitFor(page, () => tfPage.assetsReady, undefined, 60000);
+        const sounds = await page.evaluate(() => tfPage.events.filter((e) => e.name === "sound").map((e) => e.data.lang));
+        assert.ok(sounds.length > 0 && sounds.every((l) => l === c.lang), `${what}: ${sounds}`);
+      }
+      assert.equal(await page.evaluate(() => tfPage.lang), c.lang, what);
+      assert.deepEqual(await languageFetches(page), languageFiles(c.lang), `${what}: the language files fetched`);
+      const errs = h.errors(page);
+      if (c.error) {
+        assert.equal(errs.length, 1, `${what}: ${JSON.stringify(errs)}`);
+        assert.match(errs[0], c.error);
+      } else {
+        assert.deepEqual(errs, [], what);
+      }
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+// The gate asks a product the test cannot read off the screen: it tries the products in turn
+// (a wrong answer keeps the question), as fast as the page takes them.
+async function solveGate(page) {
+  await page.waitForSelector("#field", { visible: true, timeout: 20000 });
+  const solved = await page.evaluate(() => {
+    const field = document.getElementById("field");
+    const products = new Set();
+    for (let a = 10; a <= 99; a++) for (let b = 2; b <= 9; b++) products.add(a * b);
+    for (const n of [...products].sort((x, y) => x - y)) {
+      field.value = String(n);
+      field.dispatchEvent(new Event("input"));
+      Module.ccall("tf_web_submit", null, [], []);
+      if (tfPage.events.some((e) => e.name === "on_parental_gate_solved")) return n;
+    }
+    return null;
+  });
+  assert.ok(solved !== null, "no product opened the gate");
+}
+
+test("a grown-up's switch fetches the new language; later starts play it offline, before the browser's", { timeout: 300000 }, async () => {
+  assert.ok(spoken.length > 0, "no language of the site has its own voice");
+  const target = spoken[0];
+  const own = await h.startServer();
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await setBrowserLanguages(page, ["en-GB"]);
+    await page.goto(own.url + "?seed=3");
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
+    assert.deepEqual(await languageFetches(page), [], "an English visit fetches no other language");
+    // The menu's last entry is the grown-ups' corner; its settings page steps the language.
+    await page.keyboard.press("m");
+    await h.waitForEvent(page, "e.name === 'slideout menu show end'");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Enter");
+    await solveGate(page);
+    await new Promise((r) => setTimeout(r, 800));
+    await page.keyboard.press("s");
+    const changed = () => page.evaluate(() => tfPage.events.filter((e) => e.name === "language_changed").map((e) => e.data.lang));
+    for (let i = 0; i < listing.languages.length && (await changed()).at(-1) !== target; i++) {
+      const before = (await changed()).length;
+      await page.keyboard.press("l");
+      await h.waitFor(page, (n) => tfPage.events.filter((e) => e.name === "language_changed").length > n, before, 30000);
+    }
+    assert.equal((await changed()).at(-1), target, `switched through ${await changed()}`);
+    const fetched = await languageFetches(page);
+    assert.deepEqual(fetched.filter((p) => p.startsWith(`/assets/lang/${target}/`)), languageFiles(target));
+    await h.waitFor(page, () => tfPage.caching === 0 && !tfPage.saving && tfPage.saves > 0, undefined, 30000);
+    assert.deepEqual(h.errors(page), []);
+
+    // Offline: the saved choice beats the browser's English, from the page's cache.
+    await own.stop();
+    // Each visit a level of its own: a level left in the middle resumes, with less to say.
+    const visit = (level) => `?level=${level}&seed=2&autoplay=correct`;
+    for (const forget of [false, true]) {
+      // Without the page's own note of the choice, the saved file read from IndexedDB decides.
+      // (Cleared as the visit begins: the page leaving writes the note again.)
+      const clear = forget && (await page.evaluateOnNewDocument(() => localStorage.clear()));
+      page.logs.length = 0;
+      await page.goto(own.url + visit(forget ? 2 : 1));
+      if (clear) await page.removeScriptToEvaluateOnNewDocument(clear.identifier);
+      await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+      assertSpokenIn(await page.evaluate(() => tfPage.events), target, forget ? "offline, no note" : "offline");
+      assert.deepEqual(h.errors(page), []);
+    }
+    // ?lang= beats the saved choice, for that visit.
+    await page.goto(own.url + visit(3) + "&lang=en");
+    await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+    assertSpokenIn(await page.evaluate(() => tfPage.events), "en", "?lang=en");
+  } finally {
+    await browser.close();
+    await own.stop();
+  }
+});
