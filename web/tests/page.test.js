@@ -361,6 +361,35 @@ async function solveGate(page) {
   assert.ok(solved !== null, "no product opened the gate");
 }
 
+// The menu's last entry is the grown-ups' corner, behind the gate; "s" shows its settings.
+async function openCornerSettings(page) {
+  await page.keyboard.press("m");
+  await h.waitForEvent(page, "e.name === 'slideout menu show end'");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Enter");
+  await solveGate(page);
+  await new Promise((r) => setTimeout(r, 800));
+  await page.keyboard.press("s");
+}
+
+// Steps the corner's language ("l") until it is `target` or a step fails (the game says so in
+// the console); returns the languages switched to.
+async function stepLanguageTo(page, target) {
+  const failed = () => h.errors(page).filter((e) => /cannot fetch the files of/.test(e));
+  const changed = () => page.evaluate(() => tfPage.events.filter((e) => e.name === "language_changed").map((e) => e.data.lang));
+  for (let i = 0; i < listing.languages.length && (await changed()).at(-1) !== target; i++) {
+    const before = (await changed()).length, failures = failed().length;
+    await page.keyboard.press("l");
+    for (let t = 0; (await changed()).length === before && failed().length === failures; t++) {
+      assert.ok(t < 300, "the language step came to no end");
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    if (failed().length > failures) break;
+  }
+  return changed();
+}
+
 test("a grown-up's switch fetches the new language; later starts play it offline, before the browser's", { timeout: 300000 }, async () => {
   assert.ok(spoken.length > 0, "no language of the site has its own voice");
   const target = spoken[0];
@@ -373,22 +402,9 @@ test("a grown-up's switch fetches the new language; later starts play it offline
     await h.waitForStart(page);
     await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
     assert.deepEqual(await languageFetches(page), [], "an English visit fetches no other language");
-    // The menu's last entry is the grown-ups' corner; its settings page steps the language.
-    await page.keyboard.press("m");
-    await h.waitForEvent(page, "e.name === 'slideout menu show end'");
-    await page.keyboard.press("ArrowUp");
-    await page.keyboard.press("ArrowUp");
-    await page.keyboard.press("Enter");
-    await solveGate(page);
-    await new Promise((r) => setTimeout(r, 800));
-    await page.keyboard.press("s");
-    const changed = () => page.evaluate(() => tfPage.events.filter((e) => e.name === "language_changed").map((e) => e.data.lang));
-    for (let i = 0; i < listing.languages.length && (await changed()).at(-1) !== target; i++) {
-      const before = (await changed()).length;
-      await page.keyboard.press("l");
-      await h.waitFor(page, (n) => tfPage.events.filter((e) => e.name === "language_changed").length > n, before, 30000);
-    }
-    assert.equal((await changed()).at(-1), target, `switched through ${await changed()}`);
+    await openCornerSettings(page);
+    const changed = await stepLanguageTo(page, target);
+    assert.equal(changed.at(-1), target, `switched through ${changed}`);
     const fetched = await languageFetches(page);
     assert.deepEqual(fetched.filter((p) => p.startsWith(`/assets/lang/${target}/`)), languageFiles(target));
     await h.waitFor(page, () => tfPage.caching === 0 && !tfPage.saving && tfPage.saves > 0, undefined, 30000);
@@ -416,5 +432,36 @@ test("a grown-up's switch fetches the new language; later starts play it offline
   } finally {
     await browser.close();
     await own.stop();
+  }
+});
+
+test("a switch whose files cannot all be fetched keeps the language and says so", { timeout: 180000 }, async () => {
+  assert.ok(spoken.length > 0, "no language of the site has its own voice");
+  const target = spoken[0];
+  const os = require("node:os");
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-site-"));
+  const missing = languageFiles(target).at(-1);
+  fs.cpSync(h.SITE, site, { recursive: true, filter: (src) => src !== path.join(h.SITE, missing) });
+  const own = await h.startServer(site);
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await setBrowserLanguages(page, ["en-GB"]);
+    await page.goto(own.url + "?seed=3");
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady, undefined, 60000);
+    await openCornerSettings(page);
+    const changed = await stepLanguageTo(page, target);
+    assert.notEqual(changed.at(-1), target);
+    const errs = h.errors(page).filter((e) => !e.startsWith("Failed to load resource"));  // the browser's 404
+    assert.equal(errs.length, 2, JSON.stringify(errs));
+    assert.ok(errs[0].includes("cannot fetch " + missing.slice("/assets/".length)), errs[0]);
+    assert.match(errs[1], new RegExp("cannot fetch the files of " + target));
+    // The game goes on in the language it had.
+    assert.equal(await page.evaluate(() => tfPage.lang), changed.at(-1) || "en");
+  } finally {
+    await browser.close();
+    await own.stop();
+    fs.rmSync(site, { recursive: true, force: true });
   }
 });
