@@ -82,6 +82,12 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
       auto row = entry.touchArea->contentBounds();
       EXPECT_EQ(outside(entry.title, row.xMin, row.yMin, row.xMax - 8, row.yMax), "") << "menu";
     }
+    // The sound switch: "off" starts past the word for "on", and ends inside the menu.
+    auto radio = menu.soundRadio();
+    ASSERT_TRUE(radio);
+    auto on = radio->first.label->contentBounds(), offMark = radio->second.imageOn->contentBounds();
+    EXPECT_LT(on.xMax + 8, offMark.xMin) << "the words of the sound switch run into each other";
+    EXPECT_EQ(outside(radio->second.label, 0, 0, tf::SlideoutMenu::kWidth - 8, 5000), "") << "sound switch";
     menu.hide();
     settle(800);
 

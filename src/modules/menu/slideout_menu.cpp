@@ -124,8 +124,8 @@ void SlideoutMenu::initialize() {
   o.textOptions.fontSize = 30;
   o.textOptions.color = {255, 255, 255};
   o.radioButtonGroupHeight = rowPitch(kTopMenu);
-  o.secondButtonOffset = 100;
   o.textOffset = 10;
+  o.secondButtonOffset = radioGap(o.textFirst, o);
   o.deviceOffsetYFont = 0;
   o.selected = sound().isSoundOn() ? "first" : "second";
   o.callback = [this](const std::string& name) { onSoundOption(name); };
@@ -188,15 +188,31 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   entries_.push_back(std::move(entry));
 }
 
+// Where the second sound option starts: 100 units on, or past a longer first word.
+double SlideoutMenu::radioGap(const std::string& first, const RadioOptions& o) {
+  auto probe = eng::newText(nullptr, first, 0, 0, o.textOptions.font, o.textOptions.fontSize);
+  return std::max(100.0, o.radioButtonWidth + o.textOffset + probe->width() + 24);
+}
+
 void SlideoutMenu::relabel() {
   std::vector<MenuItem> items = menuItems();
   for (size_t i = 0; i < entries_.size() && i < items.size(); ++i) {
     entries_[i].item.title = items[i].title;
     if (entries_[i].title) entries_[i].title->setText(items[i].title);
   }
-  if (soundRadio_) {
-    if (soundRadio_->first.label) soundRadio_->first.label->setText(eng::tr("menu.on"));
-    if (soundRadio_->second.label) soundRadio_->second.label->setText(eng::tr("menu.off"));
+  if (soundRadio_ && soundRadio_->first.label && soundRadio_->second.label) {
+    soundRadio_->first.label->setText(eng::tr("menu.on"));
+    soundRadio_->second.label->setText(eng::tr("menu.off"));
+    // A longer word for "on" moves "off" along, and each row's touch follows its words.
+    RadioOptions o;
+    o.radioButtonWidth = 29;
+    o.textOffset = 10;
+    o.textOptions.font = "Gothm";
+    o.textOptions.fontSize = 30;
+    double gap = radioGap(eng::tr("menu.on"), o);
+    soundRadio_->second.row->x = gap;
+    for (auto* opt : {&soundRadio_->first, &soundRadio_->second})
+      if (opt->touchArea) opt->touchArea->setSize(gap, opt->touchArea->height());
   }
 }
 

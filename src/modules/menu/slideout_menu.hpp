@@ -77,6 +77,7 @@ class SlideoutMenu {
   const Entry* entry(const std::string& title) const;
   // The entries' words again, in the language now chosen.
   void relabel();
+  static double radioGap(const std::string& first, const RadioOptions& o);
   RadioPairPtr soundRadio() const { return soundRadio_; }
   std::shared_ptr<eng::Rect> outsideArea() const { return outside_; }
 
