@@ -8,6 +8,7 @@ import functools
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 
@@ -23,26 +24,148 @@ import style  # noqa: E402  (shared palette, one folder up)
 from cairo_basics import ellipse, render_with, rgb, soft_spot  # noqa: E402,F401  (shared helpers)
 
 OUT = style.OUTLINE_1X
-FACE = "Comic Neue"           # the game's "Chalkboard" face (assets/fonts/ComicNeue-Bold.otf)
+BRAND_FACE = "Comic Neue"     # the brand title "Tallyfruit" keeps its letters in every language
+FACE = BRAND_FACE             # the words' face: the "Chalkboard" entry of the language's fonts.json
 FACE_FILE = "ComicNeue-Bold.otf"
 MIN_TEXT = 28                 # smallest word size in a picture, 1x pixels
+
+LANG = None                   # None: English; else the code of the language being drawn
+_LANG_DOC = None              # that language's tools/assets/lang/<code>.json
+
+
+class WordsMissing(Exception):
+    """A picture's words are not in the language's file: that picture is left out."""
+
+
+class DoesNotFit(Exception):
+    """Words that fit their box at no readable size, however they are wrapped."""
 
 
 def log(msg):
     print("art_ui: " + msg, file=sys.stderr)
 
 
-def check_face():
+def face_of(face):
+    return FACE if face is None else face
+
+
+_CAPS = {}
+
+
+def _cap_height(face_file):
+    if face_file not in _CAPS:
+        from fontTools.ttLib import TTFont
+        font = TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True)
+        _CAPS[face_file] = font["OS/2"].sCapHeight / font["head"].unitsPerEm
+    return _CAPS[face_file]
+
+
+def size_ratio(face=None):
+    """Sizes are chosen for Comic Neue: another face is set at the size that gives its
+    capitals the same height (so the smallest readable size and the largest sizes mean the
+    same letters in every language)."""
+    face = face_of(face)
+    if face == BRAND_FACE:
+        return 1.0
+    return _cap_height("ComicNeue-Bold.otf") / _cap_height(FACE_FILE)
+
+
+def line_step(ctx, size, face=None):
+    """Baseline to baseline of lines set at size: Comic Neue's ascent (x 1.08) for it, the
+    same distance measured in capitals for another face (whose ascent may be far taller)."""
+    if face_of(face) == BRAND_FACE:
+        return ctx.font_extents()[0] * 1.08
+    return size / size_ratio(face) * 0.9 * 1.08
+
+
+def fonts_table(code=None):
+    """The face table the game uses for a language: assets/lang/<code>/fonts/fonts.json when
+    the language has one, else assets/fonts/fonts.json."""
+    for path in ([os.path.join(ASSETS, "lang", code, "fonts", "fonts.json")] if code else []) + \
+            [os.path.join(ASSETS, "fonts", "fonts.json")]:
+        if os.path.exists(path):
+            try:
+                with open(path, encoding="utf-8") as f:
+                    table = json.load(f)
+            except (OSError, ValueError) as e:
+                raise SystemExit("art_ui: %s unreadable (%s)" % (path, e))
+            if not isinstance(table, dict) or not isinstance(table.get("Chalkboard"), str):
+                raise SystemExit("art_ui: %s names no \"Chalkboard\" font" % path)
+            return table
+    raise SystemExit("art_ui: assets/fonts/fonts.json missing")
+
+
+def _family(path):
+    from fontTools.ttLib import TTFont
+    names = TTFont(path, lazy=True)["name"]
+    for nid in (16, 1):
+        rec = names.getName(nid, 3, 1) or names.getName(nid, 1, 0)
+        if rec:
+            return rec.toUnicode()
+    raise SystemExit("art_ui: %s has no family name" % path)
+
+
+def _same_bytes(a, b):
+    import hashlib
+    digest = lambda p: hashlib.sha256(open(p, "rb").read()).hexdigest()  # noqa: E731
+    return digest(a) == digest(b)
+
+
+def check_face(face=None, face_file=None):
     """Cairo picks faces through fontconfig, which silently substitutes a missing face;
     make sure the words really come out in the bundled font."""
+    face, face_file = face or FACE, face_file or FACE_FILE
     try:
-        got = subprocess.run(["fc-match", "-f", "%{file}", FACE + ":bold"],
+        got = subprocess.run(["fc-match", "-f", "%{file}", face + ":bold"],
                              capture_output=True, text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError) as e:
-        raise SystemExit("art_ui: cannot ask fontconfig for %s: %s" % (FACE, e))
-    if os.path.basename(got) != FACE_FILE:
-        raise SystemExit("art_ui: %s Bold is not installed (fontconfig gives %r); "
-                         "apt-get install fonts-comic-neue" % (FACE, got))
+        raise SystemExit("art_ui: cannot ask fontconfig for %s: %s" % (face, e))
+    bundled = os.path.join(ASSETS, "fonts", face_file)
+    if not got or not os.path.exists(got) or not _same_bytes(got, bundled):
+        raise SystemExit("art_ui: %s Bold is not installed as bundled in assets/fonts/%s "
+                         "(fontconfig gives %r); install its Debian package (fonts-comic-neue, "
+                         "fonts-sil-andika)" % (face, face_file, got))
+
+
+def missing_glyphs(face_file, texts):
+    """Characters of texts that the bundled font file has no glyph for."""
+    from fontTools.ttLib import TTFont
+    cmap = TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True).getBestCmap()
+    return sorted({ch for t in texts for ch in t if ch not in "\n" and ord(ch) not in cmap})
+
+
+def set_language(code):
+    """Draw the words of `code` (tools/assets/lang/<code>.json) in the face its fonts.json
+    gives the game's "Chalkboard"; None goes back to English. Fails when the face lacks a
+    letter of any of the language's words."""
+    global LANG, _LANG_DOC, FACE, FACE_FILE
+    if code is None:
+        LANG, _LANG_DOC, FACE, FACE_FILE = None, None, BRAND_FACE, "ComicNeue-Bold.otf"
+        return
+    src = os.path.join(TOOLS, "lang", code + ".json")
+    try:
+        with open(src, encoding="utf-8") as f:
+            doc = json.load(f)
+    except (OSError, ValueError) as e:
+        raise SystemExit("art_ui: %s unreadable (%s)" % (src, e))
+    for table in ("voice", "labels"):
+        if not isinstance(doc.get(table), dict):
+            raise SystemExit("art_ui: %s has no %r table" % (src, table))
+    face_file = fonts_table(code)["Chalkboard"]
+    face = _family(os.path.join(ASSETS, "fonts", face_file))
+    check_face(face, face_file)
+    texts = [t for table in ("voice", "labels") for t in doc[table].values()
+             if isinstance(t, str)] + ["0123456789+-="]
+    lacking = missing_glyphs(face_file, texts)
+    if lacking:
+        raise SystemExit("art_ui: %s: %s has no glyph for %s; give the language a face that "
+                         "has them in assets/lang/%s/fonts/fonts.json"
+                         % (code, face_file, " ".join("%r (U+%04X)" % (c, ord(c)) for c in lacking),
+                            code))
+    brand = missing_glyphs("ComicNeue-Bold.otf", [label("title")])
+    if brand:
+        raise SystemExit("art_ui: the brand title has letters Comic Neue lacks: %r" % brand)
+    LANG, _LANG_DOC, FACE, FACE_FILE = code, doc, face, face_file
 
 
 # ---------------------------------------------------------------- words
@@ -62,20 +185,32 @@ def words():
     return _WORDS
 
 
+KEYS_READ = set()             # words keys a picture read while drawing (the brand title aside)
+
+
+def _translated(table, key):
+    text = _LANG_DOC[table].get(key)
+    if not isinstance(text, str) or not text.strip():
+        raise WordsMissing("%s has no %s %r" % (LANG + ".json", table, key))
+    return text
+
+
 def voice_text(key):
+    KEYS_READ.add(key)
     shared, _ = words()
-    try:
-        return shared["voice"][key]["text"]
-    except KeyError:
+    if key not in shared["voice"]:
         raise SystemExit("art_ui: words.json has no voice text %r" % key)
+    return _translated("voice", key) if LANG else shared["voice"][key]["text"]
 
 
 def label(key):
     _, own = words()
-    try:
-        return own["labels"][key]
-    except KeyError:
+    if key not in own["labels"]:
         raise SystemExit("art_ui: labels.json has no label %r" % key)
+    if key == "title":
+        return own["labels"][key]     # the brand stays as it is
+    KEYS_READ.add(key)
+    return _translated("labels", key) if LANG else own["labels"][key]
 
 
 # ---------------------------------------------------------------- surfaces
@@ -189,12 +324,12 @@ def drop_shadow(ctx, path, dy=3, alpha=0.22, colour=(40, 30, 20)):
 
 # ---------------------------------------------------------------- text
 
-def set_face(ctx, size, face=FACE):
-    ctx.select_font_face(face, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+def set_face(ctx, size, face=None):
+    ctx.select_font_face(face_of(face), cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     ctx.set_font_size(size)
 
 
-def text_box(ctx, text, size, face=FACE):
+def text_box(ctx, text, size, face=None):
     """(ink width, ascent-to-baseline, descent) of text at size; layout uses font metrics
     so that lines with and without descenders sit alike."""
     set_face(ctx, size, face)
@@ -203,7 +338,7 @@ def text_box(ctx, text, size, face=FACE):
     return w, xb, fe[0], fe[1]
 
 
-def fit_size(ctx, lines, max_w, max_h, start, minimum=MIN_TEXT, leading=1.0, face=FACE, what=""):
+def fit_size(ctx, lines, max_w, max_h, start, minimum=MIN_TEXT, leading=1.0, face=None, what=""):
     """Largest size <= start at which all lines fit in max_w x max_h."""
     size = start
     while size >= minimum:
@@ -219,34 +354,39 @@ def fit_size(ctx, lines, max_w, max_h, start, minimum=MIN_TEXT, leading=1.0, fac
                      % (lines, max_w, max_h, minimum, what))
 
 
-def text_path_centered(ctx, text, cx, baseline, size, face=FACE):
+def text_path_centered(ctx, text, cx, baseline, size, face=None):
     set_face(ctx, size, face)
     xb, yb, w, h, xa, ya = ctx.text_extents(text)
     ctx.move_to(cx - w / 2 - xb, baseline)
     ctx.text_path(text)
 
 
-def text_path_left(ctx, text, x, baseline, size, face=FACE):
+def text_path_left(ctx, text, x, baseline, size, face=None):
     set_face(ctx, size, face)
     xb = ctx.text_extents(text)[0]
     ctx.move_to(x - xb, baseline)
     ctx.text_path(text)
 
 
-def plain_text(ctx, lines, cx, cy, size, colour, leading=1.0, face=FACE):
+def plain_text(ctx, lines, cx, cy, size, colour, leading=1.0, face=None, box=None):
+    """Lines centred on (cx, cy) as they are; `box` (x, y, w, h), the room they stand in,
+    goes into the picture's "fit" records."""
     set_face(ctx, size, face)
     fe = ctx.font_extents()
     line_h = (fe[0] + fe[1]) * 0.86 * leading
-    cap = fe[0] * 0.72
+    # capitals' height: from the ascent for Comic Neue, from the font itself for another face
+    cap = fe[0] * 0.72 if face_of(face) == BRAND_FACE else size * _cap_height(FACE_FILE) * 0.967
     first_base = cy - (line_h * (len(lines) - 1)) / 2 + cap / 2
     ctx.new_path()
     for i, t in enumerate(lines):
         text_path_centered(ctx, t, cx, first_base + i * line_h, size, face)
+    if box:
+        record_fit(box, ctx.path_extents())
     rgb(ctx, colour)
     ctx.fill()
 
 
-def wrap(ctx, text, size, max_w, face=FACE):
+def wrap(ctx, text, size, max_w, face=None):
     """Greedy word wrap at the given size."""
     set_face(ctx, size, face)
     out, cur = [], ""
@@ -270,14 +410,19 @@ def write_pair(draw, rel, w, h, optimise=False, **kw):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     base, ext = os.path.splitext(path)
     outs = []
+    fits = None
     for scale, name in ((1, path), (2, base + "@2x" + ext)):
+        del FITS[:]
         surf = render(draw, w, h, scale, **kw)
         assert surf.get_width() == w * scale and surf.get_height() == h * scale
+        fits = fits if fits is not None else list(FITS)
         surf.write_to_png(name)
         outs.append(name)
+    if LANG:
+        palette(outs)
     if optimise:
         optipng(outs)
-    return outs
+    return outs, fits
 
 
 def optipng(files):
@@ -287,11 +432,42 @@ def optipng(files):
         log("optipng skipped (%s); pictures stay larger but correct" % e)
 
 
-def update_manifest(sections):
-    """Replace this generator's sections of assets/manifest.json, leaving the others'
-    sections alone; other generators write the same file, hence the lock."""
-    man = os.path.join(ASSETS, "manifest.json")
-    lock = os.path.join(ASSETS, ".manifest.lock")
+_PNGQUANT_WARNED = []
+
+
+def palette(files):
+    """A language's pictures go to 256 colours (pngquant, quality 80 at least) before optipng:
+    each language carries its own copy of every picture with words, and this keeps one
+    language's set near a third of the size, with no change the eye sees in these drawings.
+    A picture pngquant cannot keep at that quality stays as it was."""
+    for name in files:
+        try:
+            r = subprocess.run(["pngquant", "--quality", "80-98", "--speed", "1", "--strip",
+                                "--force", "--output", name, name], capture_output=True)
+        except OSError as e:
+            if not _PNGQUANT_WARNED:
+                _PNGQUANT_WARNED.append(1)
+                log("pngquant missing (%s; apt-get install pngquant): pictures stay larger" % e)
+            return
+        if r.returncode not in (0, 98, 99):
+            log("pngquant failed on %s (%d): kept as drawn" % (name, r.returncode))
+
+
+def compact_fits(text):
+    """One line to each "fit" record of indented JSON: {"box": [...], "ink": [...]}."""
+    text = re.sub(r'"(box|ink)": \[\s*([^\]]*?)\s*\]',
+                  lambda m: '"%s": [%s]' % (m.group(1), ", ".join(re.split(r",\s*", m.group(2)))),
+                  text)
+    return re.sub(r'\{\s*("box": \[[^\]]*\]),\s*("ink": \[[^\]]*\])\s*\}', r"{\1, \2}", text)
+
+
+def update_manifest(sections, manifest=None):
+    """Replace this generator's sections of assets/manifest.json (or of a language's
+    manifest), leaving the others' sections alone; other generators write the same file,
+    hence the lock beside it."""
+    man = manifest or os.path.join(ASSETS, "manifest.json")
+    os.makedirs(os.path.dirname(man), exist_ok=True)
+    lock = os.path.join(os.path.dirname(man), ".manifest.lock")
     with open(lock, "a+") as lf:
         fcntl.flock(lf, fcntl.LOCK_EX)
         try:
@@ -302,11 +478,13 @@ def update_manifest(sections):
                         data = json.load(f)
                 except (OSError, ValueError) as e:
                     # Never drop the other generators' sections silently.
-                    raise SystemExit("art_ui: manifest.json unreadable (%s); fix it first" % e)
+                    raise SystemExit("art_ui: %s unreadable (%s); fix it first" % (man, e))
+            if not isinstance(data, dict):
+                raise SystemExit("art_ui: %s is not a JSON object; fix it first" % man)
             data.update(sections)
             tmp = man + ".tmp.art_ui"
             with open(tmp, "w", encoding="utf-8") as f:
-                json.dump(data, f, indent=2)
+                f.write(compact_fits(json.dumps(data, indent=2, ensure_ascii=manifest is None)))
                 f.write("\n")
             os.replace(tmp, man)
         finally:
@@ -315,16 +493,38 @@ def update_manifest(sections):
 
 # ---------------------------------------------------------------- fitted words
 
-def lines_path(ctx, lines, size, leading=1.0, face=FACE, ox=0.0, oy=0.0):
+FITS = []                     # every text the current picture drew: its box and its ink
+
+
+def record_fit(box, ink):
+    """Note a text drawn: the box it was given and the box its ink (rim and shadow included)
+    covers, both (x, y, w, h) in 1x pixels; the manifest keeps them as "fit"."""
+    x, y, w, h = box
+    x0, y0, x1, y1 = ink
+    FITS.append({"box": [round(x, 2), round(y, 2), round(w, 2), round(h, 2)],
+                 "ink": [round(x0, 2), round(y0, 2), round(x1 - x0, 2), round(y1 - y0, 2)]})
+
+
+def path_ink(ctx, path, grow=0.0, below=0.0):
+    """Extents of path(ctx) grown by `grow` all round and `below` more at the bottom."""
+    ctx.save()
+    ctx.new_path()
+    path(ctx)
+    x0, y0, x1, y1 = ctx.path_extents()
+    ctx.new_path()
+    ctx.restore()
+    return x0 - grow, y0 - grow, x1 + grow, y1 + grow + below
+
+
+def lines_path(ctx, lines, size, leading=1.0, face=None, ox=0.0, oy=0.0):
     """Path of centred lines, first baseline at oy, centred on ox."""
     set_face(ctx, size, face)
-    fe = ctx.font_extents()
-    line_h = fe[0] * 1.08 * leading
+    line_h = line_step(ctx, size, face) * leading
     for i, t in enumerate(lines):
         text_path_centered(ctx, t, ox, oy + i * line_h, size, face)
 
 
-def ink_box(ctx, lines, size, leading=1.0, face=FACE):
+def ink_box(ctx, lines, size, leading=1.0, face=None):
     ctx.save()
     ctx.new_path()
     lines_path(ctx, lines, size, leading, face)
@@ -341,10 +541,22 @@ def sticker_metrics(size):
     return border_w, margin, shadow
 
 
-def fit_words(ctx, lines, x, y, w, h, max_size, leading=1.0, face=FACE, what="",
-              minimum=MIN_TEXT, sticker=True):
-    """Largest size <= max_size at which the lines (with their sticker border) fit the box;
-    returns (size, dx, dy) where dx, dy move the path of lines_path into the box centre."""
+def even_split(ctx, words_, n, size, face=None):
+    """The words in n lines, broken where the widest line is narrowest."""
+    import itertools
+    set_face(ctx, size, face)
+    width = lambda ws: ctx.text_extents(" ".join(ws))[2]  # noqa: E731
+    best = None
+    for cuts in itertools.combinations(range(1, len(words_)), n - 1):
+        bounds = (0,) + cuts + (len(words_),)
+        lines = [" ".join(words_[a:b]) for a, b in zip(bounds, bounds[1:])]
+        widest = max(width(ln.split()) for ln in lines)
+        if best is None or widest < best[0]:
+            best = (widest, lines)
+    return best[1]
+
+
+def _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker):
     size = max_size
     while size >= minimum:
         border_w, margin, shadow = sticker_metrics(size) if sticker else (0, 0.5, 0)
@@ -354,8 +566,56 @@ def fit_words(ctx, lines, x, y, w, h, max_size, leading=1.0, face=FACE, what="",
             dy = y + (h - shadow) / 2 - (y0 + y1) / 2
             return size, dx, dy
         size -= 0.5
-    raise SystemExit("art_ui: words %r do not fit %gx%g at %d px (%s)"
-                     % (lines, w, h, minimum, what))
+    return None
+
+
+def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
+              minimum=MIN_TEXT, sticker=True, rewrap=True):
+    """Largest size <= max_size at which the lines (with their sticker border) fit the box;
+    when they fit at no readable size, the same words broken into more lines. Returns
+    (lines, size, dx, dy) where dx, dy move the path of lines_path into the box centre."""
+    k = size_ratio(face)
+    if k != 1.0:
+        max_size, minimum = max_size * k, minimum * k
+    got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker)
+    if got:
+        return (lines,) + got
+    words_ = " ".join(lines).split()
+    best = None
+    for n in range(1, len(words_) + 1) if rewrap else ():
+        wrapped = even_split(ctx, words_, n, minimum, face)
+        got = _largest_size(ctx, wrapped, x, y, w, h, max_size, leading, face, minimum, sticker)
+        if got and (best is None or got[0] > best[1]):
+            best = (wrapped,) + got
+        x0, y0, x1, y1 = ink_box(ctx, wrapped, minimum, leading, face)
+        if y1 - y0 > h:
+            break      # more lines only grow taller
+    # A line to each sentence reads best, when that costs little size.
+    sentences = re.split(r"(?<=[.!?\u2026])\s+", " ".join(words_))
+    if rewrap and best and 1 < len(sentences) <= len(best[0]):
+        got = _largest_size(ctx, sentences, x, y, w, h, max_size, leading, face, minimum,
+                            sticker)
+        if got and got[0] >= 0.85 * best[1]:
+            best = (sentences,) + got
+    if best:
+        return best
+    raise DoesNotFit("words %r do not fit %gx%g at %d px%s (%s)"
+                     % (" ".join(lines), w, h, minimum,
+                        ", on any number of lines" if rewrap else "", what))
+
+
+def paragraph_words(ctx, parts, wrap_size, wrap_w, x, y, w, h, max_size, colour, **kw):
+    """flat_words for sentences: each part starts a line of its own and is wrapped evenly
+    at wrap_size to wrap_w; when that leaves too many lines for the box, the wrap is done
+    again at smaller sizes (more words to a line) before any other break is tried."""
+    size = wrap_size
+    while size >= MIN_TEXT:
+        lines = [ln for p in parts for ln in balanced_wrap(ctx, p, size, wrap_w)]
+        try:
+            return flat_words(ctx, lines, x, y, w, h, max_size, colour, rewrap=False, **kw)
+        except DoesNotFit:
+            size -= 4
+    return flat_words(ctx, [" ".join(parts)], x, y, w, h, max_size, colour, **kw)
 
 
 def dilate(ctx, path, radius, colour, alpha=1.0):
@@ -382,15 +642,16 @@ def dilate(ctx, path, radius, colour, alpha=1.0):
 
 
 def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 255, 255),
-                 leading=1.0, gradient=None, face=FACE, what="", shadow=True):
+                 leading=1.0, gradient=None, face=None, what="", shadow=True):
     """Sticker words (fill, white border, darker rim, soft shadow) fitted into a box."""
-    size, dx, dy = fit_words(ctx, lines, x, y, w, h, max_size, leading, face, what)
+    lines, size, dx, dy = fit_block(ctx, lines, x, y, w, h, max_size, leading, face, what)
     border_w, margin, sh = sticker_metrics(size)
     rim = rim or style.darker(fill, 0.55)
 
     def path(c):
         lines_path(c, lines, size, leading, face, dx, dy)
 
+    record_fit((x, y, w, h), path_ink(ctx, path, border_w + OUT, sh if shadow else 0.0))
     if shadow:
         ctx.save()
         ctx.translate(0, sh)
@@ -412,13 +673,16 @@ def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 
     return size
 
 
-def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=FACE, what="",
-               outline=None, outline_w=OUT):
-    """Words without the white border (on a calm plate), optionally with a thin outline."""
-    size, dx, dy = fit_words(ctx, lines, x, y, w, h, max_size, leading, face, what,
-                             sticker=False)
+def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=None, what="",
+               outline=None, outline_w=OUT, room=None, rewrap=True):
+    """Words without the white border (on a calm plate), optionally with a thin outline.
+    `room`: the box the words may cover when it is larger than the one they are fitted in
+    (a label whose outline may reach over the rim of the thing it is written on)."""
+    lines, size, dx, dy = fit_block(ctx, lines, x, y, w, h, max_size, leading, face, what,
+                                    sticker=False, rewrap=rewrap)
     def path(c):
         lines_path(c, lines, size, leading, face, dx, dy)
+    record_fit(room or (x, y, w, h), path_ink(ctx, path, outline_w if outline else 0.0))
     if outline:
         dilate(ctx, path, outline_w, outline)
     ctx.new_path()
@@ -428,22 +692,13 @@ def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=FACE,
     return size
 
 
-def balanced_wrap(ctx, text, size, max_w, face=FACE):
+def balanced_wrap(ctx, text, size, max_w, face=None):
     """Fewest lines that fit max_w, with the break points chosen so the lines are as even
     as possible (no single word left alone on a last line)."""
-    import itertools
-    set_face(ctx, size, face)
     words_ = text.split()
-    width = lambda ws: ctx.text_extents(" ".join(ws))[2]  # noqa: E731
-    n = len(words_)
-    for k in range(1, n + 1):
-        best = None
-        for cuts in itertools.combinations(range(1, n), k - 1):
-            bounds = (0,) + cuts + (n,)
-            lines = [words_[a:b] for a, b in zip(bounds, bounds[1:])]
-            widest = max(width(ln) for ln in lines)
-            if widest <= max_w and (best is None or widest < best[0]):
-                best = (widest, [" ".join(ln) for ln in lines])
-        if best:
-            return best[1]
+    for k in range(1, len(words_) + 1):
+        lines = even_split(ctx, words_, k, size, face)
+        set_face(ctx, size, face)
+        if max(ctx.text_extents(ln)[2] for ln in lines) <= max_w:
+            return lines
     return [text]

@@ -3,6 +3,8 @@
 tools/assets/contact_sheet.png, to judge the whole game's look at a glance.
 
     /usr/bin/python3 tools/assets/art_ui/contact_sheet.py
+    /usr/bin/python3 tools/assets/art_ui/contact_sheet.py --lang fr /tmp/fr.png   # one language
+                                                   # beside English (a look, not kept)
 """
 import json
 import os
@@ -77,5 +79,40 @@ def main():
     return 1 if missing else 0
 
 
+def language_sheet(code, out):
+    """The pictures of one language beside their English originals, two to a row, to judge
+    a translation's pictures at a glance (written to `out`, not kept in the project)."""
+    with open(os.path.join(ASSETS, "lang", code, "manifest.json"), encoding="utf-8") as f:
+        items = sorted(json.load(f).get("images_ui", {}))
+    pair_w, cell_h = 2 * 400, 230
+    sheet = Image.new("RGB", (2 * pair_w, ((len(items) + 1) // 2) * cell_h), (250, 250, 250))
+    draw = ImageDraw.Draw(sheet)
+    try:
+        font = ImageFont.truetype(LABEL_FONT, 12)
+    except OSError:
+        font = ImageFont.load_default()
+    for i, key in enumerate(items):
+        r, c = divmod(i, 2)
+        x, y = c * pair_w, r * cell_h
+        english = key.split("/", 2)[2]
+        for j, path in enumerate((english, key)):
+            cx = x + j * 400
+            sheet.paste(checker(390, cell_h - 24), (cx + 5, y + 4))
+            try:
+                with Image.open(os.path.join(ASSETS, path)) as im:
+                    im = im.convert("RGBA")
+                    im.thumbnail((386, cell_h - 28), Image.LANCZOS)
+                    sheet.paste(im, (cx + 5 + (390 - im.width) // 2,
+                                     y + 4 + (cell_h - 24 - im.height) // 2), im)
+            except (OSError, ValueError):
+                draw.text((cx + 20, y + cell_h // 2), "MISSING", fill=(200, 0, 0), font=font)
+        draw.text((x + 6, y + cell_h - 18), english, fill=(20, 20, 20), font=font)
+    sheet.save(out, optimize=True)
+    print("contact sheet: %d %s pictures -> %s" % (len(items), code, out))
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--lang":
+        language_sheet(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     sys.exit(main())

@@ -100,13 +100,22 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     ctx.fill()
 
     # label (and its icon) centred on the face
-    icon_w = body_h * 0.62 if icon else 0
-    gap = body_h * 0.16 if icon else 0
     max_size = max(C.MIN_TEXT, min(38, body_h * 0.62))
-    avail_w = w - 2 * r * 0.55 - icon_w - gap
-    size, dx, dy = C.fit_words(ctx, [text], 0, top, avail_w, body_h, max_size,
-                               sticker=False, what=text)
-    x0, y0, x1, y1 = C.ink_box(ctx, [text], size)
+    while True:
+        icon_w = body_h * 0.62 if icon else 0
+        gap = body_h * 0.16 if icon else 0
+        avail_w = w - 2 * r * 0.55 - icon_w - gap - 2 * OUTW    # the label's rim stays inside
+        try:
+            # the label's rim and its shadow below stay on the face too
+            lines, size, dx, dy = C.fit_block(ctx, [text], 0, top, avail_w,
+                                              body_h - 2 * OUTW - 2, max_size,
+                                              sticker=False, what=text)
+            break
+        except C.DoesNotFit:
+            if not icon:
+                raise
+            icon = None     # a long word takes the arrow's room: the word says it alone
+    x0, y0, x1, y1 = C.ink_box(ctx, lines, size)
     text_w = x1 - x0
     group_w = text_w + gap + icon_w
     left = w / 2 - group_w / 2
@@ -119,7 +128,8 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     tx = text_left - x0
     ty = top + body_h / 2 - (y0 + y1) / 2 - 1
     def label_path(c, dyy=0.0):
-        C.lines_path(c, [text], size, ox=tx, oy=ty + dyy)
+        C.lines_path(c, lines, size, ox=tx, oy=ty + dyy)
+    C.record_fit((r * 0.55, top, w - 2 * r * 0.55, body_h), C.path_ink(ctx, label_path, OUTW, 2.0))
     C.dilate(ctx, lambda c: label_path(c, 2.0), OUTW, style.darker(col, 0.45), 0.25)
     C.dilate(ctx, label_path, OUTW, rim)
     ctx.new_path()
@@ -163,15 +173,23 @@ def quiet_button(ctx, w, h, text, colour, pressed=False):
     """A secondary choice: a pale, flat pill, smaller than its touch box and without gloss, so
     the main button beside it is the one the eye goes to first."""
     bw, bh = w * 0.62, h * 0.74
-    x0, y0 = (w - bw) / 2, (h - bh) / 2 + (PRESS if pressed else 0)
+    while True:
+        x0, y0 = (w - bw) / 2, (h - bh) / 2 + (PRESS if pressed else 0)
+        try:
+            lines, size, dx, dy = C.fit_block(ctx, [text], x0 + bh * 0.3, y0, bw - bh * 0.6, bh,
+                                              28, sticker=False, what=text)
+            break
+        except C.DoesNotFit:
+            if bw >= w - 6:
+                raise
+            bw = min(w - 6, bw + 12)    # longer words: a longer pill, still inside the picture
     face = (246, 236, 222) if not pressed else (230, 216, 198)
     rim = style.darker(colour, 0.75)
     C.paint(ctx, lambda c: C.rounded_rect(c, x0, y0, bw, bh, bh / 2), face, outline=rim,
             width=2.0, shade=False, light=False)
-    size, dx, dy = C.fit_words(ctx, [text], x0 + bh * 0.3, y0, bw - bh * 0.6, bh, 28,
-                               sticker=False, what=text)
     ctx.new_path()
-    C.lines_path(ctx, [text], size, ox=dx, oy=dy)
+    C.lines_path(ctx, lines, size, ox=dx, oy=dy)
+    C.record_fit((x0 + bh * 0.3, y0, bw - bh * 0.6, bh), ctx.path_extents())
     C.rgb(ctx, style.darker(colour, 0.62))
     ctx.fill()
 
@@ -234,7 +252,7 @@ def catalog():
     out = []
     for base, w, h, key, colour, icon in BUTTONS:
         for suffix, pressed in (("", False), ("Over", True)):
-            out.append(dict(path=base + suffix + ".png", w=w, h=h, draw=_button,
+            out.append(dict(path=base + suffix + ".png", w=w, h=h, draw=_button, words=True,
                             kw=dict(key=key, colour=colour, icon=icon, pressed=pressed)))
     for suffix, pressed in (("", False), ("Over", True)):
         out.append(dict(path="images/uiButtons/btnHamburger%s.png" % suffix, w=61, h=60,
@@ -243,5 +261,5 @@ def catalog():
                         draw=close_button, kw=dict(pressed=pressed)))
         # Starting over clears every score: the quieter of the reset prompt's two choices.
         out.append(dict(path="images/sceneReset/startNewGame%s.png" % suffix, w=383, h=73,
-                        draw=_quiet_start, kw=dict(pressed=pressed)))
+                        draw=_quiet_start, words=True, kw=dict(pressed=pressed)))
     return out

@@ -67,7 +67,8 @@ def fruit(ctx, level, cx, bottom, height, patch=False, number=None):
         ny = bottom - fh * k + (fh / 2 + 10 + FRUIT_TEXT_SHIFT[level]) * k
         size = 50 * k
         C.set_face(ctx, size)
-        C.plain_text(ctx, [str(number)], nx, ny, size, FRUIT_TEXT[level])
+        C.plain_text(ctx, [str(number)], nx, ny, size, FRUIT_TEXT[level],
+                     box=(cx - fw * k / 2, bottom - fh * k, fw * k, fh * k))
 
 
 def crossed(ctx, cx, cy, s):
@@ -107,8 +108,11 @@ def crate_of_ten(ctx, level, cx, bottom, height):
         ctx.set_line_width(1.2)
         C.rgb(ctx, rim, 0.6)
         ctx.stroke()
+    # the crate as drawn, its outline included, is the room its label may cover
     C.flat_words(ctx, ["10"], cx - cw / 2 + 4, top + 1, cw - 8, bottom - top - 3, 34,
-                 (255, 255, 255), outline=rim, outline_w=1.8, what="crate")
+                 (255, 255, 255), outline=rim, outline_w=1.8, what="crate",
+                 room=(cx - cw / 2 - C.OUT / 2, top - C.OUT / 2, cw + C.OUT,
+                       bottom - top - 1 + C.OUT))
 
 
 def sum_row(ctx, level, tokens, x, y, w, h, what, tens=False):
@@ -294,10 +298,9 @@ def instructions(ctx, w, h, level):
                        C.label("levelTitle").format(n=level), colour=colour,
                        what="instructions title")
     # the task: the voice-over's words, split after the first sentence when it has two
-    parts = re.split(r"(?<=!)\s+", task, maxsplit=1)
-    lines = [ln for p in parts for ln in C.balanced_wrap(ctx, p, 44, w - 100)]
-    C.flat_words(ctx, lines, 44, 104, w - 88, 112, 46, INK, leading=1.05,
-                 what="level %d task" % level)
+    parts = re.split(r"(?<=[!?.])\s+", task, maxsplit=1)
+    C.paragraph_words(ctx, parts, 44, w - 100, 44, 104, w - 88, 112, 46, INK, leading=1.05,
+                      what="level %d task" % level)
     # worked example on a white plate
     two_rows = "  " in example.strip()
     view_h = 225 if two_rows else 250
@@ -335,5 +338,5 @@ def instructions(ctx, w, h, level):
 
 def catalog():
     return [dict(path="images/levels/level%d/instructions.png" % n, w=w, h=h,
-                 draw=instructions, kw=dict(level=n), optimise=True)
+                 draw=instructions, kw=dict(level=n), optimise=True, words=True)
             for n, (w, h) in SIZES.items()]

@@ -163,8 +163,8 @@ def parental_panel(ctx, w, h):
            what="parental title")
     # a grown-up's hand holding a small one, as a friendly lock
     text = C.voice_text("parental_gate")
-    set_lines = C.balanced_wrap(ctx, text, 50, w - 270)
-    C.flat_words(ctx, set_lines, 130, 130, w - 260, 220, 54, INK, what="parental words")
+    C.paragraph_words(ctx, [text], 50, w - 270, 130, 130, w - 260, 220, 54, INK,
+                      what="parental words")
     padlock(ctx, 80, 222, 62)
     key(ctx, w - 80, 250, 70)
     # chalkboard for the sum the game writes in white at y 400
@@ -193,9 +193,8 @@ def reset_panel(ctx, w, h):
     ribbon(ctx, 140, w - 140, 24, 70, C.label("resetTitle"), colour=(246, 146, 30),
            what="reset title")
     text = C.voice_text("start_will_reset_scores")
-    lines = C.balanced_wrap(ctx, text, 44, w - 140)
-    C.flat_words(ctx, lines, 50, 116, w - 100, 224, 46, INK, leading=1.05,
-                 what="reset words")
+    C.paragraph_words(ctx, [text], 44, w - 140, 50, 116, w - 100, 224, 46, INK, leading=1.05,
+                      what="reset words")
     for x, y, r in ((110, 600, 18), (w / 2, 606, 22), (w - 110, 600, 18)):
         star(ctx, x, y, r)
 
@@ -251,9 +250,8 @@ def confirm_panel(ctx, w, h):
     card(ctx, w, h, frame=(246, 146, 30))
     ribbon(ctx, 120, w - 120, 22, 66, C.label("confirmTitle"), colour=(232, 80, 60),
            what="confirm title")
-    lines = C.balanced_wrap(ctx, C.label("confirmWords"), 40, w - 120)
-    C.flat_words(ctx, lines, 50, 110, w - 100, 150, 40, INK, leading=1.05,
-                 what="confirm words")
+    C.paragraph_words(ctx, [C.label("confirmWords")], 40, w - 120, 50, 110, w - 100, 150, 40,
+                      INK, leading=1.05, what="confirm words")
 
 
 def relaxed_sign(ctx, w, h):
@@ -276,17 +274,17 @@ def relaxed_sign(ctx, w, h):
 
 def catalog():
     return [
-        dict(path="images/scenePlayers/image.png", w=684, h=470, draw=players_panel,
+        dict(words=True, path="images/scenePlayers/image.png", w=684, h=470, draw=players_panel,
              optimise=True),
-        dict(path="images/sceneGrownups/image.png", w=744, h=1000, draw=corner_panel,
+        dict(words=True, path="images/sceneGrownups/image.png", w=744, h=1000, draw=corner_panel,
              optimise=True),
-        dict(path="images/sceneGrownups/confirm.png", w=600, h=400, draw=confirm_panel,
+        dict(words=True, path="images/sceneGrownups/confirm.png", w=600, h=400, draw=confirm_panel,
              optimise=True),
-        dict(path="images/uiButtons/relaxedSign.png", w=170, h=54, draw=relaxed_sign),
-        dict(path="images/sceneScore/image.png", w=577, h=666, draw=scores_panel, optimise=True),
-        dict(path="images/sceneParental/image.png", w=684, h=697, draw=parental_panel,
+        dict(words=True, path="images/uiButtons/relaxedSign.png", w=170, h=54, draw=relaxed_sign),
+        dict(words=True, path="images/sceneScore/image.png", w=577, h=666, draw=scores_panel, optimise=True),
+        dict(words=True, path="images/sceneParental/image.png", w=684, h=697, draw=parental_panel,
              optimise=True),
-        dict(path="images/sceneReset/image.png", w=684, h=661, draw=reset_panel, optimise=True),
-        dict(path="images/sceneRating/image.png", w=684, h=668, draw=rating_panel,
+        dict(words=True, path="images/sceneReset/image.png", w=684, h=661, draw=reset_panel, optimise=True),
+        dict(words=True, path="images/sceneRating/image.png", w=684, h=668, draw=rating_panel,
              optimise=True),
     ]

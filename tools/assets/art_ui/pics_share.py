@@ -50,7 +50,8 @@ def scene(ctx, w, h):
         C.rgb(ctx, (246, 146, 30))
         ctx.fill()
     # the title
-    placed = pics_title.title_word(ctx, w / 2 - 10, 215, 150, C.label("title"))
+    placed = pics_title.title_word(ctx, w / 2 - 10, 215, 150, C.label("title"),
+                                   box=(0, 0, w, h))
     ch, lx, ly, rot, xb, lw = placed[-1]
     pics_title.cherry_pair(ctx, lx + xb + lw + 22, 70, 1.4)
     # a question cloud and three fruits, the way the game asks
@@ -63,18 +64,22 @@ def scene(ctx, w, h):
                    what="share line")
 
 
-def write(entry):
+def write(entry, rel=PATH):
+    """Write the picture to rel (under assets/); returns its "fit" records."""
     from PIL import Image
+    del C.FITS[:]
     surf = C.render(scene, W, H, 1)
+    fits = list(C.FITS)
     buf = surf.get_data()
     img = Image.frombuffer("RGBA", (W, H), bytes(buf), "raw", "BGRA", 0, 1).convert("RGB")
-    out = os.path.join(C.ASSETS, PATH)
+    out = os.path.join(C.ASSETS, rel)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     data = io.BytesIO()
     img.save(data, "JPEG", quality=88, optimize=True)
     with open(out, "wb") as f:
         f.write(data.getvalue())
+    return fits
 
 
 def catalog():
-    return [dict(path=PATH, w=W, h=H, writer=write, single=True, draw=scene)]
+    return [dict(path=PATH, w=W, h=H, writer=write, single=True, draw=scene, words=True)]

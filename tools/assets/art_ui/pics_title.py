@@ -12,8 +12,9 @@ TITLE_RIM = (92, 46, 20)
 
 
 def title_letters(ctx, text, size):
-    """Advance of every letter at size, for laying letters out one by one."""
-    C.set_face(ctx, size)
+    """Advance of every letter at size, for laying letters out one by one. The brand keeps
+    its own face in every language."""
+    C.set_face(ctx, size, C.BRAND_FACE)
     out = []
     for ch in text:
         xb, yb, w, h, xa, ya = ctx.text_extents(ch)
@@ -21,8 +22,10 @@ def title_letters(ctx, text, size):
     return out
 
 
-def title_word(ctx, cx, baseline, size, text, colours=TITLE_COLOURS, tilt=5.0, bob=0.06):
-    """The word with letters that tilt and bob a little, one sticker border round all."""
+def title_word(ctx, cx, baseline, size, text, colours=TITLE_COLOURS, tilt=5.0, bob=0.06,
+               box=None):
+    """The word with letters that tilt and bob a little, one sticker border round all;
+    `box` (x, y, w, h), the room it stands in, goes into the picture's "fit" records."""
     letters = title_letters(ctx, text, size)
     squeeze = -size * 0.02      # letters a touch closer: the shared border joins them
     total = sum(a for _, a, _, _ in letters) + squeeze * (len(letters) - 1)
@@ -40,7 +43,7 @@ def title_word(ctx, cx, baseline, size, text, colours=TITLE_COLOURS, tilt=5.0, b
         c.translate(lx + xb + w / 2, ly - size * 0.35)
         c.rotate(rot)
         c.move_to(-w / 2 - xb, size * 0.35)
-        C.set_face(c, size)
+        C.set_face(c, size, C.BRAND_FACE)
         c.text_path(ch)
         c.restore()
 
@@ -49,6 +52,8 @@ def title_word(ctx, cx, baseline, size, text, colours=TITLE_COLOURS, tilt=5.0, b
     def word_path(c):
         for p in placed:
             letter_path(c, p)
+    if box:
+        C.record_fit(box, C.path_ink(ctx, word_path, border + C.OUT * 1.6, size * 0.05))
     for dy, radius, col, alpha in ((size * 0.05, border + C.OUT * 1.6, (60, 30, 10), 0.3),
                                    (0, border + C.OUT * 1.6, TITLE_RIM, 1.0),
                                    (0, border, (255, 255, 255), 1.0)):
@@ -108,7 +113,7 @@ def header(ctx, w, h):
         if total + size * 0.5 <= w - 20 or size <= 60:
             break
         size -= 2
-    placed = title_word(ctx, w / 2 - 8, h * 0.70, size, text)
+    placed = title_word(ctx, w / 2 - 8, h * 0.70, size, text, box=(0, 0, w, h))
     # the dot of the "i"s becomes a cherry pair; one at the end to finish the word
     ch, lx, ly, rot, xb, lw = placed[-1]
     cherry_pair(ctx, lx + xb + lw + 18, 18, 1.15)

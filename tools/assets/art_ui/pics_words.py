@@ -50,19 +50,21 @@ def catalog():
          ("textNumberAfter", 606, 45, "level1_whatnumberafter")]
     for name, w, h, key in q:
         out.append(dict(path="images/levels/level1/%s.png" % name, w=w, h=h,
-                        draw=question_line, kw=dict(key=key, level=1)))
+                        draw=question_line, words=True, kw=dict(key=key, level=1)))
     # Every fill-in screen asks the same thing; the sentence differs per level.
     for level, h in ((1, 56), (3, 56), (5, 55), (7, 56), (8, 52)):
         out.append(dict(path="images/levels/level%d/textFillIn.png" % level, w=596, h=h,
-                        draw=question_line, kw=dict(key="level1_fillin", level=level)))
+                        draw=question_line, words=True,
+                        kw=dict(key="level1_fillin", level=level)))
     for name, w, h, key in (("textPerfectScore", 511, 61, "perfect_score"),
                             ("textGoodWork", 421, 65, "good_work"),
                             ("textNeedsWork", 460, 65, "needs_work")):
         out.append(dict(path="images/levels/common/%s.png" % name, w=w, h=h,
-                        draw=result_title, kw=dict(key=key)))
+                        draw=result_title, words=True, kw=dict(key=key)))
     # The name prompt of the high-score panel, above the new row.
     out.append(dict(path="images/sceneScore/textTypeYourName.png", w=400, h=56,
-                    draw=name_prompt, kw=dict(key="type_your_name")))
+                    draw=name_prompt, words=True, kw=dict(key="type_your_name")))
     out.append(dict(path="images/levels/common/textImprovedScore.png", w=768, h=216,
-                    draw=improved_title, kw=dict(key="score_improved_way_to_go")))
+                    draw=improved_title, words=True,
+                    kw=dict(key="score_improved_way_to_go")))
     return out

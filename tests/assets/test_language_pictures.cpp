@@ -1,0 +1,188 @@
+// The pictures with words exist in every language at the English sizes (the game lays
+// pictures out by those sizes), and every text drawn in a picture, English or not, stays
+// inside the box it was given and inside the picture. The picture generator records each
+// text it draws as {"box": [x, y, w, h], "ink": [x, y, w, h]} in the picture's manifest
+// record ("fit"); English records that carry words are marked "words": true.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kAssets = TALLYFRUIT_SOURCE_ASSETS;
+
+json loadJson(const fs::path& p) {
+  std::ifstream in(p);
+  if (!in) return json();
+  return json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+std::vector<std::string> languageCodes() {
+  std::vector<std::string> out;
+  json doc = loadJson(kAssets / "lang" / "languages.json");
+  if (doc.is_object() && doc["languages"].is_array())
+    for (const auto& l : doc["languages"])
+      if (l.is_object() && l.value("code", "") != "en" && !l.value("code", "").empty())
+        out.push_back(l.value("code", ""));
+  return out;
+}
+
+bool rectOf(const json& j, double r[4]) {
+  if (!j.is_array() || j.size() != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (!j[i].is_number()) return false;
+    r[i] = j[i].get<double>();
+  }
+  return true;
+}
+
+// Records keep two decimals.
+bool inside(const double in[4], const double out[4]) {
+  constexpr double kSlack = 0.011;
+  return in[0] >= out[0] - kSlack && in[1] >= out[1] - kSlack && in[0] + in[2] <= out[0] + out[2] + kSlack &&
+         in[1] + in[3] <= out[1] + out[3] + kSlack;
+}
+
+// A text whose ink leaves its box or the picture; a picture with words that records none.
+void fitFaults(const std::string& key, const json& rec, bool words, std::vector<std::string>& faults) {
+  const double picture[4] = {0, 0, rec.value("width", 0.0), rec.value("height", 0.0)};
+  if (!rec.contains("fit") || !rec["fit"].is_array()) {
+    faults.push_back(key + ": no \"fit\" records");
+    return;
+  }
+  if (words && rec["fit"].empty()) faults.push_back(key + ": carries words but records no text");
+  for (const auto& f : rec["fit"]) {
+    double box[4], ink[4];
+    if (!f.is_object() || !rectOf(f.value("box", json()), box) || !rectOf(f.value("ink", json()), ink)) {
+      faults.push_back(key + ": malformed fit record " + f.dump());
+      continue;
+    }
+    if (!inside(ink, box)) faults.push_back(key + ": ink " + f["ink"].dump() + " leaves its box " + f["box"].dump());
+    if (!inside(ink, picture)) faults.push_back(key + ": ink " + f["ink"].dump() + " leaves the picture");
+  }
+}
+
+// What a language's "images_ui" section gets wrong against the English one.
+std::vector<std::string> languageFaults(const json& english, const json& language, const std::string& code) {
+  std::vector<std::string> faults;
+  for (const auto& [key, rec] : english.items()) {
+    if (!rec.is_object() || !rec.value("words", false)) continue;
+    const std::string own = "lang/" + code + "/" + key;
+    if (!language.is_object() || !language.contains(own)) {
+      faults.push_back(own + ": missing (the English picture has words)");
+      continue;
+    }
+    const json& lr = language[own];
+    if (lr.value("width", -1) != rec.value("width", 0) || lr.value("height", -1) != rec.value("height", 0)) {
+      faults.push_back(own + ": " + std::to_string(lr.value("width", -1)) + "x" + std::to_string(lr.value("height", -1)) +
+                       ", English " + std::to_string(rec.value("width", 0)) + "x" +
+                       std::to_string(rec.value("height", 0)));
+      continue;
+    }
+    fitFaults(own, lr, true, faults);
+  }
+  return faults;
+}
+
+fs::path doubleOf(const std::string& key) {
+  fs::path p = kAssets / key;
+  return p.parent_path() / (p.stem().string() + "@2x" + p.extension().string());
+}
+
+std::string decodesAt(const fs::path& p, int w, int h) {
+  SDL_Surface* s = IMG_Load(p.string().c_str());
+  if (!s) return p.string() + " does not decode";
+  std::string err;
+  if (s->w != w || s->h != h)
+    err = p.string() + " is " + std::to_string(s->w) + "x" + std::to_string(s->h) + ", listed " +
+          std::to_string(w) + "x" + std::to_string(h);
+  SDL_FreeSurface(s);
+  return err;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += "\n  " + x;
+  return s;
+}
+
+}  // namespace
+
+TEST(PictureWords, EveryEnglishTextStaysInsideItsBox) {
+  json ui = loadJson(kAssets / "manifest.json").value("images_ui", json());
+  ASSERT_TRUE(ui.is_object()) << "assets/manifest.json has no images_ui section";
+  std::vector<std::string> faults;
+  size_t words = 0;
+  for (const auto& [key, rec] : ui.items()) {
+    words += rec.value("words", false) ? 1 : 0;
+    fitFaults(key, rec, rec.value("words", false), faults);
+  }
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+  // Buttons, titles, panels, instructions: far more than a handful carry words.
+  EXPECT_GT(words, 50u) << "the pictures with words are not marked";
+}
+
+class LanguagePictures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LanguagePictures, HasEveryPictureWithWordsAtTheEnglishSizeWithItsTextInside) {
+  const std::string code = GetParam();
+  json english = loadJson(kAssets / "manifest.json").value("images_ui", json());
+  json own = loadJson(kAssets / "lang" / code / "manifest.json");
+  ASSERT_TRUE(own.is_object()) << "assets/lang/" << code << "/manifest.json missing or not a JSON object";
+  json ui = own.value("images_ui", json());
+  std::vector<std::string> faults = languageFaults(english, ui, code);
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  for (const auto& [key, rec] : ui.items()) {
+    int w = rec.value("width", 0), h = rec.value("height", 0);
+    std::string err = decodesAt(kAssets / key, w, h);
+    if (err.empty() && !rec.value("single", false)) err = decodesAt(doubleOf(key), 2 * w, 2 * h);
+    if (!err.empty()) faults.push_back(err);
+  }
+  IMG_Quit();
+  EXPECT_TRUE(faults.empty()) << code << ":" << joined(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, ::testing::ValuesIn(languageCodes()),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           for (char& c : n)
+                             if (c == '-') c = '_';
+                           return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LanguagePictures);
+
+TEST(PictureWords, TheChecksCatchOverflowingInkAMissingPictureAndAnotherSize) {
+  json english = json::parse(R"({
+    "images/a.png": {"width": 100, "height": 40, "words": true, "fit": [{"box": [0, 0, 100, 40], "ink": [10, 5, 80, 30]}]},
+    "images/b.png": {"width": 100, "height": 40, "words": true, "fit": [{"box": [0, 0, 100, 40], "ink": [10, 5, 80, 30]}]},
+    "images/c.png": {"width": 100, "height": 40, "words": true, "fit": [{"box": [0, 0, 100, 40], "ink": [10, 5, 80, 30]}]},
+    "images/d.png": {"width": 100, "height": 40, "words": true, "fit": [{"box": [0, 0, 100, 40], "ink": [10, 5, 80, 30]}]},
+    "images/icon.png": {"width": 20, "height": 20, "fit": []}
+  })");
+  json language = json::parse(R"({
+    "lang/xx/images/b.png": {"width": 100, "height": 41, "fit": [{"box": [0, 0, 100, 40], "ink": [10, 5, 80, 30]}]},
+    "lang/xx/images/c.png": {"width": 100, "height": 40, "fit": [{"box": [4, 4, 92, 32], "ink": [2, 5, 80, 30]}]},
+    "lang/xx/images/d.png": {"width": 100, "height": 40, "fit": [{"box": [-10, 0, 120, 40], "ink": [-5, 5, 80, 30]}]}
+  })");
+  std::vector<std::string> faults = languageFaults(english, language, "xx");
+  auto has = [&](const std::string& what) {
+    for (const auto& f : faults)
+      if (f.find(what) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("lang/xx/images/a.png: missing")) << joined(faults);
+  EXPECT_TRUE(has("lang/xx/images/b.png: 100x41, English 100x40")) << joined(faults);
+  EXPECT_TRUE(has("lang/xx/images/c.png: ink [2,5,80,30] leaves its box")) << joined(faults);
+  EXPECT_TRUE(has("lang/xx/images/d.png: ink [-5,5,80,30] leaves the picture")) << joined(faults);
+  EXPECT_EQ(faults.size(), 4u) << "a picture without words needs no copy; a whole text raises nothing" << joined(faults);
+}
