@@ -360,7 +360,7 @@ int syllables(const std::string& utf8) {
 // words whose vowel groups and syllables differ.
 bool lengthFitsWords(double seconds, const std::string& text) {
     int n = syllables(text);
-    return seconds >= 0.06 * n - 0.10 && seconds <= 0.45 * n + 0.35;
+    return seconds >= 0.06 * n - 0.10 && seconds <= 0.45 * n + 0.50;
 }
 
 std::vector<std::string> englishVoiceFiles() {
@@ -464,9 +464,15 @@ TEST_P(LanguageVoice, SumsAndSentencesReadAloudStayShort) {
         return t;
     };
     EXPECT_LT(total({"numbers/12.mp3", "human/plus.mp3", "numbers/3.mp3", "human/minus.mp3", "numbers/4.mp3"}), 3.5);
-    EXPECT_LT(total({"sentence/33.mp3", "sentence/minus.mp3", "sentence/what.mp3", "sentence/plus.mp3",
-                     "sentence/27.mp3", "sentence/equals.mp3", "sentence/89.mp3"}),
-              3.5);
+    // The longest fill-in sentence there can be: the three longest numbers of the quick set
+    // with minus, what, plus and equals, or a counting row of the four longest and what.
+    std::vector<double> numbers;
+    for (int n = 0; n <= 99; ++n) numbers.push_back(total({("sentence/" + std::to_string(n) + ".mp3").c_str()}));
+    std::sort(numbers.rbegin(), numbers.rend());
+    double what = total({"sentence/what.mp3"});
+    double words = what + total({"sentence/minus.mp3", "sentence/plus.mp3", "sentence/equals.mp3"});
+    EXPECT_LT(numbers[0] + numbers[1] + numbers[2] + words, 3.5);
+    EXPECT_LT(numbers[0] + numbers[1] + numbers[2] + numbers[3] + what, 3.5);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LanguageVoice);

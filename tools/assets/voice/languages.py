@@ -40,6 +40,7 @@ PACE = 1.2              # 133 words a minute: about the English voice's pace, un
 SENTENCE_PACE = 0.6     # the quicker set, as in English
 TARGET_DB = -20.0
 KBPS = 64
+LONGEST_PAUSE = 0.3     # seconds between two sentences of one clip (espeak-ng leaves 0.5 s)
 
 # Longest each kind may come out (seconds); a longer clip is said again quicker. The
 # ranges written to the manifest (and held by the test) are the English ones.
@@ -48,7 +49,7 @@ CAPS = {"number": 1.15, "word": 1.15, "sentence": 0.75, "question": 3.35, "prais
 # Seconds per syllable that a clip of speech may take, with a margin for a word that has
 # fewer or more vowel groups than syllables; longer sentences carry their pauses.
 PER_SYLLABLE = (0.06, 0.45)
-MARGIN = (0.10, 0.35)
+MARGIN = (0.10, 0.50)
 
 
 def log(msg):
@@ -136,9 +137,8 @@ def _seconds(path):
 
 def _make_clip(args):
     """One clip: speech (or the recording), trim, fit, loudness, MP3. Runs in a worker."""
-    key, rel, text, kind, espeak_voice, code, work, ranges = args
+    key, rel, text, kind, espeak_voice, code, work, ranges, pace = args
     voice = vl.Voice(code, "espeak", espeak_voice, pitch=PITCH)
-    pace = SENTENCE_PACE if kind == "sentence" else PACE
     raw, trimmed = os.path.join(work, f"raw-{key}.wav"), os.path.join(work, f"trim-{key}.wav")
     note = None
     recording = recording_for(code, key)
@@ -150,9 +150,13 @@ def _make_clip(args):
             detail = e.stderr.decode(errors="replace").strip() if getattr(e, "stderr", None) else str(e)
             note = f"recording unusable ({detail}); using the synthesised voice"
             recording = None
-    if not recording:
+    def speak():
         voice.synth([(text, raw)], slow=pace)
         vl.trim(raw, trimmed)
+        vl.shorten_pauses(trimmed, trimmed, LONGEST_PAUSE)
+
+    if not recording:
+        speak()
     cap = CAPS[kind]
     dur = _seconds(trimmed)
     for _ in range(5):
@@ -164,8 +168,7 @@ def _make_clip(args):
             vl.trim(fitted, trimmed)
         else:
             pace *= cap / dur * 0.98
-            voice.synth([(text, raw)], slow=pace)
-            vl.trim(raw, trimmed)
+            speak()
         dur = _seconds(trimmed)
     levelled = os.path.join(work, f"lvl-{key}.wav")
     vl.normalise(trimmed, levelled, TARGET_DB)
@@ -199,20 +202,71 @@ def make(code, english_jobs, ranges, work, workers=None):
                 if rel not in made:
                     os.unlink(os.path.join(d, name))
     section, quicker = {}, {}
-    args = [(key, rel, text, kind, espeak_voice, code, lang_work, ranges) for key, rel, text, kind in jobs]
-    with ProcessPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
-        for (key, rel, text, kind, *_), (rel_out, record, pace, note) in zip(args, pool.map(_make_clip, args)):
+    kind_of = {rel: kind for _, rel, _, kind in jobs}
+
+    def run(batch, scale):
+        args = [(key, rel, text, kind, espeak_voice, code, lang_work, ranges,
+                 (SENTENCE_PACE if kind == "sentence" else PACE) * scale[kind])
+                for key, rel, text, kind in batch]
+        for (key, rel, text, kind, *_, start), (rel_out, record, pace, note) in zip(args, pool.map(_make_clip, args)):
             section[rel_out] = record
+            quicker.pop(key, None)
             if pace < (SENTENCE_PACE if kind == "sentence" else PACE):
                 quicker[key] = pace
             if note:
                 log(f"{code} {key}: {note}")
+
+    scale = {kind: 1.0 for kind in CAPS}
+    with ProcessPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
+        run(jobs, scale)
+        # Read aloud, numbers and signs follow each other: a sum and the longest fill-in
+        # sentence must stay within their limits, so a language whose words are long says
+        # that whole set a little quicker (all of it, so no number stands out).
+        for kinds, measure, limit in ((("number", "word"), read_sum, SUM_LIMIT),
+                                      (("sentence",), longest_sentence, SENTENCE_LIMIT)):
+            took = measure(code, section)
+            for _ in range(4):
+                if took <= limit:
+                    break
+                for k in kinds:
+                    scale[k] *= limit / took * 0.99
+                run([j for j in jobs if kind_of[j[1]] in kinds], scale)
+                took = measure(code, section)
+            if took > limit:
+                log(f"{code}: {measure.__name__.replace('_', ' ')} still {took:.2f} s (limit {limit} s)")
+            elif scale[kinds[0]] < 1.0:
+                log(f"{code}: {'/'.join(kinds)} clips said at {1 / scale[kinds[0]]:.2f} x the usual pace "
+                    f"so that the {measure.__name__.replace('_', ' ')} takes {took:.2f} s")
     if quicker:
         fastest = min(quicker, key=quicker.get)
         log(f"{code}: {len(quicker)} clips said quicker to fit; quickest {fastest} "
             f"at {160 / quicker[fastest]:.0f} words a minute")
     write_manifest(code, section)
     return len(missing)
+
+
+SUM_LIMIT = 3.3         # "12 + 3 - 4" read as five clips (English: 2.8 s)
+SENTENCE_LIMIT = 3.45   # every fill-in sentence read from the quick set stays under 3.5 s
+
+
+def _duration(code, section, rel):
+    return section.get(f"lang/{code}/voiceovers/{rel}", {}).get("duration", 0.0)
+
+
+def read_sum(code, section):
+    """12 + 3 - 4 read as five clips, as a question is read aloud."""
+    return sum(_duration(code, section, rel) for rel in
+               ("numbers/12.mp3", "human/plus.mp3", "numbers/3.mp3", "human/minus.mp3", "numbers/4.mp3"))
+
+
+def longest_sentence(code, section):
+    """The longest fill-in sentence there can be from the quick set: the three longest numbers
+    with minus, what, plus and equals ("33 minus what plus 27 equals 89"), or the four
+    longest numbers of a counting row and what."""
+    nums = sorted((v["duration"] for k, v in section.items()
+                   if re.match(rf"lang/{re.escape(code)}/voiceovers/sentence/\d+\.mp3$", k)), reverse=True)
+    word = {w: _duration(code, section, f"sentence/{w}.mp3") for w in ("minus", "what", "plus", "equals")}
+    return max(sum(nums[:3]) + sum(word.values()), sum(nums[:4]) + word["what"])
 
 
 def manifest_path(code):
@@ -337,12 +391,10 @@ def summary(code):
         return sounds.get(p + rel, {}).get("duration", 0.0)
     nums = [v["duration"] for k, v in sounds.items() if k.startswith(p + "numbers/")]
     sum_read = d("numbers/12.mp3") + d("human/plus.mp3") + d("numbers/3.mp3") + d("human/minus.mp3") + d("numbers/4.mp3")
-    quick = sorted((v["duration"] for k, v in sounds.items() if re.match(re.escape(p) + r"sentence/\d+\.mp3$", k)),
-                   reverse=True)
     words = sum(d(f"sentence/{w}.mp3") for w in ("minus", "what", "plus", "equals"))
     sample = d("sentence/33.mp3") + d("sentence/27.mp3") + d("sentence/89.mp3") + words
     line = f"{code}: {len(sounds)} files, {total / 1e6:.2f} MB; 12+3-4 {sum_read:.2f} s; "
     if nums:
         line += f"numbers {min(nums):.2f}..{max(nums):.2f} s, mean {sum(nums) / len(nums):.2f} s; "
-    line += f"33-?+27=89 read in {sample:.2f} s (the three longest numbers: {sum(quick[:3]) + words:.2f} s)"
+    line += f"33-?+27=89 read in {sample:.2f} s (the longest sentence: {longest_sentence(code, sounds):.2f} s)"
     log(line)

@@ -211,6 +211,44 @@ def trim(path_in, path_out, keep_ms=10, gate_db=-24.0):
     write_wav(path_out, out)
 
 
+def shorten_pauses(path_in, path_out, longest=0.3, gate_db=-30.0):
+    """Pauses inside the speech (10 ms frames gate_db below the speaking level) longer than
+    `longest` seconds are cut to that length, from their middle, with a short crossfade.
+    espeak-ng leaves half a second after each sentence; a read-aloud clip needs less."""
+    s = read_wav(path_in)
+    win = RATE // 100
+    n = len(s) // win
+    level = active_rms_db(s)
+    quiet = 10 * np.log10((s[:n * win].reshape(n, win) ** 2).mean(axis=1) + 1e-12) < level + gate_db
+    keep = int(longest * RATE)
+    fade = win
+    pieces, pos, i = [], 0, 0
+    while i < n:
+        if not quiet[i]:
+            i += 1
+            continue
+        j = i
+        while j < n and quiet[j]:
+            j += 1
+        start, end = i * win, j * win
+        if i > 0 and j < n and end - start > keep + 2 * fade:
+            # Keep the pause's first and last halves, crossfaded where they meet.
+            head = start + keep // 2
+            tail = end - (keep - keep // 2)
+            pieces.append(s[pos:head - fade])
+            ramp = np.linspace(1.0, 0.0, fade)
+            pieces.append(s[head - fade:head] * ramp + s[tail:tail + fade] * (1 - ramp))
+            pos = tail + fade
+        i = j
+    if not pieces:
+        # Nothing to cut: the file stays as it is (writing it again would rescale it).
+        if os.path.abspath(path_in) != os.path.abspath(path_out):
+            shutil.copyfile(path_in, path_out)
+        return
+    pieces.append(s[pos:])
+    write_wav(path_out, np.concatenate(pieces))
+
+
 def active_rms_db(samples, frame=1024, gate_db=-40.0):
     """RMS of the speaking part only (frames above a gate relative to the
     loudest frame), so pauses between words do not pull the level down."""
