@@ -374,7 +374,23 @@ def check(code, english_rels):
             problems.append(f"{key}: speaking level {level:.1f} dBFS (want {TARGET_DB:.0f})")
         if vl.peak_db(s) > -0.1:
             problems.append(f"{key}: clipped (peak {vl.peak_db(s):.2f} dBFS)")
+    if doc is not None:
+        texts = [e["text"] for e in sounds.values() if isinstance(e, dict) and isinstance(e.get("text"), str)]
+        for t in foreign_words(doc["espeak"], texts):
+            problems.append(f"{code}: espeak-ng says a word of {t!r} by another language's rules")
     return problems
+
+
+def foreign_words(espeak_voice, texts):
+    """Texts in which espeak-ng switches to another language's rules for a word it takes
+    for a foreign one (its phonemes then carry a "(en)" mark): such a word is said the
+    other language's way."""
+    def marked(batch):
+        out = vl.run(["espeak-ng", "-v", espeak_voice, "-q", "-x", "-b", "1"],
+                     input="\n\n".join(batch).encode("utf-8")).stdout.decode("utf-8", "replace")
+        return re.search(r"\([a-z]{2,3}(-[a-z]+)?\)", out) is not None
+    texts = list(dict.fromkeys(texts))
+    return [t for t in texts if marked([t])] if texts and marked(texts) else []
 
 
 def summary(code):
