@@ -38,6 +38,10 @@ VARIANT = "+f4"
 PITCH = 50
 PACE = 1.2              # 133 words a minute: about the English voice's pace, unhurried for small listeners
 SENTENCE_PACE = 0.6     # the quicker set, as in English
+# espeak-ng's own voices do not all speak alike at one setting: its French comes out about a
+# fifth quicker than the others (and than the English voice) in syllables a second, so it is
+# set slower to match.
+PACE_OF = {"fr": 1.2 * 1.2}
 TARGET_DB = -20.0
 KBPS = 64
 LONGEST_PAUSE = 0.3     # seconds between two sentences of one clip (espeak-ng leaves 0.5 s)
@@ -211,12 +215,13 @@ def make(code, english_jobs, ranges, work, workers=None):
         for (key, rel, text, kind, *_, start), (rel_out, record, pace, note) in zip(args, pool.map(_make_clip, args)):
             section[rel_out] = record
             quicker.pop(key, None)
-            if pace < (SENTENCE_PACE if kind == "sentence" else PACE):
+            if pace < start * 0.999:
                 quicker[key] = pace
             if note:
                 log(f"{code} {key}: {note}")
 
-    scale = {kind: 1.0 for kind in CAPS}
+    base = PACE_OF.get(code, PACE) / PACE
+    scale = {kind: base for kind in CAPS}
     with ProcessPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
         run(jobs, scale)
         # Read aloud, numbers and signs follow each other: a sum and the longest fill-in
@@ -234,13 +239,13 @@ def make(code, english_jobs, ranges, work, workers=None):
                 took = measure(code, section)
             if took > limit:
                 log(f"{code}: {measure.__name__.replace('_', ' ')} still {took:.2f} s (limit {limit} s)")
-            elif scale[kinds[0]] < 1.0:
-                log(f"{code}: {'/'.join(kinds)} clips said at {1 / scale[kinds[0]]:.2f} x the usual pace "
+            elif scale[kinds[0]] < base:
+                log(f"{code}: {'/'.join(kinds)} clips said at {base / scale[kinds[0]]:.2f} x the usual pace "
                     f"so that the {measure.__name__.replace('_', ' ')} takes {took:.2f} s")
     if quicker:
         fastest = min(quicker, key=quicker.get)
         log(f"{code}: {len(quicker)} clips said quicker to fit; quickest {fastest} "
-            f"at {160 / quicker[fastest]:.0f} words a minute")
+            f"at {vl.ESPEAK_WPM / quicker[fastest]:.0f} words a minute")
     write_manifest(code, section)
     return len(missing)
 
