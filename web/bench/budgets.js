@@ -1,7 +1,9 @@
 // Budgets of the web page, measured in headless chromium from the local server:
 // time to the start screen (first visit, cached visit), bytes fetched before it (1x and 2x),
-// the code's size, and the page's own update plus render time per frame on the start screen
-// and a question screen. Prints one JSON object; `--check` exits 1 when a budget is missed.
+// the code's size, the page's own update plus render time per frame on the start screen and a
+// question screen, and per language (?lang=) the bytes of a first visit before the start
+// screen and in all (once everything of that language is in), at 1x and 2x. Prints one JSON
+// object; `--check` exits 1 when a budget is missed.
 //   node web/bench/budgets.js [--runs N] [--check]      (after tools/web/build-page.sh)
 "use strict";
 const fs = require("node:fs");
@@ -11,15 +13,53 @@ const h = require("../tests/harness");
 const argv = process.argv.slice(2);
 const runs = Number(argv[argv.indexOf("--runs") + 1]) || 3;
 const check = argv.includes("--check");
+// Everything one visit in one language fetches: the code, the English files, that language's.
+const TOTAL_1X = 20e6, TOTAL_2X = 30e6;
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
-// Bytes of every response the page had received when the start screen was first drawn.
-async function bytesBeforeStart(page) {
-  return page.evaluate(() => {
-    const until = tfPage.firstFrameAt;
+// Bytes of every response the page had received when the start screen was first drawn, or
+// (all) so far. A response the service worker handed over (it takes the page over during a
+// first visit) shows no transfer size, only its body's.
+async function bytesReceived(page, all) {
+  return page.evaluate((whole) => {
+    const until = whole ? Infinity : tfPage.firstFrameAt;
     const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
-    return entries.filter((e) => e.responseEnd <= until).reduce((n, e) => n + (e.transferSize || 0), 0);
-  });
+    return entries.filter((e) => e.responseEnd <= until).reduce((n, e) => n + Math.max(e.transferSize || 0, e.encodedBodySize || 0), 0);
+  }, all);
+}
+const bytesBeforeStart = (page) => bytesReceived(page, false);
+
+// A first visit in one language: bytes before the start screen, and in all.
+async function languageVisit(browser, url, lang, scale) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await h.openPage(context, { scale });
+    await page.goto(url + "?lang=" + lang);
+    await h.waitForStart(page);
+    const start = await bytesBeforeStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0, undefined, 60000);
+    const played = await page.evaluate(() => tfPage.lang);
+    if (played !== lang) throw new Error(`?lang=${lang} fetched the files of ${played}`);
+    return { start, total: await bytesReceived(page, true) };
+  } finally {
+    await context.close();
+  }
+}
+
+// Start and total bytes of a first visit in each language the site has, at 1x and 2x.
+async function languageBytes(url) {
+  const { languages } = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
+  const out = {};
+  const browser = await h.launch();
+  try {
+    for (const lang of languages) {
+      const [x1, x2] = [await languageVisit(browser, url, lang, 1), await languageVisit(browser, url, lang, 2)];
+      out[lang] = { start1x: x1.start, total1x: x1.total, start2x: x2.start, total2x: x2.total };
+    }
+  } finally {
+    await browser.close();
+  }
+  return out;
 }
 
 async function frameWork(page, ms) {
@@ -31,6 +71,7 @@ async function frameWork(page, ms) {
 async function main() {
   const server = await h.startServer();
   const out = { firstVisitMs: [], cachedVisitMs: [], bytes1x: [], bytes2x: [], startFrameMs: [], questionFrameMs: [] };
+  let perLanguage;
   try {
     for (let i = 0; i < runs; i++) {
       const browser = await h.launch();
@@ -57,6 +98,8 @@ async function main() {
         await browser.close();
       }
     }
+    // The same files every time: one visit per language and resolution.
+    perLanguage = await languageBytes(server.url);
   } finally {
     await server.stop();
   }
@@ -66,6 +109,7 @@ async function main() {
     firstVisitMs: median(out.firstVisitMs), cachedVisitMs: median(out.cachedVisitMs),
     bytesBeforeStart1x: median(out.bytes1x), bytesBeforeStart2x: median(out.bytes2x), codeBytes: code,
     frameWorkMedianMs: { start: median(out.startFrameMs), question: median(out.questionFrameMs) },
+    languages: perLanguage,
     all: out,
   };
   console.log(JSON.stringify(result, null, 2));
@@ -76,6 +120,12 @@ async function main() {
   if (result.bytesBeforeStart2x > 22e6) missed.push("over 22 MB before the start screen at 2x");
   if (code > 4 * 1024 * 1024) missed.push("code over 4 MB");
   if (result.frameWorkMedianMs.start >= 8 || result.frameWorkMedianMs.question >= 8) missed.push("frame work median 8 ms or more");
+  for (const [lang, b] of Object.entries(perLanguage)) {
+    if (b.start1x > 10e6) missed.push(`${lang}: over 10 MB before the start screen at 1x`);
+    if (b.start2x > 22e6) missed.push(`${lang}: over 22 MB before the start screen at 2x`);
+    if (b.total1x > TOTAL_1X) missed.push(`${lang}: a visit over ${TOTAL_1X / 1e6} MB in all at 1x`);
+    if (b.total2x > TOTAL_2X) missed.push(`${lang}: a visit over ${TOTAL_2X / 1e6} MB in all at 2x`);
+  }
   if (missed.length) console.error("budgets missed: " + missed.join("; "));
   if (check && missed.length) process.exit(1);
 }
