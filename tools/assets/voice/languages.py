@@ -334,16 +334,23 @@ def length_fits(seconds, text):
     return PER_SYLLABLE[0] * n - MARGIN[0] <= seconds <= PER_SYLLABLE[1] * n + MARGIN[1]
 
 
-def check(code, english_rels):
+def check(code, english_jobs):
     """Every English clip exists in the language, was made from the right words, is as
     long as its words and neither silent nor clipped. Returns the problems found."""
     problems = []
+    english_rels = [rel for _, rel, _, _ in english_jobs]
     doc = load(code)
     try:
         with open(manifest_path(code), encoding="utf-8") as f:
             sounds = json.load(f).get("sounds", {})
     except (OSError, ValueError, AttributeError) as e:
         return [f"{code}: no readable manifest ({e})"]
+    # The words each clip should have been made from: ICU's for numbers, the translation's
+    # for the rest (a clip made before the translation changed is stale).
+    wanted = {}
+    if doc is not None:
+        jobs, _ = jobs_for(code, doc, english_jobs)
+        wanted = {rel[len(f"lang/{code}/"):]: text for _, rel, text, _ in jobs}
     for rel in english_rels:
         key = f"lang/{code}/{rel}"
         e = sounds.get(key)
@@ -358,11 +365,9 @@ def check(code, english_rels):
         if not isinstance(text, str) or not text:
             problems.append(f"{key}: no text")
             continue
-        m = re.match(r"voiceovers/(numbers|sentence)/(\d+)\.mp3$", rel)
-        if m and doc is not None:
-            want = vl.spell_out(int(m.group(2)), doc["icu"])
-            if text != want:
-                problems.append(f"{key}: made from {text!r}, ICU says {want!r}")
+        if doc is not None and rel in wanted and text != wanted[rel]:
+            source = "ICU says" if re.search(r"/\d+\.mp3$", rel) else "the translation now says"
+            problems.append(f"{key}: made from {text!r}, {source} {wanted[rel]!r}")
         s = vl.read_wav(path)
         # sox decodes the encoder's delay and the last frame's padding too (up to 0.08 s);
         # the game's decoder honours the LAME header and gives the manifest's length.

@@ -272,15 +272,12 @@ def summary():
     log(f"{len(sounds)} files, {total / 1e6:.2f} MB in all")
 
 
-def english_voice_rels():
-    return [rel for _, rel, _, _ in voice_jobs()]
-
-
 def check_languages(codes):
     problems = []
-    rels = english_voice_rels()
+    jobs = voice_jobs()
+    rels = [rel for _, rel, _, _ in jobs]
     for code in codes:
-        found = languages.check(code, rels)
+        found = languages.check(code, jobs)
         for p in found[:20]:
             log(p)
         if len(found) > 20:
