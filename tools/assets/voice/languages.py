@@ -284,9 +284,8 @@ def write_manifest(code, section):
     path = manifest_path(code)
     folder = os.path.dirname(path)
     os.makedirs(folder, exist_ok=True)
-    # The same lock as the English manifest's (the file is ignored by git); the picture
-    # generator writes its section of the same file.
-    with open(os.path.join(ASSETS, ".manifest.lock"), "a") as lock:
+    # The lock beside the file, the one the picture generator takes to write its section.
+    with open(os.path.join(folder, ".manifest.lock"), "a") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             data = {}
