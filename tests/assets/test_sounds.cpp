@@ -339,9 +339,26 @@ bool isVowel(char32_t c) {
     return false;
 }
 
-// Syllables of a text, estimated as its groups of vowel letters (at least one).
+// Syllables a letter of a script without vowel letters stands for, in halves: a Han
+// character, kana or Hangul block is one syllable; a letter of Arabic, Devanagari and the
+// like about half of one (their vowels are marks or unwritten); marks and punctuation none.
+int halfSyllables(char32_t c) {
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+        (c >= 0xAC00 && c <= 0xD7AF))
+        return 2;
+    bool mark = (c >= 0x0300 && c <= 0x036F) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+                (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F) || (c >= 0x0951 && c <= 0x0957) ||
+                (c >= 0x0962 && c <= 0x0965);
+    bool punctuation = (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF20) ||
+                       c == 0x060C || c == 0x061F || c == 0x06D4 || c == 0xA0 || c == 0xAB || c == 0xBB || c == 0xBF ||
+                       c == 0xA1;
+    return c >= 0x80 && !mark && !punctuation ? 1 : 0;
+}
+
+// Syllables of a text, estimated as its groups of vowel letters (at least one); a text in a
+// script without vowel letters is estimated from its letters.
 int syllables(const std::string& utf8) {
-    int count = 0;
+    int count = 0, halves = 0;
     bool inside = false;
     for (size_t i = 0; i < utf8.size();) {
         unsigned char b = utf8[i];
@@ -352,7 +369,9 @@ int syllables(const std::string& utf8) {
         bool v = isVowel(c);
         if (v && !inside) ++count;
         inside = v;
+        halves += halfSyllables(c);
     }
+    if (count == 0) count = (halves + 1) / 2;
     return std::max(count, 1);
 }
 
@@ -386,7 +405,9 @@ TEST(LanguageVoices, SyllableEstimateCountsVowelGroupsOfEveryAlphabet) {
     const std::pair<const char*, int> cases[] = {
         {"plus", 1},           {"quatre-vingt-dix-neuf", 5}, {"dziewięćdziesiąt", 4},
         {"yüz doksan", 3},     {"девяносто девять", 6},      {"één", 1},
-        {"Écris ton prénom !", 5}, {"", 1}};
+        {"Écris ton prénom !", 5}, {"", 1},
+        // Scripts without vowel letters: one a character, or one for two letters.
+        {"你好吗？", 3}, {"مرحبا", 3}, {"नमस्ते", 2}};
     for (auto [text, n] : cases) EXPECT_EQ(syllables(text), n) << text;
 }
 

@@ -316,8 +316,21 @@ def natural(s):
 VOWELS = set("aeiouyæøœı") | set("аеёиоуыэюяі")
 
 
+def syllable_chars(c):
+    """Syllables a letter of a script without vowel letters stands for: a Han character,
+    kana or Hangul block is one; a letter of Arabic, Devanagari and the like about half
+    (their vowels are marks or unwritten); marks, punctuation and spaces none."""
+    o = ord(c)
+    if 0x3040 <= o <= 0x30FF or 0x3400 <= o <= 0x4DBF or 0x4E00 <= o <= 0x9FFF or 0xAC00 <= o <= 0xD7AF:
+        return 1.0
+    if o >= 0x80 and unicodedata.category(c).startswith("L"):
+        return 0.5
+    return 0.0
+
+
 def syllables(text):
-    """An estimate: the groups of vowel letters (accents set aside; Latin and Cyrillic)."""
+    """An estimate: the groups of vowel letters (accents set aside; Latin and Cyrillic); for a
+    text in another script, from its letters (syllable_chars)."""
     base = "".join(c for c in unicodedata.normalize("NFD", text.lower()) if not unicodedata.combining(c))
     count, inside = 0, False
     for c in base:
@@ -325,6 +338,8 @@ def syllables(text):
         if v and not inside:
             count += 1
         inside = v
+    if count == 0:
+        count = int(sum(syllable_chars(c) for c in text) + 0.5)
     return max(count, 1)
 
 
