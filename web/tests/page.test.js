@@ -1,5 +1,6 @@
 // The page in headless chromium: it starts clean, plays by touch, plays a whole level, keeps
-// progress and names across reloads, unlocks sound on the first tap and starts offline.
+// progress and names across reloads, unlocks sound on the first tap and starts offline; it
+// plays the language chosen, fetches only that language's files and switches at run time.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
@@ -15,6 +16,14 @@ after(async () => { if (server) await server.stop(); });
 async function fetchedPaths(page) {
   return page.evaluate(() => performance.getEntriesByType("resource").map((r) => new URL(r.name).pathname));
 }
+
+const listing = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
+// A language with its own voice in the site (some may still be on their way).
+const voiced = (code) => listing.files.some((f) => f[4] === code && f[0].startsWith(`lang/${code}/voiceovers/`));
+const spoken = ["es", "fr", ...listing.languages].filter((c) => c !== "en" && voiced(c));
+// The files of a language a visit at 1x fetches, as the server has them.
+const languageFiles = (code) => listing.files.filter((f) => f[4] === code && f[3] !== "2x").map((f) => "/assets/" + f[0]).sort();
+const languageFetches = async (page) => (await fetchedPaths(page)).filter((p) => p.startsWith("/assets/lang/") && p !== "/assets/lang/languages.json").sort();
 
 test("the start screen comes up with no console error, at one resolution, within the byte budgets", { timeout: 180000 }, async () => {
   const browser = await h.launch();
@@ -142,6 +151,8 @@ test("a wrong address option is logged and the page starts plainly", { timeout: 
       { q: "?level=eleven&seed=3", line: /--level/ },
       { q: "?autoplay=sometimes", line: /--autoplay/ },
       { q: "?device=Toaster", line: /unknown device 'Toaster'/ },
+      // ?lang= stays: its files are on their way.
+      { q: `?level=eleven&lang=${spoken[0]}`, line: /--level/, lang: spoken[0] },
     ];
     for (const c of cases) {
       const page = await h.openPage(browser);
@@ -149,6 +160,8 @@ test("a wrong address option is logged and the page starts plainly", { timeout: 
       await h.waitForStart(page);
       const first = await h.waitForEvent(page, "e.name === 'scene_change'");
       assert.equal(first.data.sceneName, "scenes.scene_start", c.q);
+      const sound = await h.waitForEvent(page, "e.name === 'sound'");
+      assert.equal(sound.data.lang, c.lang || "en", c.q);
       const errs = h.errors(page);
       assert.equal(errs.length, 1, `${c.q}: ${JSON.stringify(errs)}`);
       assert.match(errs[0], c.line);
@@ -272,14 +285,6 @@ test("with the server stopped, a reload still shows the start screen", { timeout
 });
 
 // ---- the language a visit plays ----
-
-const listing = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
-// A language with its own voice in the site (some may still be on their way).
-const voiced = (code) => listing.files.some((f) => f[4] === code && f[0].startsWith(`lang/${code}/voiceovers/`));
-const spoken = ["es", "fr", ...listing.languages].filter((c) => c !== "en" && voiced(c));
-// The files of a language a visit at 1x fetches, as the server has them.
-const languageFiles = (code) => listing.files.filter((f) => f[4] === code && f[3] !== "2x").map((f) => "/assets/" + f[0]).sort();
-const languageFetches = async (page) => (await fetchedPaths(page)).filter((p) => p.startsWith("/assets/lang/") && p !== "/assets/lang/languages.json").sort();
 
 // Every sound is in `lang`, every spoken one from that language's own files, and some were spoken.
 function assertSpokenIn(events, lang, what) {
