@@ -2,7 +2,9 @@
 // pictures out by those sizes), and every text drawn in a picture, English or not, stays
 // inside the box it was given and inside the picture. The picture generator records each
 // text it draws as {"box": [x, y, w, h], "ink": [x, y, w, h]} in the picture's manifest
-// record ("fit"); English records that carry words are marked "words": true.
+// record ("fit"); English records that carry words are marked "words": true, and every
+// record with words keeps the words it was drawn from ("texts": {"voice/<key>": ...,
+// "labels/<key>": ...}), so a picture left behind by a changed translation shows.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -20,6 +22,7 @@ using nlohmann::json;
 namespace {
 
 const fs::path kAssets = TALLYFRUIT_SOURCE_ASSETS;
+const fs::path kSources = kAssets.parent_path() / "tools" / "assets";
 
 json loadJson(const fs::path& p) {
   std::ifstream in(p);
@@ -94,6 +97,46 @@ std::vector<std::string> languageFaults(const json& english, const json& languag
   return faults;
 }
 
+// The words tables a language's pictures are drawn from: {"voice": {key: text}, "labels": ...}.
+json sourceWords(const std::string& code) {
+  json out = {{"voice", json::object()}, {"labels", json::object()}};
+  if (code == "en") {
+    json words = loadJson(kSources / "words.json"), labels = loadJson(kSources / "art_ui" / "labels.json");
+    if (words.is_object() && words["voice"].is_object())
+      for (const auto& [key, v] : words["voice"].items())
+        if (v.is_object() && v["text"].is_string()) out["voice"][key] = v["text"];
+    if (labels.is_object() && labels["labels"].is_object()) out["labels"] = labels["labels"];
+  } else {
+    json doc = loadJson(kSources / "lang" / (code + ".json"));
+    for (const char* table : {"voice", "labels"})
+      if (doc.is_object() && doc[table].is_object()) out[table] = doc[table];
+  }
+  return out;
+}
+
+// Pictures drawn from other words than their tables hold now (or that do not say which).
+std::vector<std::string> staleFaults(const json& ui, const json& words) {
+  std::vector<std::string> faults;
+  for (const auto& [key, rec] : ui.items()) {
+    if (!rec.is_object() || !rec.value("words", false)) continue;
+    if (!rec.contains("texts") || !rec["texts"].is_object() || rec["texts"].empty()) {
+      faults.push_back(key + ": does not record the words it was drawn from");
+      continue;
+    }
+    for (const auto& [ref, text] : rec["texts"].items()) {
+      size_t slash = ref.find('/');
+      std::string table = ref.substr(0, slash), word = slash == std::string::npos ? "" : ref.substr(slash + 1);
+      const json& now = words.contains(table) ? words[table] : json();
+      if (!now.is_object() || !now.contains(word))
+        faults.push_back(key + ": drawn from " + ref + ", which the words tables no longer have");
+      else if (now[word] != text)
+        faults.push_back(key + ": drawn from " + ref + " " + text.dump() + ", now " + now[word].dump() +
+                         " (draw the pictures again)");
+    }
+  }
+  return faults;
+}
+
 fs::path doubleOf(const std::string& key) {
   fs::path p = kAssets / key;
   return p.parent_path() / (p.stem().string() + "@2x" + p.extension().string());
@@ -121,7 +164,7 @@ std::string joined(const std::vector<std::string>& v) {
 TEST(PictureWords, EveryEnglishTextStaysInsideItsBox) {
   json ui = loadJson(kAssets / "manifest.json").value("images_ui", json());
   ASSERT_TRUE(ui.is_object()) << "assets/manifest.json has no images_ui section";
-  std::vector<std::string> faults;
+  std::vector<std::string> faults = staleFaults(ui, sourceWords("en"));
   size_t words = 0;
   for (const auto& [key, rec] : ui.items()) {
     words += rec.value("words", false) ? 1 : 0;
@@ -141,6 +184,7 @@ TEST_P(LanguagePictures, HasEveryPictureWithWordsAtTheEnglishSizeWithItsTextInsi
   ASSERT_TRUE(own.is_object()) << "assets/lang/" << code << "/manifest.json missing or not a JSON object";
   json ui = own.value("images_ui", json());
   std::vector<std::string> faults = languageFaults(english, ui, code);
+  for (const auto& f : staleFaults(ui, sourceWords(code))) faults.push_back(f);
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   for (const auto& [key, rec] : ui.items()) {
     int w = rec.value("width", 0), h = rec.value("height", 0);
@@ -185,4 +229,21 @@ TEST(PictureWords, TheChecksCatchOverflowingInkAMissingPictureAndAnotherSize) {
   EXPECT_TRUE(has("lang/xx/images/c.png: ink [2,5,80,30] leaves its box")) << joined(faults);
   EXPECT_TRUE(has("lang/xx/images/d.png: ink [-5,5,80,30] leaves the picture")) << joined(faults);
   EXPECT_EQ(faults.size(), 4u) << "a picture without words needs no copy; a whole text raises nothing" << joined(faults);
+}
+
+TEST(PictureWords, TheChecksCatchAPictureOlderThanItsWords) {
+  json words = json::parse(R"({"voice": {"good_work": "Bien joué !"}, "labels": {"btnNext": "Suivant"}})");
+  json ui = json::parse(R"({
+    "lang/xx/images/now.png": {"words": true, "texts": {"voice/good_work": "Bien joué !", "labels/btnNext": "Suivant"}},
+    "lang/xx/images/old.png": {"words": true, "texts": {"voice/good_work": "Bravo !"}},
+    "lang/xx/images/gone.png": {"words": true, "texts": {"labels/btnLater": "Plus tard"}},
+    "lang/xx/images/silent.png": {"words": true},
+    "lang/xx/images/icon.png": {}
+  })");
+  std::vector<std::string> faults = staleFaults(ui, words);
+  ASSERT_EQ(faults.size(), 3u) << joined(faults);
+  EXPECT_NE(faults[0].find("gone.png: drawn from labels/btnLater"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[1].find("old.png: drawn from voice/good_work \"Bravo !\", now \"Bien joué !\""), std::string::npos)
+      << faults[1];
+  EXPECT_NE(faults[2].find("silent.png: does not record"), std::string::npos) << faults[2];
 }

@@ -185,7 +185,8 @@ def words():
     return _WORDS
 
 
-KEYS_READ = set()             # words keys a picture read while drawing (the brand title aside)
+KEYS_READ = {}                # "voice/<key>" or "labels/<key>" -> the words a picture drew
+                              # (the brand title aside)
 
 
 def _translated(table, key):
@@ -196,11 +197,12 @@ def _translated(table, key):
 
 
 def voice_text(key):
-    KEYS_READ.add(key)
     shared, _ = words()
     if key not in shared["voice"]:
         raise SystemExit("art_ui: words.json has no voice text %r" % key)
-    return _translated("voice", key) if LANG else shared["voice"][key]["text"]
+    text = _translated("voice", key) if LANG else shared["voice"][key]["text"]
+    KEYS_READ["voice/" + key] = text
+    return text
 
 
 def label(key):
@@ -209,8 +211,9 @@ def label(key):
         raise SystemExit("art_ui: labels.json has no label %r" % key)
     if key == "title":
         return own["labels"][key]     # the brand stays as it is
-    KEYS_READ.add(key)
-    return _translated("labels", key) if LANG else own["labels"][key]
+    text = _translated("labels", key) if LANG else own["labels"][key]
+    KEYS_READ["labels/" + key] = text
+    return text
 
 
 # ---------------------------------------------------------------- surfaces
@@ -598,6 +601,8 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
         if got and got[0] >= 0.85 * best[1]:
             best = (sentences,) + got
     if best:
+        log("%s%s: %r broken into %d lines to fit %gx%g" % (LANG + ": " if LANG else "", what,
+                                                      " ".join(words_), len(best[0]), w, h))
         return best
     raise DoesNotFit("words %r do not fit %gx%g at %d px%s (%s)"
                      % (" ".join(lines), w, h, minimum,
@@ -606,15 +611,21 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
 
 def paragraph_words(ctx, parts, wrap_size, wrap_w, x, y, w, h, max_size, colour, **kw):
     """flat_words for sentences: each part starts a line of its own and is wrapped evenly
-    at wrap_size to wrap_w; when that leaves too many lines for the box, the wrap is done
-    again at smaller sizes (more words to a line) before any other break is tried."""
-    size = wrap_size
+    to wrap_w as it would be at wrap_size, or at a smaller size (more words to a line) when
+    that lets the words come out larger; any other break only when none of these fits."""
+    best, size = None, wrap_size
     while size >= MIN_TEXT:
         lines = [ln for p in parts for ln in balanced_wrap(ctx, p, size, wrap_w)]
         try:
-            return flat_words(ctx, lines, x, y, w, h, max_size, colour, rewrap=False, **kw)
+            got = fit_block(ctx, lines, x, y, w, h, max_size, kw.get("leading", 1.0),
+                            kw.get("face"), sticker=False, rewrap=False)
+            if best is None or got[1] > best[1]:
+                best = got
         except DoesNotFit:
-            size -= 4
+            pass
+        size -= 4
+    if best:
+        return flat_words(ctx, best[0], x, y, w, h, max_size, colour, rewrap=False, **kw)
     return flat_words(ctx, [" ".join(parts)], x, y, w, h, max_size, colour, **kw)
 
 

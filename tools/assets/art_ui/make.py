@@ -68,16 +68,18 @@ def _render(entry):
                                    optimise=entry.get("optimise", False) or bool(C.LANG),
                                    **entry.get("kw", {}))
     except (C.WordsMissing, C.DoesNotFit) as e:
-        return rel, None, sorted(C.KEYS_READ), str(e)
-    return rel, fits, sorted(C.KEYS_READ), None
+        return rel, None, dict(C.KEYS_READ), str(e)
+    return rel, fits, dict(C.KEYS_READ), None
 
 
-def _record(entry, fits):
+def _record(entry, fits, texts):
     rec = {"width": entry["w"], "height": entry["h"]}
     if entry.get("single"):
         rec["single"] = True   # one file only, no @2x (a file the game copies, not draws)
     if entry.get("words"):
         rec["words"] = True    # carries words: every language has its own
+        # the words as drawn, by table and key: a picture older than its words shows
+        rec["texts"] = dict(sorted(texts.items()))
     rec["fit"] = fits or []
     return rec
 
@@ -104,7 +106,7 @@ def english(argv):
         keys = results[e["path"]][1]
         if bool(keys) != bool(e.get("words")):
             failed.append((e["path"], "reads words %s but is%s marked words=True"
-                           % (keys, "" if e.get("words") else " not")))
+                           % (sorted(keys), "" if e.get("words") else " not")))
     if failed:
         raise SystemExit("art_ui: " + "; ".join("%s: %s" % f for f in failed))
     old = {}
@@ -116,10 +118,11 @@ def english(argv):
     images = {}
     for e in entries:
         if e["path"] in results:
-            fits = results[e["path"]][0]
+            fits, texts = results[e["path"]][0], results[e["path"]][1]
         else:   # not drawn this time: its records stay as they were
             fits = old.get(e["path"], {}).get("fit", [])
-        images[e["path"]] = _record(e, fits)
+            texts = old.get(e["path"], {}).get("texts", {})
+        images[e["path"]] = _record(e, fits, texts)
     with open(os.path.join(C.ASSETS, "fonts", "fonts.json"), encoding="utf-8") as f:
         fonts = {name: "fonts/" + file for name, file in json.load(f).items()}
     C.update_manifest({"images_ui": images, "fonts": fonts})
@@ -153,10 +156,10 @@ def one_language(code, argv):
     for e in entries:
         rel = out_path(e)
         if rel in results:
-            fits, _, err = results[rel]
+            fits, texts, err = results[rel]
             if err:
                 continue     # left out: the game shows the English picture
-            images[rel] = _record(e, fits)
+            images[rel] = _record(e, fits, texts)
         elif rel in old:
             images[rel] = old[rel]
     C.update_manifest({"images_ui": images}, manifest=man)

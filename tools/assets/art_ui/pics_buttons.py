@@ -101,20 +101,24 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
 
     # label (and its icon) centred on the face
     max_size = max(C.MIN_TEXT, min(38, body_h * 0.62))
-    while True:
+    # Words too long for one line take the icon's room first (the word says it alone), then
+    # reach nearer the round ends, where the face is still tall enough for one line; only
+    # then are they broken into lines.
+    tries = [(0.55, icon, False)] + ([(0.55, None, False)] if icon else []) + \
+        [(0.3, None, False), (0.55, None, True)]
+    for end, icon, rewrap in tries:
         icon_w = body_h * 0.62 if icon else 0
         gap = body_h * 0.16 if icon else 0
-        avail_w = w - 2 * r * 0.55 - icon_w - gap - 2 * OUTW    # the label's rim stays inside
+        avail_w = w - 2 * r * end - icon_w - gap - 2 * OUTW    # the label's rim stays inside
         try:
             # the label's rim and its shadow below stay on the face too
             lines, size, dx, dy = C.fit_block(ctx, [text], 0, top, avail_w,
                                               body_h - 2 * OUTW - 2, max_size,
-                                              sticker=False, what=text)
+                                              sticker=False, what=text, rewrap=rewrap)
             break
         except C.DoesNotFit:
-            if not icon:
+            if rewrap:
                 raise
-            icon = None     # a long word takes the arrow's room: the word says it alone
     x0, y0, x1, y1 = C.ink_box(ctx, lines, size)
     text_w = x1 - x0
     group_w = text_w + gap + icon_w
@@ -129,7 +133,7 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     ty = top + body_h / 2 - (y0 + y1) / 2 - 1
     def label_path(c, dyy=0.0):
         C.lines_path(c, lines, size, ox=tx, oy=ty + dyy)
-    C.record_fit((r * 0.55, top, w - 2 * r * 0.55, body_h), C.path_ink(ctx, label_path, OUTW, 2.0))
+    C.record_fit((r * end, top, w - 2 * r * end, body_h), C.path_ink(ctx, label_path, OUTW, 2.0))
     C.dilate(ctx, lambda c: label_path(c, 2.0), OUTW, style.darker(col, 0.45), 0.25)
     C.dilate(ctx, label_path, OUTW, rim)
     ctx.new_path()

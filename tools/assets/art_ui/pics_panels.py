@@ -267,9 +267,19 @@ def relaxed_sign(ctx, w, h):
         c.curve_to(cx - s, cy - s * 0.6, cx + s * 0.2, cy - s, cx + s, cy - s)
         c.curve_to(cx + s, cy + s * 0.2, cx + s * 0.2, cy + s * 0.9, cx - s, cy + s * 0.7)
         c.close_path()
-    C.paint(ctx, leaf_path, leaf, outline=style.darker(leaf, 0.6), width=1.6, light_alpha=0.6)
-    C.flat_words(ctx, [C.label("relaxedSign")], h * 0.95, 3, w - h * 0.95 - 10, h - 10, 34,
-                 style.darker(leaf, 0.55), what="relaxed sign")
+    word = C.label("relaxedSign")
+    try:
+        with_leaf = C.fit_block(ctx, [word], h * 0.95, 3, w - h * 0.95 - 10, h - 10, 34,
+                                sticker=False, rewrap=False)
+    except C.DoesNotFit:
+        with_leaf = None      # a longer word takes the leaf's room
+    if with_leaf:
+        C.paint(ctx, leaf_path, leaf, outline=style.darker(leaf, 0.6), width=1.6, light_alpha=0.6)
+        C.flat_words(ctx, [word], h * 0.95, 3, w - h * 0.95 - 10, h - 10, 34,
+                     style.darker(leaf, 0.55), what="relaxed sign")
+    else:
+        C.flat_words(ctx, [word], h * 0.3, 5, w - h * 0.6, h - 14, 34,
+                     style.darker(leaf, 0.55), what="relaxed sign")
 
 
 def catalog():
