@@ -328,8 +328,13 @@
 
   let restList = [];
   let fileList = { files: [] };
-  function planFiles(list, lang) {
+  // The page's own words (the text field) follow the language too.
+  function playing(lang) {
     page.lang = lang;
+    document.documentElement.lang = lang;
+  }
+  function planFiles(list, lang) {
+    playing(lang);
     const first = listFor(list.files, "start", page.hiRes, lang);
     restList = listFor(list.files, "rest", page.hiRes, lang);
     if (everythingFirst) { first.push(...restList); restList = []; }
@@ -373,7 +378,7 @@
     }
     const failed = await fetchAll(ownFiles(fileList, code), writeAsset);
     if (failed) return false;
-    page.lang = code;
+    playing(code);
     return true;
   }
   var Module = {
