@@ -448,6 +448,37 @@ TEST_P(LanguageVoice, HasEveryClipEnglishHasMadeFromItsWords) {
     for (auto& [key, e] : sounds.items()) EXPECT_EQ(key.rfind(prefix, 0), 0u) << key << " is not this language's";
 }
 
+TEST_P(LanguageVoice, ClipsSayTheTranslationsWordsAsTheyAreNow) {
+    // A translation changed after its voice was made leaves clips saying the old words.
+    const fs::path sources = kAssets.parent_path() / "tools" / "assets";
+    json translation = readJson(sources / "lang" / (GetParam() + ".json"));
+    json words = readJson(sources / "words.json");
+    if (!translation.is_object() || !words.is_object()) GTEST_SKIP() << "no translation file beside the assets";
+    ASSERT_TRUE(translation["voice"].is_object() && words["voice"].is_object());
+    json sounds = languageSounds(GetParam());
+    auto trimmed = [](std::string t) {
+        t.erase(0, t.find_first_not_of(" \t\n"));
+        t.erase(t.find_last_not_of(" \t\n") + 1);
+        return t;
+    };
+    int compared = 0;
+    for (auto& [key, entry] : words["voice"].items()) {
+        const json& said = translation["voice"][key];
+        if (!entry.is_object() || !entry["file"].is_string() || !said.is_string()) continue;
+        std::vector<std::string> rels = {entry["file"].get<std::string>()};
+        if (key == "plus" || key == "minus" || key == "what" || key == "equals")
+            rels.push_back("voiceovers/sentence/" + key + ".mp3");
+        for (const auto& rel : rels) {
+            const std::string clip = "lang/" + GetParam() + "/" + rel;
+            ASSERT_TRUE(sounds.contains(clip) && sounds[clip]["text"].is_string()) << clip;
+            EXPECT_EQ(sounds[clip]["text"].get<std::string>(), trimmed(said.get<std::string>()))
+                << clip << " was made from other words than the translation's; make its voice again";
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
 TEST_P(LanguageVoice, ClipsDecodeAtTheirLengthLevelNeitherSilentNorClipped) {
     const std::string code = GetParam();
     json sounds = languageSounds(code);
