@@ -550,7 +550,12 @@ def even_split(ctx, words_, n, size, face=None):
     set_face(ctx, size, face)
     width = lambda ws: ctx.text_extents(" ".join(ws))[2]  # noqa: E731
     best = None
-    for cuts in itertools.combinations(range(1, len(words_)), n - 1):
+    # Other languages' typography (Polish, Russian, ...) leaves no one-letter word ("a", "i",
+    # "в") at a line's end: it goes down with the word it belongs to, when that can be.
+    lone = [i + 1 for i, wd in enumerate(words_) if LANG and len(wd) == 1 and wd.isalpha()]
+    cut_sets = [c for c in itertools.combinations(range(1, len(words_)), n - 1)
+                if not set(c) & set(lone)]
+    for cuts in cut_sets or itertools.combinations(range(1, len(words_)), n - 1):
         bounds = (0,) + cuts + (len(words_),)
         lines = [" ".join(words_[a:b]) for a, b in zip(bounds, bounds[1:])]
         widest = max(width(ln.split()) for ln in lines)
