@@ -305,13 +305,14 @@
 
   // Which files a resolution and a language need: those without a double-resolution twin, and
   // of each pair only the one it draws at; the files every language uses ("") and those of
-  // `lang` only. group null: both groups.
+  // `lang` (its code, or a list of codes that holds it). group null: both groups.
+  const ofLanguage = (f, lang) => f[4] === lang || (Array.isArray(f[4]) && f[4].includes(lang));
   function listFor(files, group, hiRes, lang) {
     const want = hiRes ? "2x" : "1x";
     return files.filter((f) => (group === null || f[2] === group) && (f[3] === "any" || f[3] === want) &&
-      (f[4] === "" || f[4] === lang));
+      (f[4] === "" || ofLanguage(f, lang)));
   }
-  const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] === lang);
+  const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] !== "");
 
   const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
   const wasmPromise = fetchFile("tallyfruit.wasm");
@@ -363,7 +364,7 @@
     rememberLanguage(saved);
     const lang = chooseLanguage(page.languages, saved);
     if (lang === page.lang) return;
-    const first = planFiles(fileList, lang).filter((f) => f[4] === lang);
+    const first = planFiles(fileList, lang).filter((f) => f[4] !== "");
     await fetchAll(first, writeAsset);
   }
 

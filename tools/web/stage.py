@@ -3,8 +3,9 @@
 own files from web/, the assets, and files.json listing each asset with its size, the group it
 is fetched in (what the start screen needs first, the rest in the background), the picture
 resolution it belongs to and the language it belongs to ("" for the files every language uses;
-a file under assets/lang/<code>/ belongs to <code>), and the codes of the languages the game has
-(assets/lang/languages.json). The build id (a hash of everything served) names the page's cache.
+a file under assets/lang/<code>/ belongs to <code>; a font that only some languages' font tables
+name, not the English one, belongs to the list of those codes), and the codes of the languages
+the game has (assets/lang/languages.json). The build id (a hash of everything served) names the page's cache.
 
 usage: stage.py BUILD_DIR
 """
@@ -35,8 +36,31 @@ def hi_res_name(rel: str) -> str:
     return rel + "@2x" if dot < 0 else rel[:dot] + "@2x" + rel[dot:]
 
 
+def font_table(path: Path) -> set:
+    """The font files a fonts.json names (empty when it cannot be read: the game falls back)."""
+    try:
+        table = json.loads(path.read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return set()
+    return {"fonts/" + v for v in table.values() if isinstance(v, str)} if isinstance(table, dict) else set()
+
+
+def font_languages(files: list) -> dict:
+    """Font files that the English table does not name but some languages' tables do: the
+    sorted codes of those languages, by path."""
+    english = font_table(ASSETS / "fonts" / "fonts.json")
+    users = {}
+    for f in files:
+        m = LANG_FOLDER.match(f)
+        if m and m.group(2) == "fonts/fonts.json":
+            for font in font_table(ASSETS / f) - english:
+                users.setdefault(font, set()).add(m.group(1))
+    return {font: sorted(codes) for font, codes in users.items()}
+
+
 def asset_list() -> list:
     files = sorted(p.relative_to(ASSETS).as_posix() for p in ASSETS.rglob("*") if p.is_file())
+    fonts = font_languages(files)
     present = set(files)
     twins = {hi_res_name(f) for f in files if "@2x" not in f and hi_res_name(f) in present}
     out = []
@@ -57,7 +81,7 @@ def asset_list() -> list:
             res = "any"
         # A language's file is fetched in the group of the English file it stands for.
         m = LANG_FOLDER.match(f)
-        lang, base = (m.group(1), m.group(2)) if m else ("", f)
+        lang, base = (m.group(1), m.group(2)) if m else (fonts.get(f, ""), f)
         group = "rest" if base.startswith(LATER) and not START_TOO.match(base) else "start"
         out.append([f, size, group, res, lang])
     return out
@@ -76,7 +100,7 @@ def language_codes(files: list) -> list:
                 codes.append(code)
     except (OSError, ValueError, KeyError, TypeError) as e:
         print(f"stage: cannot read {path} ({e}): English only", file=sys.stderr)
-    for lang in sorted({f[4] for f in files if f[4]} - set(codes)):
+    for lang in sorted({f[4] for f in files if isinstance(f[4], str) and f[4]} - set(codes)):
         print(f"stage: assets/lang/{lang}/ is not in languages.json: the page never fetches it", file=sys.stderr)
     return codes
 

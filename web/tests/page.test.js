@@ -23,6 +23,14 @@ const voiced = (code) => listing.files.some((f) => f[4] === code && f[0].startsW
 const spoken = ["es", "fr", ...listing.languages].filter((c) => c !== "en" && voiced(c));
 // The files of a language a visit at 1x fetches, as the server has them.
 const languageFiles = (code) => listing.files.filter((f) => f[4] === code && f[3] !== "2x").map((f) => "/assets/" + f[0]).sort();
+// The font files English and a language's own font table name: what a visit in it draws with.
+function fontsOf(lang) {
+  const table = (rel) => (fs.existsSync(path.join(h.SITE, rel)) ? Object.values(JSON.parse(fs.readFileSync(path.join(h.SITE, rel), "utf8"))) : []);
+  const names = [...table("assets/fonts/fonts.json"), ...(lang === "en" ? [] : table(`assets/lang/${lang}/fonts/fonts.json`))];
+  return [...new Set(names.map((n) => "/assets/fonts/" + n))].sort();
+}
+// A language whose font table names a font English does not use.
+const ownFont = listing.languages.find((c) => fontsOf(c).some((f) => !fontsOf("en").includes(f)));
 const languageFetches = async (page) => (await fetchedPaths(page)).filter((p) => p.startsWith("/assets/lang/") && p !== "/assets/lang/languages.json").sort();
 
 test("the start screen comes up with no console error, at one resolution, within the byte budgets", { timeout: 180000 }, async () => {
@@ -314,6 +322,8 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
     // The start screen, its language's other files in the background.
     { q: "?seed=3", browser: ["fr-CA", "en"], lang: "fr" },
     { q: "?seed=3", browser: ["sw-KE", "de-AT", "fr"], lang: "de" },
+    // A language that draws with a font of its own.
+    ...(ownFont ? [{ q: `?lang=${ownFont}&seed=3`, lang: ownFont }] : []),
   ];
   const browser = await h.launch();
   try {
@@ -333,6 +343,8 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
       }
       assert.equal(await page.evaluate(() => tfPage.lang), c.lang, what);
       assert.deepEqual(await languageFetches(page), languageFiles(c.lang), `${what}: the language files fetched`);
+      const fonts = (await fetchedPaths(page)).filter((p) => /^\/assets\/fonts\/.*\.(ttf|otf)$/.test(p)).sort();
+      assert.deepEqual(fonts, fontsOf(c.lang), `${what}: the fonts fetched`);
       const errs = h.errors(page);
       if (c.error) {
         assert.equal(errs.length, 1, `${what}: ${JSON.stringify(errs)}`);
