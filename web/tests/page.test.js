@@ -329,7 +329,8 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
   try {
     for (const c of cases) {
       const what = c.q + (c.browser ? " " + JSON.stringify(c.browser) : "");
-      const page = await h.openPage(await browser.createBrowserContext());
+      const context = await browser.createBrowserContext();  // storage of its own: a first visit
+      const page = await h.openPage(context);
       if (c.browser) await setBrowserLanguages(page, c.browser);
       await page.goto(server.url + c.q);
       if (c.q.includes("level=")) {
@@ -352,7 +353,7 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
       } else {
         assert.deepEqual(errs, [], what);
       }
-      await page.close();
+      await context.close();
     }
   } finally {
     await browser.close();
