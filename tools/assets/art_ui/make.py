@@ -17,7 +17,10 @@ Every text drawn is recorded as {"box": [x, y, w, h], "ink": [x, y, w, h]} (1x p
 room it was given and what its letters, rim and shadow cover.
 
 Run it after the scenery generator: the instructions pictures show the level fruits it
-draws, and the contact sheet shows every picture of the manifest.
+draws, and the contact sheet shows every picture of the manifest. Besides the English set's
+Debian packages, the languages need python3-fonttools (the letters each face has),
+fonts-sil-andika (Turkish, Russian) and pngquant (a language's pictures go to 256 colours;
+without it they are written unreduced, about twice the size).
 """
 import json
 import multiprocessing
