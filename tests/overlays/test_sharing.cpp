@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/locale.hpp"
 #include "modules/app/settings.hpp"
 #include "modules/menu/sharing.hpp"
 
@@ -36,6 +37,13 @@ TEST_F(ShareEmail, ShareImageIsCopiedToTheDocumentsFolderAtStartUp) {
   { std::ofstream(copy, std::ios::binary) << "old"; }
   EXPECT_TRUE(tf::sharing().prepareSharingImage());
   EXPECT_EQ(bytes(copy), original);
+  // After a change of language the mail carries that language's picture.
+  std::string french = bytes(TALLYFRUIT_SOURCE_ASSETS "/lang/fr/images/android/appImage.jpg.txt");
+  ASSERT_FALSE(french.empty());
+  ASSERT_NE(french, original);
+  ASSERT_TRUE(eng::locale().set("fr"));
+  tf::sharing().onShareEmail();
+  EXPECT_EQ(bytes(copy), french);
 }
 
 TEST_F(ShareEmail, MailForKnownSettings) {

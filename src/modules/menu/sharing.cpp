@@ -14,9 +14,13 @@ Sharing& sharing() {
 
 void Sharing::init() { prepareSharingImage(); }
 
-std::string Sharing::sharingImageSource() { return "images/android/" + settings().appImageFileName + ".txt"; }
+// The language's own share picture (its words are the language's), else the English one.
+std::string Sharing::sharingImageSource() {
+  return eng::locale().resolve("images/android/" + settings().appImageFileName + ".txt");
+}
 
 bool Sharing::prepareSharingImage() {
+  preparedFor_ = eng::locale().generation();
   bool ok = fileUtils().copyFile(sharingImageSource(), Folder::Resource, settings().appImageFileName,
                                  Folder::Documents);
   // Not reported to the player; the mail then goes without its picture.
@@ -83,6 +87,8 @@ eng::MailRequest Sharing::mail() {
 }
 
 void Sharing::onShareEmail() {
+  // The language changed since the copy was made: the picture follows it.
+  if (preparedFor_ != eng::locale().generation()) prepareSharingImage();
   auto& native = eng::engine().native();
   eng::MailRequest m = mail();
   if (native.canShowMail()) {

@@ -26,6 +26,9 @@ class Sharing {
   // The mail as offered; the attachment is always our own copy in the documents folder.
   static eng::MailRequest mail();
   static std::string sharingImageSource();
+
+ private:
+  int preparedFor_ = -1;  // the language generation the copy was made in
 };
 
 Sharing& sharing();
