@@ -226,7 +226,7 @@ void SceneOverlayGrownups::drawTabs() {
     t->x = kTabWidth / 2;
     t->y = 104;
     t->setFillColor(kBrown.r, kBrown.g, kBrown.b);
-    if (t->width() > kTabWidth - 14) t->xScale = t->yScale = (kTabWidth - 14) / t->width();
+    if (t->width() > kTabWidth - 24) t->xScale = t->yScale = (kTabWidth - 24) / t->width();
     if (!p.exists) {
       fruit->alpha = 0.35;
       t->setFillColor(kSoft.r, kSoft.g, kSoft.b);
@@ -258,6 +258,15 @@ void SceneOverlayGrownups::drawFigures() {
   }
   bool relaxed = rec.is_object() && rec.contains("grownups") && rec["grownups"].is_object() &&
                  rec["grownups"].value("relaxed", false) == true;
+  // The bars start after the language's widest "Level N" (the right/wrong column stays put).
+  double widest = 0;
+  for (int level = 1; level <= 8; ++level) {
+    auto probe = eng::newText(nullptr, eng::tr("corner.level", {{"n", std::to_string(level)}}), 0, 0,
+                              "Gothm Rounded Medium", 22);
+    widest = std::max(widest, probe->width());
+  }
+  const double barLeft = std::clamp(94 + widest + 16, kBarLeft, kBarLeft + 60);
+  const double barWidth = kBarWidth - (barLeft - kBarLeft);
   for (int level = 1; level <= 8; ++level) {
     const auto& f = levels[static_cast<size_t>(level - 1)];
     double top = kRowsTop + kRowHeight * (level - 1);
@@ -265,24 +274,24 @@ void SceneOverlayGrownups::drawFigures() {
     newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + kRowHeight / 2);
     fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown,
                    "Gothm Rounded Medium"),
-             kBarLeft - 94 - 6);
+             barLeft - 94 - 12);
     if (f.right + f.wrong == 0) {
-      fitWidth(*label(page, eng::tr("corner.notPlayed"), kBarLeft, top + kRowHeight / 2, 20, kSoft), kRight - kBarLeft);
+      fitWidth(*label(page, eng::tr("corner.notPlayed"), barLeft, top + kRowHeight / 2, 20, kSoft), kRight - barLeft);
       continue;
     }
     // The chart: right answers green, wrong ones red, on one scale for every level.
-    double wRight = kBarWidth * static_cast<double>(f.right) / static_cast<double>(most);
-    double wWrong = kBarWidth * static_cast<double>(f.wrong) / static_cast<double>(most);
-    box(page, kBarLeft, top + 10, kBarWidth, 22, 0.90f, 0.84f, 0.72f);
-    if (wRight > 0) box(page, kBarLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
-    if (wWrong > 0) box(page, kBarLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
+    double wRight = barWidth * static_cast<double>(f.right) / static_cast<double>(most);
+    double wWrong = barWidth * static_cast<double>(f.wrong) / static_cast<double>(most);
+    box(page, barLeft, top + 10, barWidth, 22, 0.90f, 0.84f, 0.72f);
+    if (wRight > 0) box(page, barLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
+    if (wWrong > 0) box(page, barLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
     fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
                    kBarLeft + kBarWidth + 12, top + 21, 20),
              kRight - kBarLeft - kBarWidth - 12);
     std::string line = eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
                        "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
-    fitWidth(*label(page, line, kBarLeft, top + 50, 18, kSoft), kRight - kBarLeft);
+    fitWidth(*label(page, line, barLeft, top + 50, 18, kSoft), kRight - barLeft);
   }
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
@@ -360,7 +369,7 @@ void SceneOverlayGrownups::drawLanguage(double top) {
   caption->setAnchor(0.5, 0.5);
   caption->x = x + w / 2;
   caption->y = top + 16;
-  fitWidth(*caption, w - 90);
+  fitWidth(*caption, w - 110);
   const eng::Locale& l = eng::locale();
   std::string name = l.code();
   for (const auto& lang : l.languages())
@@ -369,7 +378,7 @@ void SceneOverlayGrownups::drawLanguage(double top) {
   languageName->setAnchor(0.5, 0.5);
   languageName->x = x + w / 2;
   languageName->y = top + 44;
-  fitWidth(*languageName, w - 90);
+  fitWidth(*languageName, w - 110);
   for (int side = 0; side < 2; ++side) {
     auto arrow = label(page, side == 0 ? "<" : ">", 0, 0, 34, kBlue, "Gothm Rounded Medium");
     arrow->setAnchor(0.5, 0.5);

@@ -61,6 +61,21 @@ class LanguageFit : public tfscenes::ScenesTest {
     });
     return bad;
   }
+  // Pairs of texts under `root` on one line that run into each other (less than `gap` apart).
+  std::string touching(const eng::ObjectPtr& root, double gap = 4) {
+    std::vector<std::pair<std::string, eng::DisplayObject::Box>> texts;
+    eachText(root, [&](const eng::Text& t) { texts.emplace_back(t.text(), t.contentBounds()); });
+    std::string bad;
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        const auto &a = texts[i].second, &b = texts[j].second;
+        double shared = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+        if (shared < 0.3 * std::min(a.yMax - a.yMin, b.yMax - b.yMin)) continue;
+        if (a.xMax + gap > b.xMin && b.xMax + gap > a.xMin)
+          bad += "\n  \"" + texts[i].first + "\" and \"" + texts[j].first + "\"";
+      }
+    return bad;
+  }
 };
 
 TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
@@ -102,10 +117,12 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
                         y0 + Corner::kPanelHeight - 28),
                 "")
           << "corner page " << static_cast<int>(page);
+      EXPECT_EQ(touching(corner.page), "") << "corner page " << static_cast<int>(page);
       EXPECT_EQ(outside(corner.tabs, x0 + 28, y0 + Corner::kTabTop, x0 + Corner::kPanelWidth - 28,
                         y0 + Corner::kRowsTop),
                 "")
           << "corner tabs";
+      EXPECT_EQ(touching(corner.tabs, 8), "") << "corner tabs";
     }
     ASSERT_TRUE(corner.languageName);
     EXPECT_EQ(outside(corner.languageName, x0 + 40 + 40, y0, x0 + 40 + Corner::kLanguageWidth - 40, y0 + 2000), "")
