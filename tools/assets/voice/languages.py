@@ -297,14 +297,44 @@ def write_manifest(code, section):
                     raise SystemExit(f"voice: {path} is unreadable ({e}); not overwriting it")
             if not isinstance(data, dict):
                 raise SystemExit(f"voice: {path} is not a JSON object; not overwriting it")
-            data["sounds"] = dict(sorted(section.items(), key=lambda kv: natural(kv[0])))
+            with open(path, encoding="utf-8") if os.path.exists(path) else open(os.devnull) as f:
+                old = f.read()
+            text = with_section(old, "sounds", dict(sorted(section.items(), key=lambda kv: natural(kv[0]))))
             fd, tmp = tempfile.mkstemp(dir=folder, prefix=".manifest.", suffix=".tmp")
             with os.fdopen(fd, "w", encoding="utf-8") as f:
-                json.dump(data, f, indent=2, ensure_ascii=False)
-                f.write("\n")
+                f.write(text)
             os.replace(tmp, path)
         finally:
             fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def with_section(text, name, value):
+    """The JSON object `text` with its top-level `name` set to `value`, every other byte as
+    it was: the other sections keep the layout their own generator gave them."""
+    block = json.dumps(value, indent=2, ensure_ascii=False).replace("\n", "\n  ")
+    decoder = json.JSONDecoder()
+    try:
+        data = json.loads(text) if text.strip() else {}
+    except ValueError:
+        data = None
+    if not isinstance(data, dict) or not data:
+        return "{\n  " + json.dumps(name) + ": " + block + "\n}\n"
+    i = text.index("{") + 1
+    while True:
+        while text[i] in " \t\r\n,":
+            i += 1
+        if text[i] == "}":
+            break
+        key, i = json.decoder.scanstring(text, i + 1)
+        while text[i] in " \t\r\n:":
+            i += 1
+        _, end = decoder.raw_decode(text, i)
+        if key == name:
+            return text[:i] + block + text[end:]
+        i = end
+    # Not there yet: the section goes first.
+    start = text.index("{") + 1
+    return text[:start] + "\n  " + json.dumps(name) + ": " + block + "," + text[start:]
 
 
 def natural(s):
