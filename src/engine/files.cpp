@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <fcntl.h>
@@ -66,19 +70,236 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* er
   return out;
 }
 
-std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string* error) {
+namespace {
+
+// Numbers beyond a double are clamped to this, the largest count a record keeps.
+constexpr long long kClampedNumber = 9000000000000000LL;
+
+nlohmann::json parseWithinDepth(const std::string& text) {
+  return nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxJsonDepth) throw JsonTooDeep();
+    return true;
+  });
+}
+
+// Bytes that are not UTF-8 become U+FFFD. Returns how many were replaced.
+size_t replaceInvalidUtf8(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t bad = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t len = utf8SequenceAt(s, i);
+    if (len) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++bad;
+      ++i;
+    }
+  }
+  if (bad) s = std::move(out);
+  return bad;
+}
+
+// Numbers beyond what a double holds (1e400) are clamped, so the rest of the text can be
+// read. Returns how many were clamped.
+size_t clampHugeNumbers(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t clamped = 0;
+  bool inString = false;
+  for (size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < s.size()) {
+        out += s[i + 1];
+        i += 2;
+        continue;
+      }
+      if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t j = i + 1;
+      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
+                              s[j] == 'E' || s[j] == '+' || s[j] == '-'))
+        ++j;
+      std::string token = s.substr(i, j - i);
+      errno = 0;
+      double d = std::strtod(token.c_str(), nullptr);
+      if (errno == ERANGE && std::isinf(d)) {
+        if (d < 0) out += '-';
+        out += std::to_string(kClampedNumber);
+        ++clamped;
+      } else {
+        out += token;
+      }
+      i = j;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  if (clamped) s = std::move(out);
+  return clamped;
+}
+
+}  // namespace
+
+size_t utf8SequenceAt(const std::string& s, size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  if (i >= n) return 0;
+  unsigned char c = p[i];
+  size_t len = 0;
+  unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  else if (c == 0xE0) len = 3, lo = 0xA0;           // no overlong three-byte form
+  else if (c >= 0xE1 && c <= 0xEC) len = 3;
+  else if (c == 0xED) len = 3, hi = 0x9F;           // no surrogate
+  else if (c >= 0xEE && c <= 0xEF) len = 3;
+  else if (c == 0xF0) len = 4, lo = 0x90;           // no overlong four-byte form
+  else if (c >= 0xF1 && c <= 0xF3) len = 4;
+  else if (c == 0xF4) len = 4, hi = 0x8F;           // nothing beyond U+10FFFF
+  if (len == 0 || i + len > n) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    unsigned b = p[i + k];
+    bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+    if (!ok) return 0;
+  }
+  return len;
+}
+
+nlohmann::json parseJsonLimited(const std::string& text, std::string* mended) {
+  if (!mended) return parseWithinDepth(text);
+  mended->clear();
+  try {
+    return parseWithinDepth(text);
+  } catch (const JsonTooDeep&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  std::string fixed = text;
+  size_t bytes = replaceInvalidUtf8(fixed);
+  size_t numbers = clampHugeNumbers(fixed);
+  if (bytes == 0 && numbers == 0) return parseWithinDepth(text);  // throws again
+  nlohmann::json j = parseWithinDepth(fixed);
+  std::string what;
+  if (bytes) what += std::to_string(bytes) + " invalid byte(s) replaced";
+  if (numbers)
+    what += std::string(what.empty() ? "" : ", ") + std::to_string(numbers) + " number(s) out of range clamped";
+  *mended = what;
+  return j;
+}
+
+JsonRead readJsonLimited(const std::string& path, bool salvage) {
+  JsonRead r;
   std::string why;
-  auto text = readTextFile(path, &why);
-  if (!text) {
-    if (error) *error = "cannot open: " + why;
-    return std::nullopt;
+  r.text = readTextFile(path, &why, kMaxJsonBytes);
+  if (!r.text) {
+    r.missing = why == "missing";
+    r.why = why;
+    return r;
   }
   try {
-    return nlohmann::json::parse(*text);
+    r.value = parseJsonLimited(*r.text, salvage ? &r.mended : nullptr);
+  } catch (const JsonTooDeep& e) {
+    r.why = e.what();
+  } catch (const nlohmann::json::parse_error& e) {
+    r.why = "not valid JSON at byte " + std::to_string(e.byte);
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
+    r.why = std::string("not valid JSON: ") + e.what();
   }
+  return r;
+}
+
+std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string* error) {
+  JsonRead r = readJsonLimited(path, false);
+  if (!r.value && error) *error = r.text ? r.why : "cannot open: " + r.why;
+  return std::move(r.value);
+}
+
+std::string nextBackupName(const std::string& path) {
+  namespace fs = std::filesystem;
+  auto taken = [](const std::string& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+  };
+  std::string target = path + ".bad";
+  for (unsigned long long n = 2; taken(target); ++n) target = path + ".bad." + std::to_string(n);
+  return target;
+}
+
+std::string keepAside(const std::string& path, std::string* error) {
+  std::error_code ec;
+  std::string target = nextBackupName(path);
+  std::filesystem::rename(path, target, ec);
+  if (ec) {
+    if (error) *error = ec.message();
+    return "";
+  }
+  return target;
+}
+
+namespace {
+
+constexpr const char* kTempInfix = ".tmp.";
+constexpr size_t kTempSuffix = 6;
+
+// "<name>.tmp.XXXXXX" as writeFileAtomic makes them, or "<name>.tmp" of earlier versions.
+bool isOurTemporary(const std::string& name) {
+  auto ends = [&](const std::string& tail) {
+    return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (ends(".tmp")) return true;
+  size_t at = name.rfind(kTempInfix);
+  if (at == std::string::npos || at == 0 || name.size() != at + std::strlen(kTempInfix) + kTempSuffix) return false;
+  for (size_t i = at + std::strlen(kTempInfix); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// A new file of our own beside `path`, opened for writing; -1 (errno set) when none can be made.
+int createTemporary(const std::string& path, std::string& tmp) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937 rng{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = path + kTempInfix;
+    for (size_t i = 0; i < kTempSuffix; ++i) tmp += kLetters[rng() % (sizeof kLetters - 1)];
+    // O_EXCL with O_NOFOLLOW: nothing that already stands there (a FIFO, a link) is opened.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+int removeStaleTemporaries(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!isOurTemporary(name)) continue;
+    std::error_code e2;
+    auto type = fs::symlink_status(it->path(), e2).type();
+    if (e2 || type == fs::file_type::directory) continue;  // not a file of ours
+    if (fs::remove(it->path(), e2)) ++removed;
+  }
+  return removed;
 }
 
 namespace {
@@ -91,23 +312,38 @@ std::function<void(const std::string&)>& writtenHook() {
 void setFileWrittenHook(std::function<void(const std::string&)> fn) { writtenHook() = std::move(fn); }
 
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
-  std::string tmp = path + ".tmp";
-  auto fail = [&](int err) {
-    if (error) *error = std::strerror(err);
-    std::remove(tmp.c_str());
-    return false;
-  };
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
+  std::string tmp;
+  int fd = createTemporary(path, tmp);
+  if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return false;
   }
+  auto fail = [&](int err) {
+    if (error) *error = std::strerror(err);
+    ::unlink(tmp.c_str());
+    return false;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(EINVAL);
+  }
   int err = 0;
-  bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  if (!ok) err = errno;
-  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
-  if (fsync(fileno(f)) != 0 && ok) ok = false, err = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  const char* at = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  bool ok = left == 0;
+  if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
   if (!ok) return fail(err ? err : EIO);
   if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
   if (writtenHook()) writtenHook()(path);
@@ -115,7 +351,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
 }
 
 bool writeJsonFile(const std::string& path, const nlohmann::json& j) {
-  return writeFileAtomic(path, j.dump());
+  return writeFileAtomic(path, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace eng

@@ -11,26 +11,28 @@ namespace eng {
 void LocalSettings::load(const std::string& path) {
   path_ = path;
   data_ = nlohmann::json::object();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  std::string why;
-  auto j = std::filesystem::is_regular_file(path, ec) ? readJsonFile(path, &why) : std::nullopt;
-  if (j && j->is_object()) {
-    data_ = std::move(*j);
+  JsonRead read = readJsonLimited(path, true);
+  if (read.missing) return;
+  if (read.value && read.value->is_object()) {
+    data_ = std::move(*read.value);
+    if (!read.mended.empty()) logError("settings::load " + path + " had " + read.mended + "; the rest is read");
     return;
   }
-  if (j) why = "not a JSON object";
-  if (why.empty()) why = "not a regular file";
-  std::string aside = path + ".bad";
-  std::filesystem::remove_all(aside, ec);
-  std::filesystem::rename(path, aside, ec);
+  std::string why = read.value ? "not a JSON object" : read.why;
+  std::string error;
+  std::string aside = keepAside(path, &error);
+  if (aside.empty()) {
+    logError("settings::load " + path + " unreadable (" + why + ") and cannot be kept aside (" + error +
+             "), using the defaults");
+    return;
+  }
   logError("settings::load " + path + " unreadable (" + why + "): kept aside as " + aside +
            ", using the defaults");
 }
 
 bool LocalSettings::save() {
   if (path_.empty()) return false;
-  if (writeFileAtomic(path_, data_.dump(2) + "\n")) return true;
+  if (writeFileAtomic(path_, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) return true;
   logError("settings::save cannot write " + path_);
   return false;
 }

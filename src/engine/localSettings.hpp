@@ -12,8 +12,9 @@ class LocalSettings {
  public:
   static constexpr const char* kFileName = "settings.json";
 
-  // A missing file gives empty settings. A file that is not a JSON object is logged, kept
-  // aside as settings.json.bad and replaced by empty settings; nothing is thrown.
+  // A missing file gives empty settings. A file that is not a JSON object (or is beyond the
+  // limits every JSON file is held to) is logged, kept aside under the next free backup name
+  // (settings.json.bad, .bad.2 ...) and replaced by empty settings; nothing is thrown.
   void load(const std::string& path);
   // Writes through a temporary file renamed over the old one; false (logged) on failure.
   bool save();

@@ -161,160 +161,18 @@ const std::map<std::string, std::function<bool(json&)>>& knownKeys() {
   return keys;
 }
 
-// The next free backup name: .bad, then .bad.2, .bad.3 ... without a limit, so an older
-// backup is never overwritten.
-std::string backupName(const std::string& path) {
-  namespace fs = std::filesystem;
-  auto taken = [](const std::string& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
-  };
-  std::string target = path + ".bad";
-  for (unsigned long long n = 2; taken(target); ++n) target = path + ".bad." + std::to_string(n);
-  return target;
-}
-
 // Keep a broken file (or whatever stands in its place) aside without overwriting an
 // earlier backup.
 void keepAside(const std::string& path, const std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string target = backupName(path);
-  fs::rename(path, target, ec);
-  if (ec) {
-    eng::logError("databox::init the save file is " + why + " and cannot be kept aside (" + ec.message() +
+  std::string error;
+  std::string target = eng::keepAside(path, &error);
+  if (target.empty()) {
+    eng::logError("databox::init the save file is " + why + " and cannot be kept aside (" + error +
                   "); starting from the defaults");
   } else {
     eng::logError("databox::init the save file is " + why + ", kept as " + target +
                   "; starting from the defaults");
   }
-}
-
-// The game writes a few levels of nesting; anything far deeper is not a record of ours and
-// would make the writer recurse without bound.
-constexpr int kMaxDepth = 32;
-// The record is a few kilobytes; a file far larger is not one.
-constexpr size_t kMaxFileBytes = 16u << 20;
-
-struct TooDeep : std::runtime_error {
-  TooDeep() : std::runtime_error("nested too deeply") {}
-};
-
-json parseRecord(const std::string& text) {
-  return json::parse(text, [](int depth, json::parse_event_t, json&) {
-    if (depth > kMaxDepth) throw TooDeep();
-    return true;
-  });
-}
-
-// Bytes that are not UTF-8 become U+FFFD. Returns how many were replaced.
-size_t replaceInvalidUtf8(std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t bad = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = p[i];
-    size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c < 0x80) len = 1;
-    else if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) len = 3, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) len = 3;
-    else if (c == 0xED) len = 3, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) len = 3;
-    else if (c == 0xF0) len = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else if (c == 0xF4) len = 4, hi = 0x8F;
-    bool ok = len > 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned b = p[i + k];
-      ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-    }
-    if (ok) {
-      out.append(s, i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++bad;
-      ++i;
-    }
-  }
-  if (bad) s = std::move(out);
-  return bad;
-}
-
-// Numbers beyond what a double holds (1e400) are clamped to the largest value a record
-// keeps, so the rest of the file can be read. Returns how many were clamped.
-size_t clampHugeNumbers(std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t clamped = 0;
-  bool inString = false;
-  for (size_t i = 0; i < s.size();) {
-    char c = s[i];
-    if (inString) {
-      out += c;
-      if (c == '\\' && i + 1 < s.size()) {
-        out += s[i + 1];
-        i += 2;
-        continue;
-      }
-      if (c == '"') inString = false;
-      ++i;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == '-' || (c >= '0' && c <= '9')) {
-      size_t j = i + 1;
-      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
-                              s[j] == 'E' || s[j] == '+' || s[j] == '-'))
-        ++j;
-      std::string token = s.substr(i, j - i);
-      errno = 0;
-      double d = std::strtod(token.c_str(), nullptr);
-      if (errno == ERANGE && std::isinf(d)) {
-        if (d < 0) out += '-';
-        out += std::to_string(kMax);
-        ++clamped;
-      } else {
-        out += token;
-      }
-      i = j;
-      continue;
-    }
-    out += c;
-    ++i;
-  }
-  if (clamped) s = std::move(out);
-  return clamped;
-}
-
-// Parse the record; a file spoilt only by invalid bytes or out-of-range numbers is mended
-// first (what was done goes into *mended). Throws when it cannot be read.
-json parseOrSalvage(const std::string& text, std::string* mended) {
-  try {
-    return parseRecord(text);
-  } catch (const TooDeep&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-  std::string fixed = text;
-  size_t bytes = replaceInvalidUtf8(fixed);
-  size_t numbers = clampHugeNumbers(fixed);
-  if (bytes == 0 && numbers == 0) return parseRecord(text);  // throws again
-  json j = parseRecord(fixed);
-  std::string what;
-  if (bytes) what += std::to_string(bytes) + " invalid byte(s) replaced";
-  if (numbers) what += std::string(what.empty() ? "" : ", ") + std::to_string(numbers) + " number(s) out of range clamped";
-  *mended = what;
-  return j;
 }
 
 }  // namespace
@@ -354,23 +212,30 @@ bool Databox::hasUndo() const {
 bool Databox::restoreUndo() {
   const std::string path = undoPath();
   if (path.empty() || !hasUndo()) return false;
-  std::string error;
-  auto kept = eng::readJsonFile(path, &error);
-  if (!kept || !kept->is_object()) {
-    eng::logError("databox::restoreUndo the kept record " + path + " cannot be read" +
-                  (error.empty() ? "" : ": " + error) + "; the record in hand stays");
+  // The kept copy is read and checked as the loader would before the record is touched.
+  eng::JsonRead kept = eng::readJsonLimited(path, true);
+  if (!kept.value || !kept.value->is_object()) {
+    eng::logError("databox::restoreUndo the kept record " + path + " cannot be read (" +
+                  (kept.value ? std::string("not a record") : kept.why) + "); the record in hand stays");
     return false;
   }
-  // Written back as the file and loaded through init, so the kept copy is checked and
-  // repaired like any saved record.
-  if (!eng::writeFileAtomic(filePath(), kept->dump())) {
+  // Written back as the file and loaded through init, so the kept copy is repaired like any
+  // saved record; the record in hand is held until the restored one has been read back.
+  json before = record_;
+  if (!eng::writeFileAtomic(filePath(), kept.value->dump(-1, ' ', false, json::error_handler_t::replace))) {
     eng::logError("databox::restoreUndo cannot write the restored record; the record in hand stays");
+    return false;
+  }
+  json defaults = defaults_;
+  init(defaults, folder_, fileName_);
+  if (setAside_) {
+    record_ = std::move(before);
+    saveData();
+    eng::logError("databox::restoreUndo the restored record did not read back; the record in hand stays");
     return false;
   }
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  json defaults = defaults_;
-  init(defaults, folder_, fileName_);
   return true;
 }
 
@@ -378,38 +243,39 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
   defaults_ = defaults.is_object() ? defaults : json::object();
   folder_ = folder;
   fileName_ = fileName.empty() ? kDefaultFileName : fileName;
+  setAside_ = false;
   const std::string path = filePath();
+  if (!folder_.empty() && cleanedFolder_ != folder_) {
+    // Temporaries of saves a crash interrupted are of no use now.
+    cleanedFolder_ = folder_;
+    if (int n = eng::removeStaleTemporaries(folder_))
+      eng::logInfo("databox::init removed " + std::to_string(n) + " unfinished save(s) left in " + folder_);
+  }
 
   bool mustSave = false;
-  std::string why;
-  auto text = path.empty() ? std::nullopt : eng::readTextFile(path, &why, kMaxFileBytes);
-  if (!text) {
-    if (!path.empty() && why != "missing") {
-      // Something stands where the file should be (a folder, a FIFO, a huge or unreadable file).
-      keepAside(path, why);
-    }
+  auto startFresh = [&](const std::string& why) {
+    keepAside(path, why);
+    setAside_ = true;
+    record_ = defaults_;
+    saveData();
+  };
+  if (path.empty()) {
+    record_ = defaults_;
+    return;
+  }
+  eng::JsonRead read = eng::readJsonLimited(path, true);
+  if (!read.text) {
+    // Something stands where the file should be (a folder, a FIFO, a huge or unreadable file).
+    if (!read.missing) return startFresh(read.why);
     record_ = defaults_;
     saveData();
     return;
   }
-  json loaded;
-  std::string mended;
-  try {
-    loaded = parseOrSalvage(*text, &mended);
-  } catch (const TooDeep&) {
-    keepAside(path, "nested too deeply");
-    record_ = defaults_;
-    saveData();
-    return;
-  } catch (const std::exception&) {
-    loaded = nullptr;
-  }
-  if (!loaded.is_object()) {
-    keepAside(path, "not a valid record");
-    record_ = defaults_;
-    saveData();
-    return;
-  }
+  if (!read.value) return startFresh(read.why == "nested too deeply" ? read.why : "not a valid record");
+  if (!read.value->is_object()) return startFresh("not a valid record");
+  json loaded = std::move(*read.value);
+  const std::string& mended = read.mended;
+  const std::string* text = &*read.text;
   repairs = 0;
   if (!mended.empty()) {
     repaired("databox::init the save file had " + mended + "; the rest is read");
@@ -439,7 +305,7 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
   }
   if (repairs > 0) {
     // The file as it was stays beside the repaired one.
-    std::string target = backupName(path);
+    std::string target = eng::nextBackupName(path);
     if (eng::writeFileAtomic(target, *text)) eng::logError("databox::init the save as it was is kept as " + target);
   }
   if (mustSave) saveData();
@@ -483,6 +349,7 @@ void Databox::clear() {
   record_ = json::object();
   defaults_ = json::object();
   folder_.clear();
+  cleanedFolder_.clear();
   saveFailing_ = false;
   onSaveProblem_ = nullptr;
   fileName_ = kDefaultFileName;

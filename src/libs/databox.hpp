@@ -51,6 +51,8 @@ class Databox {
   std::string fileName_ = kDefaultFileName;
   nlohmann::json nullValue_;
   bool saveFailing_ = false;
+  bool setAside_ = false;       // the last init found the file unusable and kept it aside
+  std::string cleanedFolder_;   // the folder whose stale temporaries were removed
   std::function<void(const std::string&)> onSaveProblem_;
 };
 

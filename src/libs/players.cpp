@@ -2,6 +2,9 @@
 #include "engine/locale.hpp"
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -23,6 +26,28 @@ std::string pathOf(int number) {
   const std::string& folder = databox().folder();
   if (folder.empty()) return "";
   return (std::filesystem::path(folder) / Players::fileName(number)).string();
+}
+
+std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Another player's file, read within the limits every JSON file is held to. One that cannot
+// be used is said once (per file and reason) and left where it is: it is kept aside when
+// that player next plays.
+eng::JsonRead readOther(const std::string& path, const char* where) {
+  eng::JsonRead r = eng::readJsonLimited(path, true);
+  if (r.value && !r.value->is_object()) {
+    r.value.reset();
+    r.why = "not a record";
+  }
+  if (!r.value && !r.missing) {
+    static std::set<std::string> said;
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    if (said.insert(path + "\n" + r.why).second)
+      eng::logError(std::string("players::") + where + " " + path + " is not used (" + r.why +
+                    "); that player starts afresh when next chosen");
+  }
+  return r;
 }
 
 PlayerProfile fromRecord(int number, const json& record, bool exists) {
@@ -89,11 +114,8 @@ std::string Players::cleanName(const std::string& typed) {
   size_t chars = 0;
   for (size_t i = 0; i < typed.size() && chars < kMaxNameLength;) {
     unsigned char c = static_cast<unsigned char>(typed[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool whole = len > 0 && i + len <= typed.size();
-    for (size_t k = 1; whole && k < len; ++k)
-      whole = (static_cast<unsigned char>(typed[i + k]) & 0xC0) == 0x80;
-    if (!whole) {  // not UTF-8: dropped
+    size_t len = eng::utf8SequenceAt(typed, i);
+    if (len == 0) {  // not UTF-8 (a cut, overlong or surrogate sequence, beyond U+10FFFF): dropped
       ++i;
       continue;
     }
@@ -122,8 +144,8 @@ PlayerProfile Players::profile(int number) const {
   if (!validNumber(number)) return PlayerProfile{};
   if (number == current_) return fromRecord(number, databox().record(), true);
   if (!exists(number)) return fromRecord(number, json::object(), false);
-  auto record = eng::readJsonFile(pathOf(number));
-  return fromRecord(number, record ? *record : json::object(), true);
+  auto read = readOther(pathOf(number), "profile");
+  return fromRecord(number, read.value ? *read.value : json::object(), true);
 }
 
 std::vector<PlayerProfile> Players::all() const {
@@ -155,16 +177,16 @@ bool Players::setKey(int number, const std::string& key, const json& value) {
   if (path.empty()) return false;
   json rec = json::object();
   if (exists(number)) {
-    auto loaded = eng::readJsonFile(path);
-    if (!loaded || !loaded->is_object()) {
+    auto loaded = readOther(path, "setKey");
+    if (!loaded.value) {
       eng::logError("players::setKey the record of player " + std::to_string(number) +
                     " cannot be read; left as it is");
       return false;
     }
-    rec = std::move(*loaded);
+    rec = std::move(*loaded.value);
   }
   rec[key] = value;
-  return eng::writeFileAtomic(path, rec.dump());
+  return eng::writeFileAtomic(path, dumped(rec));
 }
 
 bool Players::switchTo(int number) {
@@ -188,8 +210,8 @@ json Players::record(int number) const {
   if (!validNumber(number)) return json::object();
   if (number == current_) return databox().record();
   if (!exists(number)) return json::object();
-  auto loaded = eng::readJsonFile(pathOf(number));
-  return loaded && loaded->is_object() ? *loaded : json::object();
+  auto loaded = readOther(pathOf(number), "record");
+  return loaded.value ? std::move(*loaded.value) : json::object();
 }
 
 bool Players::startOver(int number, const std::function<void(json&)>& reset) {
@@ -201,20 +223,15 @@ bool Players::startOver(int number, const std::function<void(json&)>& reset) {
   }
   const std::string path = pathOf(number);
   if (path.empty() || !exists(number)) return false;
-  auto text = eng::readTextFile(path);
-  json rec;
-  try {
-    rec = text ? json::parse(*text) : json();
-  } catch (const std::exception&) {
-    rec = nullptr;
-  }
-  if (!rec.is_object()) {
+  auto read = readOther(path, "startOver");
+  if (!read.value) {
     eng::logError("players::startOver the record of player " + std::to_string(number) + " cannot be read");
     return false;
   }
-  if (!eng::writeFileAtomic(path + ".undo", *text)) return false;
+  json rec = std::move(*read.value);
+  if (!eng::writeFileAtomic(path + ".undo", *read.text)) return false;
   reset(rec);
-  return eng::writeFileAtomic(path, rec.dump());
+  return eng::writeFileAtomic(path, dumped(rec));
 }
 
 bool Players::hasUndo(int number) const {
@@ -230,13 +247,23 @@ bool Players::undoStartOver(int number) {
   if (number == current_) return databox().restoreUndo();
   if (!hasUndo(number)) return false;
   const std::string path = pathOf(number);
-  auto kept = eng::readJsonFile(path + ".undo");
-  if (!kept || !kept->is_object()) {
-    eng::logError("players::undoStartOver the kept record of player " + std::to_string(number) +
-                  " cannot be read");
+  // The kept copy is read and checked before the player's file is touched.
+  auto kept = eng::readJsonLimited(path + ".undo", true);
+  if (!kept.value || !kept.value->is_object()) {
+    eng::logError("players::undoStartOver the kept record of player " + std::to_string(number) + " cannot be read (" +
+                  (kept.value ? std::string("not a record") : kept.why) + "); the record stays as it is");
     return false;
   }
-  if (!eng::writeFileAtomic(path, kept->dump())) return false;
+  auto before = eng::readTextFile(path, nullptr, eng::kMaxJsonBytes);
+  if (!eng::writeFileAtomic(path, dumped(*kept.value))) return false;
+  auto back = eng::readJsonLimited(path, false);
+  if (!back.value || !back.value->is_object()) {
+    // The restore did not read back: what was there before goes back.
+    if (before) eng::writeFileAtomic(path, *before);
+    eng::logError("players::undoStartOver the restored record of player " + std::to_string(number) +
+                  " did not read back; the record stays as it is");
+    return false;
+  }
   std::error_code ec;
   std::filesystem::remove(path + ".undo", ec);
   return true;

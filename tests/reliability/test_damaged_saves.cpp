@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/localSettings.hpp"
 #include "libs/databox.hpp"
+#include "libs/players.hpp"
 
 using nlohmann::json;
 using tf::databox;
@@ -304,6 +306,138 @@ TEST_F(DamagedSave, InvalidBytesAndHugeNumbersAreMendedAndTheRecordRead) {
   EXPECT_EQ(databox().record()["topScores"][3]["name"], "1e400");
 }
 
+// The other files the game reads beside the record (this computer's settings, another
+// player's record, the copy kept for an undo) are held to the record's limits: a file too
+// deep, too large or not a file at all is not used, is said in a log line, and leaves what
+// the game holds as it was; nothing crashes or hangs.
+TEST_F(DamagedSave, EveryOtherFileTheGameReadsIsHeldToTheRecordsLimits) {
+  std::string whole = played().dump();
+  auto nested = [&](int depth) {
+    return whole.substr(0, whole.size() - 1) + ", \"x\": " + std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']') + "}";
+  };
+  const std::string huge = whole.substr(0, whole.size() - 1) + ", \"pad\": \"" + std::string(17u << 20, 'x') + "\"}";
+  struct Damage {
+    const char* what;
+    std::string bytes;  // written at the file's place; empty: a FIFO there
+  };
+  const Damage damages[] = {{"nested 150000 deep", nested(150000)},
+                            {"nested 40 deep", nested(40)},
+                            {"over 16 MB", huge},
+                            {"a FIFO", ""}};
+  struct File {
+    const char* name;
+    // Reads the damaged file as the game does; checks that what the game holds is sane.
+    std::function<void(const std::string& label, bool fifo)> use;
+  };
+  tf::Players& ps = tf::players();
+  const File files[] = {
+      {"settings.json",
+       [&](const std::string& label, bool) {
+         eng::LocalSettings settings;
+         settings.load(dir + "/settings.json");
+         EXPECT_EQ(settings.all(), json::object()) << label;
+         settings.set("volume", 0.5);
+         EXPECT_TRUE(settings.save()) << label;
+         auto back = eng::readJsonFile(dir + "/settings.json");
+         ASSERT_TRUE(back) << label;
+         EXPECT_EQ((*back)["volume"], 0.5) << label;
+       }},
+      {"databox_player2.json",
+       [&](const std::string& label, bool fifo) {
+         EXPECT_EQ(ps.profile(2).name, "") << label;
+         EXPECT_EQ(ps.record(2), json::object()) << label;
+         EXPECT_FALSE(ps.startOver(2, [](json&) {})) << label;
+         // A file it cannot read is left as it is; a FIFO is no record, and a new one takes its place.
+         EXPECT_EQ(ps.setKey(2, "grownups", {{"relaxed", true}}), fifo) << label;
+       }},
+      {"databox_custom.json.undo",
+       [&](const std::string& label, bool) {
+         EXPECT_FALSE(databox().restoreUndo()) << label << ": an undo it cannot read reports failure";
+         EXPECT_EQ(databox().record(), played()) << label << ": the record in hand stays";
+         EXPECT_EQ(onDisk(), played()) << label;
+       }},
+  };
+  for (const File& f : files) {
+    for (const Damage& d : damages) {
+      std::string label = std::string(f.name) + " " + d.what;
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      write(played().dump());
+      start();
+      ps.setCurrent(1);
+      const std::string at = dir + "/" + f.name;
+      if (d.bytes.empty()) {
+        ASSERT_EQ(mkfifo(at.c_str(), 0600), 0) << label;
+      } else {
+        std::ofstream(at, std::ios::binary) << d.bytes;
+      }
+      StderrCapture capture;
+      f.use(label, d.bytes.empty());
+      auto lines = linesOf(capture.take());
+      EXPECT_EQ(databox().record(), played()) << label;
+      // A FIFO is no player's record nor undo copy (they are looked for as files), so only
+      // settings have something to say about it.
+      bool said = !d.bytes.empty() || std::string(f.name) == "settings.json";
+      if (said) {
+        EXPECT_FALSE(lines.empty()) << label << ": what was set aside is said";
+      }
+      EXPECT_LE(lines.size(), 3u) << label << ":\n" << joined(lines);
+    }
+  }
+}
+
+// Whatever stands at a temporary file's name is never opened or written through: a FIFO
+// there does not hang a save, a link there does not lead a save out of the data folder.
+// What a crash left of an earlier save is removed at the next start; other files stay.
+TEST_F(DamagedSave, SavesWriteNewFilesOfTheirOwnAndLeftoversGoAtTheStart) {
+  const std::string outside = dir + ".outside";
+  struct Thing {
+    const char* what;
+    std::function<void(const std::string& at)> make;
+  };
+  const Thing things[] = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"a link out of the folder", [&](const std::string& at) { fs::create_symlink(outside, at); }},
+      {"a folder", [](const std::string& at) { fs::create_directories(at); }},
+  };
+  for (const Thing& t : things) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(outside) << "not the game's";
+    write(played().dump());
+    start();
+    t.make(file() + ".tmp");
+    databox().set("scoreTotal", 4321);
+    EXPECT_FALSE(databox().saveFailing()) << t.what;
+    EXPECT_EQ(onDisk()["scoreTotal"], 4321) << t.what;
+    EXPECT_EQ(*eng::readTextFile(outside), "not the game's") << t.what;
+    for (auto& e : fs::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      EXPECT_TRUE(n == "databox_custom.json" || n == "databox_custom.json.tmp") << t.what << ": " << n << " left";
+    }
+  }
+  fs::remove(outside);
+  // Leftovers: half-written temporaries of this and of earlier versions go; a folder and
+  // files of other names stay.
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write(played().dump());
+  const std::string half = played().dump().substr(0, 40);
+  std::ofstream(file() + ".tmp.Ab3dE9") << half;
+  std::ofstream(dir + "/settings.json.tmp.zz01QQ") << half;
+  std::ofstream(file() + ".tmp") << half;
+  std::ofstream(dir + "/notes.txt") << "mine";
+  std::ofstream(dir + "/a.tmp.toolong1") << "mine";
+  fs::create_directories(dir + "/box.tmp");
+  start();
+  EXPECT_EQ(databox().record(), played());
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.tmp.toolong1", "box.tmp", "databox_custom.json", "notes.txt"}));
+}
+
 // Backups never overwrite each other, however many there are.
 TEST_F(DamagedSave, AThousandBackupsAndTheNextGoesBesideThem) {
   std::ofstream(file() + ".bad") << "first";
@@ -327,8 +461,17 @@ TEST_F(DamagedSave, FailingSavesAreSaidOnceKeepTheLastGoodFileAndRetry) {
   getrlimit(RLIMIT_FSIZE, &before);
   auto oldXfsz = signal(SIGXFSZ, SIG_IGN);
   const Fault faults[] = {
-      // The temporary file cannot be created (as in a read-only folder, whoever runs this).
-      {"unwritable", [&] { fs::create_directories(file() + ".tmp"); }, [&] { fs::remove_all(file() + ".tmp"); }},
+      // The temporary file cannot be created (as in a read-only folder, whoever runs this):
+      // a file stands where the folder was.
+      {"unwritable",
+       [&] {
+         fs::rename(dir, dir + ".away");
+         std::ofstream(dir) << "";
+       },
+       [&] {
+         fs::remove(dir);
+         fs::rename(dir + ".away", dir);
+       }},
       // The disk is full: writes stop after a few bytes.
       {"full",
        [&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
@@ -25,6 +26,15 @@ class SaveNotice : public ::testing::Test {
     tftest::releaseGameState(dir);
   }
   std::string file() const { return dir + "/databox_custom.json"; }
+  // Nothing can be written in the folder, whoever runs this: a file stands in its place.
+  void blockFolder() {
+    fs::rename(dir, dir + ".away");
+    std::ofstream(dir) << "";
+  }
+  void unblockFolder() {
+    fs::remove(dir);
+    fs::rename(dir + ".away", dir);
+  }
   std::string dir;
 };
 
@@ -32,7 +42,7 @@ TEST_F(SaveNotice, ShownWhileSavesFailAndGoneWhenTheyWork) {
   tf::startup();
   eng::engine().advance(500);
   EXPECT_FALSE(tf::saveNoticeShown());
-  fs::create_directories(file() + ".tmp");  // nothing can be written in the folder's place
+  blockFolder();
   tf::databox().set("isSound", false);
   eng::engine().advance(100);
   EXPECT_TRUE(tf::saveNoticeShown());
@@ -41,16 +51,17 @@ TEST_F(SaveNotice, ShownWhileSavesFailAndGoneWhenTheyWork) {
   bool onTop = false;
   for (auto& c : top->children()) onTop = onTop || c->name == "saveNotice";
   EXPECT_TRUE(onTop);
-  fs::remove_all(file() + ".tmp");
+  unblockFolder();
   tf::databox().set("isSound", true);
   EXPECT_FALSE(tf::saveNoticeShown());
 }
 
 TEST_F(SaveNotice, AFolderThatCannotBeWrittenAtStartShowsItAtOnce) {
-  fs::create_directories(file() + ".tmp");
+  blockFolder();
   tf::startup();
   eng::engine().advance(500);
   EXPECT_TRUE(tf::saveNoticeShown());
+  unblockFolder();
 }
 
 TEST_F(SaveNotice, LeavingTheGameSavesWhatChangedSinceTheLastSave) {

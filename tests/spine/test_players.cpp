@@ -89,8 +89,23 @@ TEST_F(SpinePlayersTest, TypedNamesAreCleaned) {
       {"\xff\xfe" "Bad", "Bad"},
       {"A\xc3" "B", "AB"},
       {"", ""},
+      // Sequences shaped like UTF-8 that are not: an overlong NUL and slash, a surrogate,
+      // beyond U+10FFFF. A cherry (four bytes) is a letter like any other.
+      {"A\xc0\x80" "B", "AB"},
+      {"\xe0\x80\xaf" "Eve", "Eve"},
+      {"\xed\xa0\x80" "Cy", "Cy"},
+      {"\xf4\x90\x80\x80" "Di", "Di"},
+      {"Mia \xf0\x9f\x8d\x92", "Mia \xf0\x9f\x8d\x92"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tf::Players::cleanName(c.typed), c.kept) << c.typed;
+  for (const auto& c : cases) {
+    std::string kept = tf::Players::cleanName(c.typed);
+    EXPECT_EQ(kept, c.kept) << c.typed;
+    // What is kept can be written as it is, for the current player and for another.
+    EXPECT_TRUE(players().setProfile(1, c.typed, "pear")) << c.typed;
+    EXPECT_TRUE(players().setProfile(2, c.typed, "pear")) << c.typed;
+    EXPECT_EQ(disk("databox_custom.json")["player"]["name"], c.kept) << c.typed;
+    EXPECT_EQ(disk("databox_player2.json")["player"]["name"], c.kept) << c.typed;
+  }
 }
 
 TEST_F(SpinePlayersTest, UndoRestoresTheKeptRecordOnce) {
