@@ -14,12 +14,15 @@ const std::vector<std::string>& grownupSettingNames() {
   return names;
 }
 
-bool grownupSetting(const std::string& name) {
-  const json& g = databox().get("grownups");
-  if (!g.is_object()) return false;
-  auto it = g.find(name);
-  return it != g.end() && it->is_boolean() && it->get<bool>();
+bool grownupSettingIn(const json& record, const std::string& name) {
+  if (!record.is_object()) return false;
+  auto g = record.find("grownups");
+  if (g == record.end() || !g->is_object()) return false;
+  auto it = g->find(name);
+  return it != g->end() && it->is_boolean() && it->get<bool>();
 }
+
+bool grownupSetting(const std::string& name) { return grownupSettingIn(databox().record(), name); }
 
 GrownupSettings grownupSettings() {
   return {grownupSetting("relaxed"), grownupSetting("readAll"), grownupSetting("nearChoices"),

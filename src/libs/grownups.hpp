@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tf {
 
 struct GrownupSettings {
@@ -17,6 +19,9 @@ struct GrownupSettings {
 const std::vector<std::string>& grownupSettingNames();
 GrownupSettings grownupSettings();
 bool grownupSetting(const std::string& name);
+// One setting as a player's whole record holds it (any player's, as Players::record gives
+// it); a value that is not exactly true ("yes", 1, null) is off.
+bool grownupSettingIn(const nlohmann::json& record, const std::string& name);
 // Writes one setting of the current player and saves; an unknown name is refused.
 bool setGrownupSetting(const std::string& name, bool on);
 

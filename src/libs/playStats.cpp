@@ -10,12 +10,34 @@ using nlohmann::json;
 
 namespace {
 
+// A count as stored, within 0..kMaxCount: anything else (a hand-edited or damaged file)
+// reads as 0, or as kMaxCount when it is larger.
 long long whole(const json& rec, const char* field) {
   if (!rec.is_object()) return 0;
   auto it = rec.find(field);
   if (it == rec.end() || !it->is_number()) return 0;
+  if (it->is_number_unsigned()) return static_cast<long long>(std::min<unsigned long long>(it->get<unsigned long long>(), kMaxCount));
+  if (it->is_number_integer()) return std::clamp<long long>(it->get<long long>(), 0, kMaxCount);
   double v = it->get<double>();
-  return std::isfinite(v) && v > 0 ? static_cast<long long>(v) : 0;
+  if (!(v > 0)) return 0;  // also NaN
+  return v >= static_cast<double>(kMaxCount) ? kMaxCount : static_cast<long long>(v);
+}
+
+// A time as stored, in ms within 0..kMaxTimeMs; nothing when it is not a time.
+std::optional<double> timeOf(const json& t) {
+  if (!t.is_number()) return std::nullopt;
+  double v = t.get<double>();
+  if (!std::isfinite(v) || v < 0) return std::nullopt;
+  return std::min(v, kMaxTimeMs);
+}
+
+// Only the latest kMaxTimes times are kept; a longer list (an older version, a hand-edited
+// file) is cut in one step.
+void trimTimes(json& lv) {
+  auto it = lv.find("times");
+  if (it == lv.end() || !it->is_array() || it->size() <= kMaxTimes) return;
+  auto& list = it->get_ref<json::array_t&>();
+  list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxTimes));
 }
 
 json& levelEntry(json& stats, int level) {
@@ -29,11 +51,14 @@ bool samePlace(const json& open, const Place& p) {
   return open.is_object() && whole(open, "screen") == p.screen && whole(open, "question") == p.question;
 }
 
-void add(json& rec, const char* field, long long by) { rec[field] = whole(rec, field) + by; }
+void add(json& rec, const char* field, long long by) {
+  rec[field] = std::clamp<long long>(whole(rec, field) + by, 0, kMaxCount);
+}
 
 std::string fixed(double v, int decimals) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return "";  // far beyond any figure kept
   return buf;
 }
 
@@ -74,6 +99,7 @@ bool repair(json& stats) {
       it = stats["levels"].erase(it);
       replaced = true;
     } else {
+      trimTimes(it.value());
       ++it;
     }
   }
@@ -90,7 +116,7 @@ bool answered(json& stats, const Place& place, const std::string& kind, bool rig
   questionShown(stats, place);
   json& lv = levelEntry(stats, place.level);
   json& open = lv["open"];
-  if (open.value("right", false)) return false;  // already counted before a restart
+  if (open.is_object() && open.contains("right") && open["right"] == true) return false;  // already counted before a restart
   if (!right) {
     add(lv, "wrong", 1);
     add(open, "wrong", 1);
@@ -104,8 +130,8 @@ bool answered(json& stats, const Place& place, const std::string& kind, bool rig
   if (ms && std::isfinite(*ms) && *ms >= 0) {
     if (!lv.contains("times") || !lv["times"].is_array()) lv["times"] = json::array();
     json& times = lv["times"];
-    times.push_back(static_cast<long long>(std::llround(*ms)));
-    while (times.size() > kMaxTimes) times.erase(times.begin());
+    times.push_back(static_cast<long long>(std::llround(std::min(*ms, kMaxTimeMs))));
+    trimTimes(lv);
   }
   return true;
 }
@@ -126,9 +152,13 @@ LevelFigures figures(const json& stats, int level) {
   f.firstTry = std::min(whole(lv, "firstTry"), f.right);
   if (f.right > 0) f.firstTryShare = static_cast<double>(f.firstTry) / static_cast<double>(f.right);
   std::vector<double> times;
-  if (lv.contains("times") && lv["times"].is_array())
-    for (const json& t : lv["times"])
-      if (t.is_number() && std::isfinite(t.get<double>()) && t.get<double>() >= 0) times.push_back(t.get<double>());
+  if (lv.contains("times") && lv["times"].is_array()) {
+    // The latest kMaxTimes only, as a save keeps them: a list longer than that costs no more.
+    const auto& list = lv["times"].get_ref<const json::array_t&>();
+    size_t from = list.size() > kMaxTimes ? list.size() - kMaxTimes : 0;
+    for (size_t i = from; i < list.size(); ++i)
+      if (auto t = timeOf(list[i])) times.push_back(*t);
+  }
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
     size_t n = times.size();

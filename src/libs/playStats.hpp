@@ -29,6 +29,10 @@ struct Place {
 };
 
 constexpr size_t kMaxTimes = 200;
+// Counts are read within 0..kMaxCount and times within 0..kMaxTimeMs (an hour): a damaged
+// or hand-edited file cannot make a figure overflow or print wrong.
+constexpr long long kMaxCount = 1000000000;
+constexpr double kMaxTimeMs = 3600000;
 
 // A question was put at a place; a new place starts a fresh open entry.
 void questionShown(nlohmann::json& stats, const Place& place);

@@ -256,8 +256,7 @@ void SceneOverlayGrownups::drawFigures() {
     levels.push_back(stats::figures(statsValue, level));
     most = std::max(most, levels.back().right + levels.back().wrong);
   }
-  bool relaxed = rec.is_object() && rec.contains("grownups") && rec["grownups"].is_object() &&
-                 rec["grownups"].value("relaxed", false) == true;
+  bool relaxed = grownupSettingIn(rec, "relaxed");
   // The bars start after the language's widest "Level N" (the right/wrong column stays put).
   double widest = 0;
   for (int level = 1; level <= 8; ++level) {

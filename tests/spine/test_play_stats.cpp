@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using nlohmann::json;
 namespace stats = tf::stats;
 
@@ -89,6 +92,67 @@ TEST(PlayStats, HandEditedStatsOfTheWrongShapeStartAfresh) {
   auto f = stats::figures(fine, 2);
   EXPECT_EQ(f.firstTry, 4);  // never more than the right answers
   EXPECT_DOUBLE_EQ(*f.medianSeconds, 0.3);
+}
+
+// Values a damaged or hand-edited file can hold in one level's figures: an answer still
+// counts without an exception, every count reads within 0..kMaxCount and every time within
+// an hour, and the CSV prints them as they read.
+TEST(PlayStats, OutOfRangeAndWrongTypedFiguresReadWithinRange) {
+  const long long top = stats::kMaxCount;
+  struct Case {
+    const char* what;
+    json level;
+    long long right, wrong;        // as read before the answer
+    std::optional<double> median;  // seconds, before the answer
+  };
+  const Case cases[] = {
+      {"open.right a word", {{"right", 2}, {"open", {{"screen", 1}, {"question", 1}, {"right", "yes"}}}}, 2, 0, {}},
+      {"open.right null", {{"right", 2}, {"open", {{"screen", 1}, {"question", 1}, {"right", nullptr}}}}, 2, 0, {}},
+      {"open.right 1", {{"right", 2}, {"open", {{"screen", 1}, {"question", 1}, {"right", 1}}}}, 2, 0, {}},
+      {"open a list", {{"right", 2}, {"open", json::array({1})}}, 2, 0, {}},
+      {"right a word", {{"right", "ten"}}, 0, 0, {}},
+      {"right beyond any count", {{"right", 1e308}, {"wrong", 1e308}}, top, top, {}},
+      {"right the largest unsigned", {{"right", 18446744073709551615ull}}, top, 0, {}},
+      {"right negative", {{"right", -7}, {"wrong", -1e308}}, 0, 0, {}},
+      {"right not a number", {{"right", json::array()}}, 0, 0, {}},
+      {"a time beyond an hour", {{"right", 1}, {"times", {1e305}}}, 1, 0, 3600.0},
+  };
+  for (const Case& c : cases) {
+    json s = {{"levels", {{"5", c.level}}}};
+    auto before = stats::figures(s, 5);
+    EXPECT_EQ(before.right, c.right) << c.what;
+    EXPECT_EQ(before.wrong, c.wrong) << c.what;
+    EXPECT_LE(before.right + before.wrong, 2 * top) << c.what;
+    EXPECT_EQ(before.medianSeconds, c.median) << c.what;
+    std::string csv = stats::csv({{1, "Ann", s}});
+    EXPECT_EQ(csv.find(",-"), std::string::npos) << c.what << ":\n" << csv;
+    if (c.right == top) {
+      EXPECT_NE(csv.find(",1000000000,"), std::string::npos) << c.what << ":\n" << csv;
+    }
+    if (c.median) {
+      EXPECT_NE(csv.find(",3600.0,"), std::string::npos) << c.what << ":\n" << csv;
+    }
+    bool counted = false;
+    EXPECT_NO_THROW(counted = stats::answered(s, {5, 1, 1}, "subtraction", true, 1200)) << c.what;
+    EXPECT_TRUE(counted) << c.what;
+    EXPECT_EQ(stats::figures(s, 5).right, std::min(c.right + 1, top)) << c.what;
+  }
+}
+
+// A list of times far longer than a save keeps (an older version, a hand-edited file) is
+// cut to the latest ones at the next answer, the figures read only those meanwhile.
+TEST(PlayStats, AVeryLongListOfTimesIsCutToTheLatestInOneStep) {
+  json times = json::array();
+  for (int i = 0; i < 100000; ++i) times.push_back(i < 100000 - 199 ? 60000 : 1000);
+  json s = {{"levels", {{"2", {{"right", 5}, {"times", times}}}}}};
+  // The latest 200: 199 of one second and one of a minute.
+  EXPECT_DOUBLE_EQ(*stats::figures(s, 2).medianSeconds, 1.0);
+  EXPECT_TRUE(stats::answered(s, {2, 1, 1}, "addition", true, 2000));
+  const json& kept = s["levels"]["2"]["times"];
+  ASSERT_EQ(kept.size(), stats::kMaxTimes);
+  EXPECT_EQ(kept.front(), 1000);
+  EXPECT_EQ(kept.back(), 2000);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), json(1000)), 199);
 }
 
 TEST(PlayStats, CsvHasARowPerPlayerAndLevelPlayedWithSafeNames) {
