@@ -50,7 +50,7 @@ TEST_F(RatingPrompt, TapBesideTheButtonsIsLater) {
 }
 
 // The five stars of the prompt look like a rating to tap; a tap on them rates like "Rate Now"
-// (with its click), on Apple through the gate and on Android at once.
+// (with its click), through the gate on every device.
 TEST_F(RatingPrompt, TappingTheStarsRatesLikeRateNow) {
   boot("iPad", {{"rating_gameStarts", 4}});
   ASSERT_TRUE(offered());
@@ -68,7 +68,8 @@ TEST_F(RatingPrompt, TappingTheStarsRatesLikeRateNow) {
   auto b = ov().stars->contentBounds();
   tap(b.xMin + 30, (b.yMin + b.yMax) / 2);
   EXPECT_EQ(lastData("rating_action"), "RATE_NOW");
-  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
+  EXPECT_EQ(sm().overlayName(), "scenes.scene_overlay_parental");
+  EXPECT_EQ(onDisk()["rating_ratingStatus"], "notrated");
 }
 
 TEST_F(RatingPrompt, RateNowOnAppleGoesThroughTheGate) {
@@ -96,24 +97,37 @@ TEST_F(RatingPrompt, RateNowOnAppleGoesThroughTheGate) {
   EXPECT_TRUE(journalHas("openUrl:" + tf::Rating::appStoreReviewAddress()));
 }
 
-TEST_F(RatingPrompt, RateNowOnAndroidIsRatedFirstWithoutAGate) {
-  boot("AndroidPhone", {{"rating_gameStarts", 4}});
-  ASSERT_TRUE(offered());
-  native().storeRatingAvailable = false;
-  native().urlsOpen = false;
-  tapObject(ov().btnRateNow);
-  EXPECT_TRUE(sm().overlayName().empty());
-  EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated");
-  EXPECT_TRUE(journalHas("openUrl:market://details?id=" + tf::settings().androidAppId));
-  EXPECT_EQ(count("open_rating_appstore"), 0);
-
-  // With the system's form available, the market page is not needed.
-  boot("AndroidPhone", {{"rating_gameStarts", 4}, {"rating_ratingStatus", "notrated"}, {"rating_nextCheck", 5}});
-  native().storeRatingAvailable = true;
-  native().journal.clear();
-  tapObject(ov().btnRateNow);
-  EXPECT_EQ(native().journal.size(), 1u);
-  EXPECT_EQ(native().journal.at(0).rfind("storeRating:", 0), 0u);
+// The store is outside the game on Android too: nothing opens and nothing is marked before
+// a grown-up answers the gate; then the system's rating form, else the market page.
+TEST_F(RatingPrompt, RateNowOnAndroidGoesThroughTheGate) {
+  struct Case {
+    const char* device;
+    bool form;
+    std::string opened;  // the first journal entry after the gate
+  };
+  const Case cases[] = {{"AndroidPhone", false, "openUrl:market://details?id=" + tf::settings().androidAppId},
+                        {"KFTT", true, "storeRating:"}};
+  for (const Case& c : cases) {
+    boot(c.device, {{"rating_gameStarts", 4}, {"rating_ratingStatus", "notrated"}, {"rating_nextCheck", 5}});
+    ASSERT_TRUE(offered()) << c.device;
+    native().storeRatingAvailable = c.form;
+    native().urlsOpen = false;
+    native().journal.clear();
+    tapObject(ov().btnRateNow);
+    ASSERT_EQ(sm().overlayName(), "scenes.scene_overlay_parental") << c.device;
+    for (auto& j : native().journal)
+      EXPECT_TRUE(j.rfind("openUrl:", 0) != 0 && j.rfind("storeRating:", 0) != 0) << c.device << ": " << j;
+    EXPECT_EQ(onDisk()["rating_ratingStatus"], "notrated") << c.device;
+    auto& gate = tf::sceneOverlayParental();
+    type(std::to_string(gate.expected));
+    submitField();
+    EXPECT_EQ(onDisk()["rating_ratingStatus"], "rated") << c.device;
+    ASSERT_FALSE(native().journal.empty()) << c.device;
+    bool seen = false;
+    for (auto& j : native().journal) seen |= j.rfind(c.opened, 0) == 0;
+    EXPECT_TRUE(seen) << c.device << ": " << native().journal.front();
+    EXPECT_EQ(count("open_rating_appstore"), 0) << c.device;
+  }
 }
 
 TEST_F(RatingPrompt, BrokenCountersInTheFileDoNotStopTheGame) {

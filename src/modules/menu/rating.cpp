@@ -3,6 +3,8 @@
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
 #include "libs/device.hpp"
+#include "modules/app/app.hpp"
+#include "modules/app/consts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/settings.hpp"
@@ -65,6 +67,15 @@ void Rating::doRateApple() {
 }
 
 void Rating::doRateAndroid() {
+  // The store is outside the game: a grown-up answers the gate first, as on Apple. The
+  // answer is held and carried out once the gate is solved.
+  if (!app().isSolved(consts::PARENTAL_CATEGORY_APPSTORE_RATING)) {
+    app().eventAfterParental = Event{events::RATING_ACTION, RATE_NOW};
+    eventManager().dispatchEvent(events::SHOW_OVERLAY,
+                                 {{"sceneName", scenes::SCENE_OVERLAY_PARENTAL},
+                                  {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_APPSTORE_RATING}}}});
+    return;
+  }
   databox().set("rating_ratingStatus", "rated");
   auto& native = eng::engine().native();
   if (native.showStoreRating("")) return;
