@@ -215,8 +215,11 @@ bool Databox::restoreUndo() {
   // The kept copy is read and checked as the loader would before the record is touched.
   eng::JsonRead kept = eng::readJsonLimited(path, true);
   if (!kept.value || !kept.value->is_object()) {
+    // It will not read any better later: kept aside, so no Undo is offered for it again.
+    std::string aside = kept.missing ? "" : eng::keepAside(path);
     eng::logError("databox::restoreUndo the kept record " + path + " cannot be read (" +
-                  (kept.value ? std::string("not a record") : kept.why) + "); the record in hand stays");
+                  (kept.value ? std::string("not a record") : kept.why) + ")" +
+                  (aside.empty() ? "" : ", kept as " + aside) + "; the record in hand stays");
     return false;
   }
   // Written back as the file and loaded through init, so the kept copy is repaired like any

@@ -250,8 +250,10 @@ bool Players::undoStartOver(int number) {
   // The kept copy is read and checked before the player's file is touched.
   auto kept = eng::readJsonLimited(path + ".undo", true);
   if (!kept.value || !kept.value->is_object()) {
+    std::string aside = kept.missing ? "" : eng::keepAside(path + ".undo");
     eng::logError("players::undoStartOver the kept record of player " + std::to_string(number) + " cannot be read (" +
-                  (kept.value ? std::string("not a record") : kept.why) + "); the record stays as it is");
+                  (kept.value ? std::string("not a record") : kept.why) + ")" +
+                  (aside.empty() ? "" : ", kept as " + aside) + "; the record stays as it is");
     return false;
   }
   auto before = eng::readTextFile(path, nullptr, eng::kMaxJsonBytes);

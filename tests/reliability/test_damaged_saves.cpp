@@ -352,10 +352,23 @@ TEST_F(DamagedSave, EveryOtherFileTheGameReadsIsHeldToTheRecordsLimits) {
          EXPECT_EQ(ps.setKey(2, "grownups", {{"relaxed", true}}), fifo) << label;
        }},
       {"databox_custom.json.undo",
-       [&](const std::string& label, bool) {
+       [&](const std::string& label, bool fifo) {
          EXPECT_FALSE(databox().restoreUndo()) << label << ": an undo it cannot read reports failure";
          EXPECT_EQ(databox().record(), played()) << label << ": the record in hand stays";
          EXPECT_EQ(onDisk(), played()) << label;
+         if (!fifo) {
+           // Kept aside, it is not offered again.
+           EXPECT_FALSE(databox().hasUndo()) << label;
+           EXPECT_TRUE(fs::is_regular_file(databox().undoPath() + ".bad")) << label;
+         }
+       }},
+      {"databox_player2.json.undo",
+       [&](const std::string& label, bool fifo) {
+         json two = {{"player", {{"name", "Bo"}}}, {"scoreTotal", 300}};
+         std::ofstream(dir + "/databox_player2.json") << two.dump();
+         EXPECT_FALSE(ps.undoStartOver(2)) << label;
+         EXPECT_EQ(ps.record(2), two) << label << ": the record stays";
+         EXPECT_EQ(ps.hasUndo(2), false) << label << (fifo ? ": a FIFO is no undo copy" : ": kept aside");
        }},
   };
   for (const File& f : files) {
