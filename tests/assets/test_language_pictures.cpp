@@ -11,6 +11,7 @@
 #include <SDL2/SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,7 +73,54 @@ void fitFaults(const std::string& key, const json& rec, bool words, std::vector<
     }
     if (!inside(ink, box)) faults.push_back(key + ": ink " + f["ink"].dump() + " leaves its box " + f["box"].dump());
     if (!inside(ink, picture)) faults.push_back(key + ": ink " + f["ink"].dump() + " leaves the picture");
+    // What the words must stay off (the gate's padlock and key): rectangles that may touch, not overlap.
+    for (const auto& r : f.value("clear_of", json::array())) {
+      double c[4];
+      if (!rectOf(r, c)) {
+        faults.push_back(key + ": malformed clear_of " + r.dump());
+      } else if (ink[0] < c[0] + c[2] && c[0] < ink[0] + ink[2] && ink[1] < c[1] + c[3] && c[1] < ink[1] + ink[3]) {
+        faults.push_back(key + ": ink " + f["ink"].dump() + " runs into " + r.dump());
+      }
+    }
   }
+}
+
+// Pictures a child sees one after another: in a language, each family's words are set at one
+// size (a line broken in two may be smaller). English sizes each picture on its own.
+const std::vector<std::vector<std::string>> kFamilies = {
+    {"images/levels/level1/textScreenA.png", "images/levels/level1/textScreenAQ2.png",
+     "images/levels/level1/textScreenAQ3.png", "images/levels/level1/textNumberBefore.png",
+     "images/levels/level1/textNumberAfter.png", "images/levels/level1/textFillIn.png",
+     "images/levels/level3/textFillIn.png", "images/levels/level5/textFillIn.png",
+     "images/levels/level7/textFillIn.png", "images/levels/level8/textFillIn.png"},
+    {"images/levels/common/textPerfectScore.png", "images/levels/common/textGoodWork.png",
+     "images/levels/common/textNeedsWork.png"},
+};
+
+std::vector<std::string> familyFaults(const json& ui, const std::string& code) {
+  std::vector<std::string> faults;
+  for (const auto& family : kFamilies) {
+    std::string first;
+    double size = 0;
+    for (const auto& path : family) {
+      const std::string key = "lang/" + code + "/" + path;
+      if (!ui.contains(key)) continue;  // a missing picture is languageFaults' to report
+      const json& fit = ui[key].value("fit", json::array());
+      if (fit.size() != 1 || !fit[0].is_object() || !fit[0].value("size", json()).is_number()) {
+        faults.push_back(key + ": records no size of its words");
+        continue;
+      }
+      if (fit[0].value("lines", 1) > 1) continue;
+      double s = fit[0]["size"].get<double>();
+      if (first.empty()) {
+        first = key;
+        size = s;
+      } else if (std::abs(s - size) > 0.011) {
+        faults.push_back(key + ": words at " + fit[0]["size"].dump() + ", " + first + " at " + json(size).dump());
+      }
+    }
+  }
+  return faults;
 }
 
 // What a language's "images_ui" section gets wrong against the English one.
@@ -185,6 +233,7 @@ TEST_P(LanguagePictures, HasEveryPictureWithWordsAtTheEnglishSizeWithItsTextInsi
   json ui = own.value("images_ui", json());
   std::vector<std::string> faults = languageFaults(english, ui, code);
   for (const auto& f : staleFaults(ui, sourceWords(code))) faults.push_back(f);
+  for (const auto& f : familyFaults(ui, code)) faults.push_back(f);
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   for (const auto& [key, rec] : ui.items()) {
     int w = rec.value("width", 0), h = rec.value("height", 0);
@@ -229,6 +278,35 @@ TEST(PictureWords, TheChecksCatchOverflowingInkAMissingPictureAndAnotherSize) {
   EXPECT_TRUE(has("lang/xx/images/c.png: ink [2,5,80,30] leaves its box")) << joined(faults);
   EXPECT_TRUE(has("lang/xx/images/d.png: ink [-5,5,80,30] leaves the picture")) << joined(faults);
   EXPECT_EQ(faults.size(), 4u) << "a picture without words needs no copy; a whole text raises nothing" << joined(faults);
+}
+
+TEST(PictureWords, TheChecksCatchWordsOnAnIconAndAFamilyAtTwoSizes) {
+  const std::string q = "lang/xx/images/levels/level1/", t = "lang/xx/images/levels/common/";
+  json ui = json::parse(R"({
+    ")" + q + R"(textScreenA.png": {"fit": [{"box": [0, 0, 600, 50], "ink": [10, 5, 300, 40], "size": 40, "lines": 1}]},
+    ")" + q + R"(textScreenAQ2.png": {"fit": [{"box": [0, 0, 600, 50], "ink": [10, 5, 300, 40], "size": 40, "lines": 1}]},
+    ")" + q + R"(textScreenAQ3.png": {"fit": [{"box": [0, 0, 600, 50], "ink": [10, 5, 300, 40], "size": 31.5, "lines": 1}]},
+    ")" + q + R"(textNumberBefore.png": {"fit": [{"box": [0, 0, 600, 50], "ink": [10, 5, 300, 40], "size": 28, "lines": 2}]},
+    ")" + q + R"(textNumberAfter.png": {"fit": [{"box": [0, 0, 600, 50], "ink": [10, 5, 300, 40]}]},
+    ")" + t + R"(textGoodWork.png": {"fit": [{"box": [0, 0, 400, 60], "ink": [10, 5, 300, 40], "size": 50, "lines": 1}]},
+    ")" + t + R"(textNeedsWork.png": {"fit": [{"box": [0, 0, 400, 60], "ink": [10, 5, 300, 40], "size": 50.004, "lines": 1}]}
+  })");
+  std::vector<std::string> faults = familyFaults(ui, "xx");
+  ASSERT_EQ(faults.size(), 2u) << "a broken line may be smaller; another family is its own" << joined(faults);
+  EXPECT_NE(faults[0].find("textScreenAQ3.png: words at 31.5, " + q + "textScreenA.png at 40"), std::string::npos)
+      << faults[0];
+  EXPECT_NE(faults[1].find("textNumberAfter.png: records no size"), std::string::npos) << faults[1];
+
+  // The gate's words between a padlock (x 40..118) and a key (x 554..653).
+  json gate = json::parse(R"({"width": 684, "height": 697, "fit": [
+    {"box": [100, 130, 484, 220], "ink": [118, 160, 436, 140], "clear_of": [[40, 177, 78, 106], [554, 213, 99, 79]]},
+    {"box": [100, 130, 484, 220], "ink": [131, 160, 430, 140], "clear_of": [[40, 177, 78, 106], [554, 213, 99, 79]]},
+    {"box": [100, 130, 484, 220], "ink": [110, 160, 300, 140], "clear_of": [[40, 177, 78, 106], [554, 213, 99, 79]]}]})");
+  faults.clear();
+  fitFaults("gate", gate, true, faults);
+  ASSERT_EQ(faults.size(), 2u) << "touching is not running into" << joined(faults);
+  EXPECT_NE(faults[0].find("ink [131,160,430,140] runs into [554,213,99,79]"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[1].find("ink [110,160,300,140] runs into [40,177,78,106]"), std::string::npos) << faults[1];
 }
 
 TEST(PictureWords, TheChecksCatchAPictureOlderThanItsWords) {

@@ -27,6 +27,7 @@ OUT = style.OUTLINE_1X
 BRAND_FACE = "Comic Neue"     # the brand title "Tallyfruit" keeps its letters in every language
 FACE = BRAND_FACE             # the words' face: the "Chalkboard" entry of the language's fonts.json
 FACE_FILE = "ComicNeue-Bold.otf"
+FACE_BOLD = True              # whether FACE_FILE is the bold of its family (from its weight class)
 MIN_TEXT = 28                 # smallest word size in a picture, 1x pixels
 
 LANG = None                   # None: English; else the code of the language being drawn
@@ -111,18 +112,25 @@ def _same_bytes(a, b):
     return digest(a) == digest(b)
 
 
+def is_bold(face_file):
+    """Whether a bundled font file is a bold (weight class 600 or more) or a lighter face."""
+    from fontTools.ttLib import TTFont
+    return TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True)["OS/2"].usWeightClass >= 600
+
+
 def check_face(face=None, face_file=None):
     """Cairo picks faces through fontconfig, which silently substitutes a missing face;
     make sure the words really come out in the bundled font."""
     face, face_file = face or FACE, face_file or FACE_FILE
     try:
-        got = subprocess.run(["fc-match", "-f", "%{file}", face + ":bold"],
+        got = subprocess.run(["fc-match", "-f", "%{file}",
+                              face + (":bold" if is_bold(face_file) else ":regular")],
                              capture_output=True, text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError) as e:
         raise SystemExit("art_ui: cannot ask fontconfig for %s: %s" % (face, e))
     bundled = os.path.join(ASSETS, "fonts", face_file)
     if not got or not os.path.exists(got) or not _same_bytes(got, bundled):
-        raise SystemExit("art_ui: %s Bold is not installed as bundled in assets/fonts/%s "
+        raise SystemExit("art_ui: %s is not installed as bundled in assets/fonts/%s "
                          "(fontconfig gives %r); install its Debian package (fonts-comic-neue, "
                          "fonts-sil-andika)" % (face, face_file, got))
 
@@ -138,9 +146,10 @@ def set_language(code):
     """Draw the words of `code` (tools/assets/lang/<code>.json) in the face its fonts.json
     gives the game's "Chalkboard"; None goes back to English. Fails when the face lacks a
     letter of any of the language's words."""
-    global LANG, _LANG_DOC, FACE, FACE_FILE
+    global LANG, _LANG_DOC, FACE, FACE_FILE, FACE_BOLD
     if code is None:
         LANG, _LANG_DOC, FACE, FACE_FILE = None, None, BRAND_FACE, "ComicNeue-Bold.otf"
+        FACE_BOLD = True
         return
     src = os.path.join(TOOLS, "lang", code + ".json")
     try:
@@ -166,6 +175,7 @@ def set_language(code):
     if brand:
         raise SystemExit("art_ui: the brand title has letters Comic Neue lacks: %r" % brand)
     LANG, _LANG_DOC, FACE, FACE_FILE = code, doc, face, face_file
+    FACE_BOLD = is_bold(face_file)
 
 
 # ---------------------------------------------------------------- words
@@ -203,6 +213,14 @@ def voice_text(key):
     text = _translated("voice", key) if LANG else shared["voice"][key]["text"]
     KEYS_READ["voice/" + key] = text
     return text
+
+
+def peek_voice_text(key):
+    """voice_text without noting the key as drawn (for measuring another picture's words)."""
+    shared, _ = words()
+    if key not in shared["voice"]:
+        raise SystemExit("art_ui: words.json has no voice text %r" % key)
+    return _translated("voice", key) if LANG else shared["voice"][key]["text"]
 
 
 def label(key):
@@ -328,7 +346,11 @@ def drop_shadow(ctx, path, dy=3, alpha=0.22, colour=(40, 30, 20)):
 # ---------------------------------------------------------------- text
 
 def set_face(ctx, size, face=None):
-    ctx.select_font_face(face_of(face), cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    face = face_of(face)
+    # The language's face in the weight of its file (a regular where the bold is too heavy
+    # beside Comic Neue Bold); every other face in bold.
+    weight = cairo.FONT_WEIGHT_NORMAL if face == FACE and not FACE_BOLD else cairo.FONT_WEIGHT_BOLD
+    ctx.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
     ctx.set_font_size(size)
 
 
@@ -461,7 +483,10 @@ def compact_fits(text):
     text = re.sub(r'"(box|ink)": \[\s*([^\]]*?)\s*\]',
                   lambda m: '"%s": [%s]' % (m.group(1), ", ".join(re.split(r",\s*", m.group(2)))),
                   text)
-    return re.sub(r'\{\s*("box": \[[^\]]*\]),\s*("ink": \[[^\]]*\])\s*\}', r"{\1, \2}", text)
+    def one_line(m):
+        inner = re.sub(r"\s*\n\s*", " ", m.group(1)).strip()
+        return "{%s}" % inner.replace("[ ", "[").replace(" ]", "]")
+    return re.sub(r'\{([^{}]*?"box": [^{}]*?)\}', one_line, text)
 
 
 def update_manifest(sections, manifest=None):
@@ -499,13 +524,22 @@ def update_manifest(sections, manifest=None):
 FITS = []                     # every text the current picture drew: its box and its ink
 
 
-def record_fit(box, ink):
+def record_fit(box, ink, size=None, clear_of=None, lines=None):
     """Note a text drawn: the box it was given and the box its ink (rim and shadow included)
-    covers, both (x, y, w, h) in 1x pixels; the manifest keeps them as "fit"."""
+    covers, both (x, y, w, h) in 1x pixels; the manifest keeps them as "fit". A language's
+    records also keep the size the words were set at ("size", in the face's own units, with
+    "lines", how many lines) and the rectangles (x, y, w, h) of what they must keep clear of
+    ("clear_of": the icons beside them)."""
     x, y, w, h = box
     x0, y0, x1, y1 = ink
-    FITS.append({"box": [round(x, 2), round(y, 2), round(w, 2), round(h, 2)],
-                 "ink": [round(x0, 2), round(y0, 2), round(x1 - x0, 2), round(y1 - y0, 2)]})
+    rec = {"box": [round(x, 2), round(y, 2), round(w, 2), round(h, 2)],
+           "ink": [round(x0, 2), round(y0, 2), round(x1 - x0, 2), round(y1 - y0, 2)]}
+    if LANG and size:
+        rec["size"] = round(size, 2)
+        rec["lines"] = lines or 1
+    if clear_of:
+        rec["clear_of"] = [[round(v, 2) for v in (a, b, c - a, d - b)] for a, b, c, d in clear_of]
+    FITS.append(rec)
 
 
 def path_ink(ctx, path, grow=0.0, below=0.0):
@@ -564,35 +598,101 @@ def even_split(ctx, words_, n, size, face=None):
     return best[1]
 
 
-def _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker):
+def line_metrics(ctx, size, face=None):
+    """(above, below): how far the face's ascenders reach above the baseline and its
+    descenders below it at size. A language's words are sized on these, the same for every
+    line whatever letters it has, so that a line with a descender or an accent comes out at
+    the size of one without."""
+    set_face(ctx, size, face)
+    above = -min(ctx.text_extents(c)[1] for c in "Hdbkl")
+    below = max(e[1] + e[3] for e in (ctx.text_extents(c) for c in "gjpqy"))
+    return above, below
+
+
+def _overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def _clear_of(ctx, lines, size, leading, face, dx, dy, grow, avoid):
+    """Whether each line's ink, grown by `grow`, keeps off every (x0, y0, x1, y1) of avoid."""
+    if not avoid:
+        return True
+    set_face(ctx, size, face)
+    step = line_step(ctx, size, face) * leading
+    for i, t in enumerate(lines):
+        x0, y0, x1, y1 = ink_box(ctx, [t], size, leading, face)
+        r = (x0 + dx - grow, y0 + dy + i * step - grow, x1 + dx + grow, y1 + dy + i * step + grow)
+        if any(_overlaps(r, a) for a in avoid):
+            return False
+    return True
+
+
+def _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid=None):
     size = max_size
     while size >= minimum:
         border_w, margin, shadow = sticker_metrics(size) if sticker else (0, 0.5, 0)
         x0, y0, x1, y1 = ink_box(ctx, lines, size, leading, face)
-        if (x1 - x0) + 2 * margin <= w and (y1 - y0) + 2 * margin + shadow <= h:
+        if LANG and any(ch.isalpha() for t in lines for ch in t):
+            # Words are sized on the face's line metrics; the letters' own ink (accents,
+            # descenders) may reach into the margin, as long as it stays inside the box.
+            # Numbers and signs alone have neither and keep their ink's size, as in English.
+            above, below = line_metrics(ctx, size, face)
+            ny0 = -above
+            ny1 = below + line_step(ctx, size, face) * leading * (len(lines) - 1)
+            grow = border_w + OUT + 0.3 if sticker else margin
+            if (x1 - x0) + 2 * margin <= w and (ny1 - ny0) + 2 * margin + shadow <= h \
+                    and (y1 - y0) + 2 * grow + shadow <= h:
+                dx = x + w / 2 - (x0 + x1) / 2
+                dy = y + (h - shadow) / 2 - (ny0 + ny1) / 2
+                dy = max(dy, y + grow - y0)
+                dy = min(dy, y + h - shadow - grow - y1)
+                if _clear_of(ctx, lines, size, leading, face, dx, dy, grow + 3, avoid):
+                    return size, dx, dy
+        elif (x1 - x0) + 2 * margin <= w and (y1 - y0) + 2 * margin + shadow <= h:
             dx = x + w / 2 - (x0 + x1) / 2
             dy = y + (h - shadow) / 2 - (y0 + y1) / 2
-            return size, dx, dy
+            if _clear_of(ctx, lines, size, leading, face, dx, dy, margin + 3, avoid):
+                return size, dx, dy
         size -= 0.5
     return None
 
 
+_SCRATCH = []
+
+
+def largest_single_line(text, w, h, max_size, face=None, sticker=True, avoid=None):
+    """The size fit_block would give text on one line in a w x h box (None when it needs
+    more lines), in the face's own units; nothing is drawn or recorded."""
+    if not _SCRATCH:
+        _SCRATCH.append(new_surface(4, 4, 1))
+    ctx = _SCRATCH[0][1]
+    k = size_ratio(face)
+    got = _largest_size(ctx, [text], 0, 0, w, h, max_size * k, 1.0, face, MIN_TEXT * k,
+                        sticker, avoid)
+    return got[0] if got else None
+
+
 def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
-              minimum=MIN_TEXT, sticker=True, rewrap=True):
+              minimum=MIN_TEXT, sticker=True, rewrap=True, size_cap=None, avoid=None):
     """Largest size <= max_size at which the lines (with their sticker border) fit the box;
     when they fit at no readable size, the same words broken into more lines. Returns
-    (lines, size, dx, dy) where dx, dy move the path of lines_path into the box centre."""
+    (lines, size, dx, dy) where dx, dy move the path of lines_path into the box centre.
+    `size_cap`: a size in the face's own units not to exceed (one size for a family of
+    pictures); `avoid`: rectangles (x0, y0, x1, y1) the letters keep clear of."""
     k = size_ratio(face)
     if k != 1.0:
         max_size, minimum = max_size * k, minimum * k
-    got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker)
+    if size_cap:
+        max_size = max(minimum, min(max_size, size_cap))
+    got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid)
     if got:
         return (lines,) + got
     words_ = " ".join(lines).split()
     best = None
     for n in range(1, len(words_) + 1) if rewrap else ():
         wrapped = even_split(ctx, words_, n, minimum, face)
-        got = _largest_size(ctx, wrapped, x, y, w, h, max_size, leading, face, minimum, sticker)
+        got = _largest_size(ctx, wrapped, x, y, w, h, max_size, leading, face, minimum, sticker,
+                            avoid)
         if got and (best is None or got[0] > best[1]):
             best = (wrapped,) + got
         x0, y0, x1, y1 = ink_box(ctx, wrapped, minimum, leading, face)
@@ -602,7 +702,7 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
     sentences = re.split(r"(?<=[.!?\u2026])\s+", " ".join(words_))
     if rewrap and best and 1 < len(sentences) <= len(best[0]):
         got = _largest_size(ctx, sentences, x, y, w, h, max_size, leading, face, minimum,
-                            sticker)
+                            sticker, avoid)
         if got and got[0] >= 0.85 * best[1]:
             best = (sentences,) + got
     if best:
@@ -658,16 +758,19 @@ def dilate(ctx, path, radius, colour, alpha=1.0):
 
 
 def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 255, 255),
-                 leading=1.0, gradient=None, face=None, what="", shadow=True):
+                 leading=1.0, gradient=None, face=None, what="", shadow=True, size_cap=None,
+                 avoid=None):
     """Sticker words (fill, white border, darker rim, soft shadow) fitted into a box."""
-    lines, size, dx, dy = fit_block(ctx, lines, x, y, w, h, max_size, leading, face, what)
+    lines, size, dx, dy = fit_block(ctx, lines, x, y, w, h, max_size, leading, face, what,
+                                    size_cap=size_cap, avoid=avoid)
     border_w, margin, sh = sticker_metrics(size)
     rim = rim or style.darker(fill, 0.55)
 
     def path(c):
         lines_path(c, lines, size, leading, face, dx, dy)
 
-    record_fit((x, y, w, h), path_ink(ctx, path, border_w + OUT, sh if shadow else 0.0))
+    record_fit((x, y, w, h), path_ink(ctx, path, border_w + OUT, sh if shadow else 0.0), size,
+               lines=len(lines))
     if shadow:
         ctx.save()
         ctx.translate(0, sh)
@@ -690,15 +793,17 @@ def words_in_box(ctx, lines, x, y, w, h, max_size, fill, rim=None, border=(255, 
 
 
 def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=None, what="",
-               outline=None, outline_w=OUT, room=None, rewrap=True):
+               outline=None, outline_w=OUT, room=None, rewrap=True, minimum=MIN_TEXT,
+               clear_of=None):
     """Words without the white border (on a calm plate), optionally with a thin outline.
     `room`: the box the words may cover when it is larger than the one they are fitted in
     (a label whose outline may reach over the rim of the thing it is written on)."""
     lines, size, dx, dy = fit_block(ctx, lines, x, y, w, h, max_size, leading, face, what,
-                                    sticker=False, rewrap=rewrap)
+                                    minimum=minimum, sticker=False, rewrap=rewrap)
     def path(c):
         lines_path(c, lines, size, leading, face, dx, dy)
-    record_fit(room or (x, y, w, h), path_ink(ctx, path, outline_w if outline else 0.0))
+    record_fit(room or (x, y, w, h), path_ink(ctx, path, outline_w if outline else 0.0), size,
+               clear_of, len(lines))
     if outline:
         dilate(ctx, path, outline_w, outline)
     ctx.new_path()

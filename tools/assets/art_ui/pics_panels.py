@@ -157,14 +157,39 @@ def key(ctx, cx, cy, s, angle=-0.6):
     ctx.restore()
 
 
+GATE_MARGIN = 12       # between the gate's words and its padlock and key
+
+
+def ink_extent(draw, w, h):
+    """(x0, y0, x1, y1) of what draw(ctx) paints on a w x h picture, in 1x pixels."""
+    surf, c = C.new_surface(w, h, 1)
+    draw(c)
+    surf.flush()
+    import numpy as np
+    stride = surf.get_stride()
+    alpha = np.frombuffer(surf.get_data(), np.uint8).reshape(h, stride)[:, 3:w * 4:4]
+    ys, xs = np.nonzero(alpha)
+    if not len(xs):
+        return (0, 0, 0, 0)
+    return (float(xs.min()), float(ys.min()), float(xs.max() + 1), float(ys.max() + 1))
+
+
 def parental_panel(ctx, w, h):
     card(ctx, w, h, frame=(0, 164, 230))
     ribbon(ctx, 150, w - 150, 24, 70, C.label("parentalTitle"), colour=(150, 104, 178),
            what="parental title")
     # a grown-up's hand holding a small one, as a friendly lock
     text = C.voice_text("parental_gate")
-    C.paragraph_words(ctx, [text], 50, w - 270, 130, 130, w - 260, 220, 54, INK,
-                      what="parental words")
+    if C.LANG:
+        # A language's words stand strictly between the two icons, a margin from each.
+        icons = (ink_extent(lambda c: padlock(c, 80, 222, 62), w, h),
+                 ink_extent(lambda c: key(c, w - 80, 250, 70), w, h))
+        left, right = icons[0][2] + GATE_MARGIN, icons[1][0] - GATE_MARGIN
+        C.paragraph_words(ctx, [text], 50, right - left, left, 130, right - left, 220, 54, INK,
+                          what="parental words", clear_of=icons)
+    else:
+        C.paragraph_words(ctx, [text], 50, w - 270, 130, 130, w - 260, 220, 54, INK,
+                          what="parental words")
     padlock(ctx, 80, 222, 62)
     key(ctx, w - 80, 250, 70)
     # chalkboard for the sum the game writes in white at y 400
@@ -254,6 +279,9 @@ def confirm_panel(ctx, w, h):
                       INK, leading=1.05, what="confirm words")
 
 
+RELAXED_MIN = 21       # the sign is a small tag: its word may be smaller than other words
+
+
 def relaxed_sign(ctx, w, h):
     """A small leaf-green tag that marks scores played without time bonus or penalty."""
     leaf = (96, 186, 56)
@@ -268,6 +296,14 @@ def relaxed_sign(ctx, w, h):
         c.curve_to(cx + s, cy + s * 0.2, cx + s * 0.2, cy + s * 0.9, cx - s, cy + s * 0.7)
         c.close_path()
     word = C.label("relaxedSign")
+    if C.LANG:
+        # The leaf stays in every language: the word takes the room right of it, a little
+        # smaller than elsewhere when it is long, and breaks into two lines only at last.
+        C.paint(ctx, leaf_path, leaf, outline=style.darker(leaf, 0.6), width=1.6, light_alpha=0.6)
+        left = h * 0.52 + h * 0.34 + 1.6 + 4
+        C.flat_words(ctx, [word], left, 5, w - 14 - left, h - 14, 34, style.darker(leaf, 0.55),
+                     what="relaxed sign", minimum=RELAXED_MIN)
+        return
     try:
         with_leaf = C.fit_block(ctx, [word], h * 0.95, 3, w - h * 0.95 - 10, h - 10, 34,
                                 sticker=False, rewrap=False)

@@ -8,17 +8,42 @@ SUN = [(0.0, (255, 204, 40)), (0.5, (252, 160, 24)), (1.0, (236, 104, 18))]
 SUN_RIM = (150, 62, 10)
 
 
+QUESTION_SIZE, TITLE_SIZE = 60, 72
+
+
+def family_size(members, max_size):
+    """One size for a family of pictures in a language (the level-1 questions, the result
+    titles): the smallest of the sizes each member's words get alone, so that a child sees
+    the same size from one question to the next. English keeps each picture's own size.
+    A member whose words need more than one line sets its own, smaller size."""
+    if not C.LANG:
+        return None
+    if not members:
+        catalog()        # the families are listed by the catalogue
+    key = (C.LANG, tuple(members), max_size)
+    if key not in _FAMILY:
+        sizes = [C.largest_single_line(C.peek_voice_text(k), w, h, max_size)
+                 for k, w, h in members]
+        sizes = [s for s in sizes if s]
+        _FAMILY[key] = min(sizes) if sizes else None
+    return _FAMILY[key]
+
+
+_FAMILY = {}
+
+
 def question_line(ctx, w, h, key, level):
     """One line of a question ("How many bees?") in the level's colour."""
     text = C.voice_text(key)
     colour = style.LEVEL_COLOUR[level]
-    C.words_in_box(ctx, [text], 0, 0, w, h, 60, colour, rim=style.darker(colour, 0.5),
-                   what=key)
+    C.words_in_box(ctx, [text], 0, 0, w, h, QUESTION_SIZE, colour,
+                   rim=style.darker(colour, 0.5), what=key,
+                   size_cap=family_size(QUESTIONS, QUESTION_SIZE))
 
 
 def result_title(ctx, w, h, key):
-    C.words_in_box(ctx, [C.voice_text(key)], 0, 0, w, h, 72, (255, 176, 32), rim=SUN_RIM,
-                   gradient=SUN, what=key)
+    C.words_in_box(ctx, [C.voice_text(key)], 0, 0, w, h, TITLE_SIZE, (255, 176, 32), rim=SUN_RIM,
+                   gradient=SUN, what=key, size_cap=family_size(TITLES, TITLE_SIZE))
 
 
 def improved_title(ctx, w, h, key):
@@ -27,18 +52,26 @@ def improved_title(ctx, w, h, key):
     parts = text.split("! ", 1)
     lines = [parts[0] + "!", parts[1]] if len(parts) == 2 else [text]
     # sparkles first, behind the words
-    for sx, sy, r, col in ((70, 62, 26, (255, 210, 60)), (700, 58, 24, (0, 174, 239)),
-                           (56, 160, 18, (205, 74, 151)), (714, 158, 20, (120, 196, 72)),
-                           (140, 28, 12, (255, 255, 255)), (628, 190, 12, (255, 255, 255))):
+    stars = ((70, 62, 26, (255, 210, 60)), (700, 58, 24, (0, 174, 239)),
+             (56, 160, 18, (205, 74, 151)), (714, 158, 20, (120, 196, 72)),
+             (140, 28, 12, (255, 255, 255)), (628, 190, 12, (255, 255, 255)))
+    for sx, sy, r, col in stars:
         C.paint(ctx, lambda c, sx=sx, sy=sy, r=r: C.star_path(c, sx, sy, r, r * 0.5),
                 col, outline=style.darker(col, 0.6), shade=False)
+    # A language's words keep clear of every star (the English ones were placed round them).
+    avoid = [(sx - r - 2, sy - r - 2, sx + r + 2, sy + r + 2) for sx, sy, r, _ in stars] \
+        if C.LANG else None
     C.words_in_box(ctx, lines, 90, 6, w - 180, h - 12, 90, (255, 176, 32), rim=SUN_RIM,
-                   gradient=SUN, leading=1.0, what=key)
+                   gradient=SUN, leading=1.0, what=key, avoid=avoid)
 
 
 def name_prompt(ctx, w, h, key):
     C.words_in_box(ctx, [C.voice_text(key)], 0, 0, w, h, 44, (0, 150, 214),
                    rim=style.darker((0, 150, 214), 0.5), what=key)
+
+
+FILL_INS = ((1, 56), (3, 56), (5, 55), (7, 56), (8, 52))
+QUESTIONS, TITLES = [], []      # (voice key, width, height) of each family's pictures
 
 
 def catalog():
@@ -48,17 +81,21 @@ def catalog():
          ("textScreenAQ3", 731, 52, "level1_butterflies"),
          ("textNumberBefore", 634, 45, "level1_whatnumberbefore"),
          ("textNumberAfter", 606, 45, "level1_whatnumberafter")]
+    QUESTIONS[:] = [(key, w, h) for _, w, h, key in q] + \
+        [("level1_fillin", 596, h) for _, h in FILL_INS]
     for name, w, h, key in q:
         out.append(dict(path="images/levels/level1/%s.png" % name, w=w, h=h,
                         draw=question_line, words=True, kw=dict(key=key, level=1)))
     # Every fill-in screen asks the same thing; the sentence differs per level.
-    for level, h in ((1, 56), (3, 56), (5, 55), (7, 56), (8, 52)):
+    for level, h in FILL_INS:
         out.append(dict(path="images/levels/level%d/textFillIn.png" % level, w=596, h=h,
                         draw=question_line, words=True,
                         kw=dict(key="level1_fillin", level=level)))
-    for name, w, h, key in (("textPerfectScore", 511, 61, "perfect_score"),
-                            ("textGoodWork", 421, 65, "good_work"),
-                            ("textNeedsWork", 460, 65, "needs_work")):
+    titles = (("textPerfectScore", 511, 61, "perfect_score"),
+              ("textGoodWork", 421, 65, "good_work"),
+              ("textNeedsWork", 460, 65, "needs_work"))
+    TITLES[:] = [(key, w, h) for _, w, h, key in titles]
+    for name, w, h, key in titles:
         out.append(dict(path="images/levels/common/%s.png" % name, w=w, h=h,
                         draw=result_title, words=True, kw=dict(key=key)))
     # The name prompt of the high-score panel, above the new row.
