@@ -156,6 +156,7 @@ function verdict(v, st, what) {
   if (st.docLang !== v.lang) problems.push(`the document says lang="${st.docLang}"`);
   if (!st.sounds.length || st.sounds.some((s) => s.lang !== v.lang)) problems.push("a sound line in another language");
   if (v.lang !== "en" && voices.some((s) => !s.file.startsWith(`lang/${v.lang}/`))) problems.push("an English voice");
+  if (v.audio === "deny" && st.audio === "running") problems.push("the sound ran before any tap");
   if (!v.offlineRead && st.bytes === 0) problems.push("nothing fetched: an earlier visit's copy");
   if (st.fetched.some((c) => c !== v.lang)) problems.push(`fetched the files of ${st.fetched}`);
   if (errors.length !== v.errors.length || !v.errors.every((re, i) => re.test(errors[i]))) problems.push("console: " + JSON.stringify(errors));
