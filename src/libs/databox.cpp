@@ -196,7 +196,7 @@ std::string Databox::undoPath() const {
 bool Databox::keepForUndo() {
   const std::string path = undoPath();
   if (path.empty()) return false;
-  if (!eng::writeFileAtomic(path, record_.dump())) {
+  if (!eng::writeFileAtomic(path, record_.dump(-1, ' ', false, json::error_handler_t::replace))) {
     eng::logError("databox::keepForUndo cannot write " + path);
     return false;
   }
