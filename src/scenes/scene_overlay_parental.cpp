@@ -112,7 +112,9 @@ void SceneOverlayParental::placeQuestionAndField() {
   questionText->x = std::round((kPanelWidth - total) / 2);
   auto view = answerField->view();
   view->x = questionText->x + questionText->width() + kFieldGap;
-  view->y = kQuestionTop + questionText->height() / 2 - kFieldHeight / 2;
+  // Both on the board's middle line, whatever the height of the language's face.
+  questionText->y = kBoardMiddle - questionText->height() / 2;
+  view->y = kBoardMiddle - kFieldHeight / 2;
 }
 
 void SceneOverlayParental::showWill(eng::Scene& s) {

@@ -21,6 +21,8 @@ struct GateEquation {
 struct SceneOverlayParental {
   static constexpr double kPanelWidth = 684, kPanelHeight = 697;
   static constexpr double kQuestionTop = 400, kSubmitTop = 505;
+  // The chalkboard's middle line: the English sum's line (69 units high) from kQuestionTop.
+  static constexpr double kBoardMiddle = kQuestionTop + 69.0 / 2;
   static constexpr double kFieldWidth = 170, kFieldHeight = 84, kFieldGap = 18;
   static constexpr long long kLowest = 100, kHighest = 999;
 

@@ -9,6 +9,7 @@
 #include "modules/app/scenes.hpp"
 #include "modules/menu/slideout_menu.hpp"
 #include "scenes/scene_overlay_grownups.hpp"
+#include "scenes/scene_overlay_parental.hpp"
 #include "scenes/scene_overlay_players.hpp"
 #include "scenesFixture.hpp"
 #include "support/programRun.hpp"
@@ -127,6 +128,21 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
     ASSERT_TRUE(corner.languageName);
     EXPECT_EQ(outside(corner.languageName, x0 + 40 + 40, y0, x0 + 40 + Corner::kLanguageWidth - 40, y0 + 2000), "")
         << "the language row's arrows";
+    sm().hideOverlay();
+    settle();
+
+    // The gate: the sum and its answer box stay on the chalkboard (its inner frame is at
+    // 382..486 units of the panel), whatever the height of the language's face.
+    sm().showOverlay(tf::scenes::SCENE_OVERLAY_PARENTAL, 0, {{"parentalCategory", "pg_grownups"}});
+    settle();
+    auto& gate = tf::sceneOverlayParental();
+    ASSERT_TRUE(gate.answerField && gate.questionText);
+    auto field = gate.answerField->view()->contentBounds();
+    double boardTop = gate.panel->y + 382, boardBottom = gate.panel->y + 486;
+    EXPECT_GE(field.yMin, boardTop) << "gate";
+    EXPECT_LE(field.yMax, boardBottom) << "gate";
+    auto sum = gate.questionText->contentBounds();
+    EXPECT_NEAR((sum.yMin + sum.yMax) / 2, (field.yMin + field.yMax) / 2, 1) << "gate";
     sm().hideOverlay();
     settle();
 
