@@ -12,6 +12,7 @@
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "libs/playStats.hpp"
 
 namespace tf {
 
@@ -300,6 +301,8 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
       mustSave = true;
     }
   }
+  // The grown-ups' figures keep the latest times only; a longer list is cut at once.
+  if (auto st = record_.find("stats"); st != record_.end() && stats::capTimes(*st)) mustSave = true;
   for (auto& [key, value] : defaults_.items()) {
     if (!record_.contains(key) || record_[key].is_null()) {
       record_[key] = value;

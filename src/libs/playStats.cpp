@@ -33,11 +33,12 @@ std::optional<double> timeOf(const json& t) {
 
 // Only the latest kMaxTimes times are kept; a longer list (an older version, a hand-edited
 // file) is cut in one step.
-void trimTimes(json& lv) {
+bool trimTimes(json& lv) {
   auto it = lv.find("times");
-  if (it == lv.end() || !it->is_array() || it->size() <= kMaxTimes) return;
+  if (it == lv.end() || !it->is_array() || it->size() <= kMaxTimes) return false;
   auto& list = it->get_ref<json::array_t&>();
   list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kMaxTimes));
+  return true;
 }
 
 json& levelEntry(json& stats, int level) {
@@ -104,6 +105,16 @@ bool repair(json& stats) {
     }
   }
   return replaced;
+}
+
+bool capTimes(json& stats) {
+  if (!stats.is_object()) return false;
+  auto levels = stats.find("levels");
+  if (levels == stats.end() || !levels->is_object()) return false;
+  bool cut = false;
+  for (auto& [id, lv] : levels->items())
+    if (lv.is_object()) cut = trimTimes(lv) || cut;
+  return cut;
 }
 
 void questionShown(json& stats, const Place& place) {

@@ -54,6 +54,9 @@ LevelFigures figures(const nlohmann::json& stats, int level);
 // A stats value as loaded: anything that is not a record of records is started afresh.
 // Returns true when it had to be replaced.
 bool repair(nlohmann::json& stats);
+// Every level's list of times cut to the latest kMaxTimes in one step (a record as loaded).
+// Returns true when a list was cut.
+bool capTimes(nlohmann::json& stats);
 
 // One field of a CSV row: quoted when needed; a field a spreadsheet would read as a
 // formula (starting with = + - @, a tab or a return) is led by an apostrophe.

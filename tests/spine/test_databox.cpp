@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "libs/playStats.hpp"
 #include "spineFixture.hpp"
 
 using nlohmann::json;
@@ -174,6 +175,16 @@ TEST_F(SpineDataboxTest, UnwritableSaveIsSkippedAndTheNextSaveTriesAgain) {
   EXPECT_EQ((*disk)["isSound"], false);
   EXPECT_EQ((*disk)["levels"]["2"]["score"], 50);
   EXPECT_EQ((*disk)["rating_nextCheck"], 5);
+}
+
+TEST_F(SpineDataboxTest, AVeryLongListOfTimesIsCutWhenTheRecordLoads) {
+  json rec = defaults();
+  rec["stats"] = {{"levels", {{"4", {{"right", 3}, {"times", json(std::vector<int>(100000, 700))}}}}}};
+  write(rec.dump());
+  databox().init(defaults(), dir);
+  EXPECT_EQ(databox().get("stats")["levels"]["4"]["times"].size(), tf::stats::kMaxTimes);
+  EXPECT_EQ(onDisk()["stats"]["levels"]["4"]["times"].size(), tf::stats::kMaxTimes) << "saved cut";
+  EXPECT_EQ(onDisk()["stats"]["levels"]["4"]["right"], 3);
 }
 
 TEST_F(SpineDataboxTest, LeftoverTemporaryFromAnInterruptedSaveIsIgnored) {

@@ -147,6 +147,12 @@ TEST(PlayStats, AVeryLongListOfTimesIsCutToTheLatestInOneStep) {
   json s = {{"levels", {{"2", {{"right", 5}, {"times", times}}}}}};
   // The latest 200: 199 of one second and one of a minute.
   EXPECT_DOUBLE_EQ(*stats::figures(s, 2).medianSeconds, 1.0);
+  json loaded = s;  // as a record is loaded: cut once, then nothing to cut
+  EXPECT_TRUE(stats::capTimes(loaded));
+  EXPECT_EQ(loaded["levels"]["2"]["times"].size(), stats::kMaxTimes);
+  EXPECT_EQ(loaded["levels"]["2"]["times"].front(), 60000);
+  EXPECT_FALSE(stats::capTimes(loaded));
+  EXPECT_DOUBLE_EQ(*stats::figures(loaded, 2).medianSeconds, 1.0);
   EXPECT_TRUE(stats::answered(s, {2, 1, 1}, "addition", true, 2000));
   const json& kept = s["levels"]["2"]["times"];
   ASSERT_EQ(kept.size(), stats::kMaxTimes);
