@@ -256,12 +256,15 @@ namespace {
 constexpr const char* kTempInfix = ".tmp.";
 constexpr size_t kTempSuffix = 6;
 
-// "<name>.tmp.XXXXXX" as writeFileAtomic makes them, or "<name>.tmp" of earlier versions.
+// "<name>.tmp.XXXXXX" as writeFileAtomic makes them, or "<name>.tmp" as earlier versions
+// wrote them for the game's own files (a data folder chosen with --data-dir may hold other
+// people's ".tmp" files).
 bool isOurTemporary(const std::string& name) {
   auto ends = [&](const std::string& tail) {
     return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
   };
-  if (ends(".tmp")) return true;
+  auto starts = [&](const char* head) { return name.rfind(head, 0) == 0; };
+  if (ends(".tmp")) return starts("databox_") || starts("settings.json") || starts("tallyfruit_");
   size_t at = name.rfind(kTempInfix);
   if (at == std::string::npos || at == 0 || name.size() != at + std::strlen(kTempInfix) + kTempSuffix) return false;
   for (size_t i = at + std::strlen(kTempInfix); i < name.size(); ++i)

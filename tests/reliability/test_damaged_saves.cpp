@@ -442,13 +442,15 @@ TEST_F(DamagedSave, SavesWriteNewFilesOfTheirOwnAndLeftoversGoAtTheStart) {
   std::ofstream(file() + ".tmp") << half;
   std::ofstream(dir + "/notes.txt") << "mine";
   std::ofstream(dir + "/a.tmp.toolong1") << "mine";
+  std::ofstream(dir + "/letter.tmp") << "mine";
   fs::create_directories(dir + "/box.tmp");
   start();
   EXPECT_EQ(databox().record(), played());
   std::vector<std::string> left;
   for (auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"a.tmp.toolong1", "box.tmp", "databox_custom.json", "notes.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a.tmp.toolong1", "box.tmp", "databox_custom.json", "letter.tmp",
+                                            "notes.txt"}));
 }
 
 // Backups never overwrite each other, however many there are.
