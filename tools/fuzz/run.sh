@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzz one target for a while: tools/fuzz/run.sh TARGET SECONDS [extra libFuzzer options]
-# TARGET is saved_record, scripted_input or text_entry. Builds build-fuzz/ with clang
+# TARGET is saved_record, scripted_input, text_entry or family_files. Builds build-fuzz/ with clang
 # (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) when needed, starts from the seed
 # corpus in fuzz/corpus/TARGET and its dictionary, and keeps what it learns in
 # build-fuzz/corpus/TARGET. A crashing input is written to fuzz/regressions/TARGET/, where the
@@ -14,7 +14,8 @@ case "$TARGET" in
   saved_record) MAXLEN=262144 ;;  # long enough for records nested tens of thousands deep
   scripted_input) MAXLEN=65536 ;;
   text_entry) MAXLEN=65536 ;;
-  *) echo "run.sh: unknown target '$TARGET' (saved_record, scripted_input, text_entry)" >&2; exit 2 ;;
+  family_files) MAXLEN=262144 ;;  # settings, another player's record and its undo copy
+  *) echo "run.sh: unknown target '$TARGET' (saved_record, scripted_input, text_entry, family_files)" >&2; exit 2 ;;
 esac
 ./tools/install-deps.sh
 need=()
