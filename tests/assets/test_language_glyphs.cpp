@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/languages.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -29,19 +31,8 @@ json loadJson(const fs::path& p) {
   return json::parse(in, nullptr, /*allow_exceptions=*/false);
 }
 
-struct Language {
-  std::string code, name;
-};
-void PrintTo(const Language& l, std::ostream* os) { *os << l.code; }
-
-std::vector<Language> languages() {
-  std::vector<Language> out;
-  json doc = loadJson(kAssets / "lang" / "languages.json");
-  if (doc.is_object() && doc["languages"].is_array())
-    for (const auto& l : doc["languages"])
-      if (l.is_object() && !l.value("code", "").empty()) out.push_back({l.value("code", ""), l.value("name", "")});
-  return out;
-}
+using Language = tftest::GameLanguage;
+std::vector<Language> languages() { return tftest::gameLanguages(); }
 
 // Code points of UTF-8 text; a malformed byte comes out as U+FFFD, which no face here has.
 std::vector<char32_t> codePoints(const std::string& s) {

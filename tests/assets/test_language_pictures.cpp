@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/languages.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -31,15 +33,7 @@ json loadJson(const fs::path& p) {
   return json::parse(in, nullptr, /*allow_exceptions=*/false);
 }
 
-std::vector<std::string> languageCodes() {
-  std::vector<std::string> out;
-  json doc = loadJson(kAssets / "lang" / "languages.json");
-  if (doc.is_object() && doc["languages"].is_array())
-    for (const auto& l : doc["languages"])
-      if (l.is_object() && l.value("code", "") != "en" && !l.value("code", "").empty())
-        out.push_back(l.value("code", ""));
-  return out;
-}
+std::vector<std::string> languageCodes() { return tftest::gameLanguageCodes(false); }
 
 bool rectOf(const json& j, double r[4]) {
   if (!j.is_array() || j.size() != 4) return false;

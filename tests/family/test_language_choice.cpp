@@ -2,6 +2,7 @@
 // the corner (kept in settings.json), then --lang for one run.
 #include <gtest/gtest.h>
 
+#include "support/languages.hpp"
 #include "support/programRun.hpp"
 
 using nlohmann::json;
@@ -11,14 +12,6 @@ using tftest::RunFolder;
 using tftest::runProgram;
 
 namespace {
-
-std::vector<std::string> codes() {
-  std::vector<std::string> out;
-  json j = readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/lang/languages.json");
-  if (j.is_object() && j["languages"].is_array())
-    for (const auto& l : j["languages"]) out.push_back(l.value("code", ""));
-  return out;
-}
 
 // The language of the first sound a short run plays (the instructions of level 2).
 std::string spoken(const RunFolder& d, const std::vector<std::string>& more, const std::vector<std::string>& env) {
@@ -33,7 +26,7 @@ std::string spoken(const RunFolder& d, const std::vector<std::string>& more, con
 }
 
 TEST(LanguageRun, TheCornerPicksTheDevicesLanguageOverTheEnvironmentAndLangOverridesBoth) {
-  auto have = codes();
+  auto have = tftest::gameLanguageCodes();
   ASSERT_GE(have.size(), 3u);
   const std::string picked = have[1], device = have[2];
   RunFolder d, t;

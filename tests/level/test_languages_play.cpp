@@ -11,26 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/languages.hpp"
 #include "support/programRun.hpp"
 
 using tftest::readTrace;
 using tftest::RunFolder;
 using tftest::runProgram;
 
-namespace {
-
-std::vector<std::string> languageCodes() {
-  std::vector<std::string> out;
-  auto j = tftest::readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/lang/languages.json");
-  if (j.is_object() && j["languages"].is_array())
-    for (const auto& l : j["languages"]) out.push_back(l.value("code", ""));
-  return out;
-}
-
-}  // namespace
-
 TEST(LanguagesPlay, EveryLanguagePlaysTheEightLevelsInItsOwnVoice) {
-  auto codes = languageCodes();
+  auto codes = tftest::gameLanguageCodes();
   ASSERT_FALSE(codes.empty());
   ASSERT_EQ(codes.front(), "en");
   RunFolder d;

@@ -12,19 +12,11 @@
 #include "scenes/scene_overlay_parental.hpp"
 #include "scenes/scene_overlay_players.hpp"
 #include "scenesFixture.hpp"
-#include "support/programRun.hpp"
+#include "support/languages.hpp"
 
 using nlohmann::json;
 
 namespace {
-
-std::vector<std::string> languageCodes() {
-  std::vector<std::string> out;
-  json j = tftest::readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/lang/languages.json");
-  if (j.is_object() && j["languages"].is_array())
-    for (const auto& l : j["languages"]) out.push_back(l.value("code", ""));
-  return out;
-}
 
 void eachText(const eng::ObjectPtr& o, const std::function<void(const eng::Text&)>& fn) {
   if (!o || !o->isVisible) return;
@@ -80,7 +72,7 @@ class LanguageFit : public tfscenes::ScenesTest {
 };
 
 TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
-  auto codes = languageCodes();
+  auto codes = tftest::gameLanguageCodes();
   ASSERT_FALSE(codes.empty());
   boot("iPad", busyRecord());
   auto& corner = tf::sceneOverlayGrownups();

@@ -130,6 +130,7 @@ void SlideoutMenu::initialize() {
   o.selected = sound().isSoundOn() ? "first" : "second";
   o.callback = [this](const std::string& name) { onSoundOption(name); };
   soundRadio_ = uiAppControls().getTwoRadioButtons(o);
+  soundOptions_ = o;
   soundRadio_->x = 240;
   soundRadio_->y = rowPitch(kTopMenu);
   group_->insert(soundRadio_);
@@ -204,12 +205,7 @@ void SlideoutMenu::relabel() {
     soundRadio_->first.label->setText(eng::tr("menu.on"));
     soundRadio_->second.label->setText(eng::tr("menu.off"));
     // A longer word for "on" moves "off" along, and each row's touch follows its words.
-    RadioOptions o;
-    o.radioButtonWidth = 29;
-    o.textOffset = 10;
-    o.textOptions.font = "Gothm";
-    o.textOptions.fontSize = 30;
-    double gap = radioGap(eng::tr("menu.on"), o);
+    double gap = radioGap(eng::tr("menu.on"), soundOptions_);
     soundRadio_->second.row->x = gap;
     for (auto* opt : {&soundRadio_->first, &soundRadio_->second})
       if (opt->touchArea) opt->touchArea->setSize(gap, opt->touchArea->height());

@@ -98,6 +98,7 @@ class SlideoutMenu {
   std::shared_ptr<eng::Image> panel_;
   std::vector<Entry> entries_;
   RadioPairPtr soundRadio_;
+  RadioOptions soundOptions_;  // what the sound switch was made with (its words' font and room)
   bool busy_ = false;
   bool closing_ = false;  // the slide under way is the closing one
   bool entryTouchOpen_ = false;
