@@ -14,6 +14,10 @@
 #include <set>
 #include <vector>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include "engine.hpp"
 #include "files.hpp"
 #include "log.hpp"
@@ -369,6 +373,28 @@ class HeadlessAudio : public Audio {
 };
 
 }  // namespace
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA's error hook is variadic; the game has nothing to add to its lines.
+extern "C" {
+static void dropAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+}
+
+void quietSystemSoundLog() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The same library SDL opens (or is linked with): its handler holds for SDL's calls too. The
+  // handle stays open for the life of the program so the handler is never unloaded.
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) return;  // no ALSA on this system: nothing prints
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&dropAlsaLine);
+}
+#else
+void quietSystemSoundLog() {}
+#endif
 
 std::unique_ptr<Audio> makeMixerAudio(bool* opened) {
   bool ok = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;

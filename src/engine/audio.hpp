@@ -38,6 +38,9 @@ class Audio {
 // Frees every loaded sound's samples (before the mixer closes); handles stay valid and silent.
 void releaseAllSounds();
 std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL mixer; silent fallback if no device
+// Called before the sound device is first asked for: the system's sound library (ALSA) prints its
+// own lines to stderr when there is no sound card; the game's one-line notice says it instead.
+void quietSystemSoundLog();
 std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
 // The browser: the mixer once the page may sound, game-clock plays until then (audio_web.cpp).
 std::unique_ptr<Audio> makeWebAudio();

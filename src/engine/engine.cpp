@@ -221,6 +221,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   // Headless runs open no audio device (sound lengths come from the manifest).
   bool device = !cfg.headless && cfg.soundDevice;
   Uint32 flags = SDL_INIT_EVENTS | (cfg.headless ? 0 : SDL_INIT_VIDEO) | (device ? SDL_INIT_AUDIO : 0);
+  if (device) quietSystemSoundLog();
   if (SDL_Init(flags) != 0) {
     // Audio alone failing must not stop the game.
     if (SDL_Init(flags & ~SDL_INIT_AUDIO) != 0) {

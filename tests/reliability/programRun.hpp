@@ -21,7 +21,10 @@ extern char** environ;
 
 namespace tfrun {
 
-inline std::string programPath() { return std::string(TALLYFRUIT_TEST_BINARY_DIR) + "/tallyfruit"; }
+// (Built as a path: gcc 12 sees a false overflow in a string sum here under some build folders.)
+inline std::string programPath() {
+  return (std::filesystem::path(TALLYFRUIT_TEST_BINARY_DIR) / "tallyfruit").string();
+}
 
 struct Run {
   pid_t pid = -1;
