@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Build Tallyfruit with its tests and benchmarks and run every test (headless): once in the
-# normal build (warnings are errors) and once in a build with AddressSanitizer, LeakSanitizer
+# normal build (warnings are errors; the Release program is built too, held to no warnings as
+# well) and once in a build with AddressSanitizer, LeakSanitizer
 # and UndefinedBehaviorSanitizer, the two test runs side by side; then the web page's tests.
 # TALLYFRUIT_NO_SANITIZE=1 skips the sanitizer build (a quicker local run).
 set -euo pipefail
@@ -10,6 +11,10 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYFRUIT_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+# The program as ./run.sh and tools/package.sh build it (Release, quiet): warnings are errors there too.
+cmake -S . -B build-release-check -DCMAKE_BUILD_TYPE=Release -DTALLYFRUIT_TESTS=OFF -DTALLYFRUIT_BENCH=OFF \
+  -DTALLYFRUIT_WERROR=ON >/dev/null
+cmake --build build-release-check -j"$jobs"
 if [ "${TALLYFRUIT_NO_SANITIZE:-0}" = 1 ]; then
   (cd build && ctest --output-on-failure -j"$jobs")
   # The same game as a web page, in headless chromium.

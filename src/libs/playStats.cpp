@@ -220,7 +220,8 @@ std::string csv(const std::vector<PlayerFigures>& players) {
         long long n = 0;
         for (const auto& [kind, count] : f.missed)
           if (kind == k) n = count;
-        out += "," + std::to_string(n);
+        out += ',';
+        out += std::to_string(n);
       }
       out += "\n";
     }

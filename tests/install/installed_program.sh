@@ -19,11 +19,12 @@ for f in bin/tallyfruit share/applications/tallyfruit.desktop share/tallyfruit/a
          share/doc/tallyfruit/copyright share/icons/hicolor/{48x48,128x128,256x256,512x512}/apps/tallyfruit.png; do
   [ -s "$p/$f" ] || fail "$f is not installed"
 done
-# Hints are advice (two main categories is what the menu wants); errors and warnings fail.
+# Errors, warnings and hints all fail (a hint such as two main categories puts the game in two
+# places of a menu).
 out=$(desktop-file-validate "$p/share/applications/tallyfruit.desktop" 2>&1) || fail "desktop entry: $out"
-if grep -v ": hint: " <<<"$out" | grep -q .; then fail "desktop entry: $out"; fi
+if [ -n "$out" ]; then fail "desktop entry: $out"; fi
 grep -qx 'Exec=tallyfruit' "$p/share/applications/tallyfruit.desktop" || fail "Exec is not the program"
-grep -qx 'Categories=Game;Education;KidsGame;' "$p/share/applications/tallyfruit.desktop" || fail "categories"
+grep -qx 'Categories=Game;KidsGame;' "$p/share/applications/tallyfruit.desktop" || fail "categories"
 
 # Started by name from PATH (as the menu does), from an unrelated folder, as a fresh user.
 mkdir -p "$work/home" "$work/elsewhere"

@@ -47,7 +47,10 @@ if [ -f "$prefix/.complete" ]; then add_json; echo "$prefix"; exit 0; fi
 
 # One build per machine at a time; a second caller waits and then finds the result.
 exec 9>"$cache/deps.lock"
-flock 9
+if ! flock -n 9; then
+  echo "web deps: waiting for another build of the browser libraries (lock $cache/deps.lock)" >&2
+  flock 9
+fi
 if [ -f "$prefix/.complete" ]; then add_json; echo "$prefix"; exit 0; fi
 
 echo "web deps: building ${pins[*]} with emscripten $emver into $prefix (once per machine)" >&2
