@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     tf::registerDemoScene();
     e.scenes().gotoScene(tf::kDemoScene, 0);
   } else {
-    tf::startup({opt.seed, opt.level, opt.sound, opt.player});
+    tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
     if (!opt.autoplay.empty())
       tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
   }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "libs/facts.hpp"
+
 namespace tf {
 
 namespace {
@@ -51,6 +53,7 @@ std::string usageText() {
   --autoplay POLICY       a bot plays: correct, wrong or random (seeded)
   --autoplay-end WHAT     at the end-of-level bar: next (default), replay or quit
   --sound on|off          override the saved sound setting for this run
+  --today YYYY-MM-DD      the date the game goes by for this run (the facts' days)
   --input FILE            scripted input, one JSON line each, e.g. {"t": 1200, "tap": [x, y]}
   --stats FILE            at exit, write frame and start-up figures as JSON
   --demo                  show the engine's demo scene instead of the game
@@ -135,6 +138,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--sound") {
       if (!value(v) || (v != "on" && v != "off")) return fail("--sound needs on or off, got '" + v + "'");
       o.sound = v == "on";
+    } else if (a == "--today") {
+      std::optional<facts::Day> day;
+      if (!value(v) || !(day = facts::parseDate(v))) return fail("--today needs a date such as 2026-12-26, got '" + v + "'");
+      o.today = *day;
     } else if (a == "--input") {
       if (!value(v) || v.empty()) return fail("--input needs a file");
       o.inputFile = v;

@@ -30,6 +30,7 @@ struct Options {
   std::string lang;          // --lang CODE for this run ("list": print the languages)
   std::string autoplay;      // "", "correct", "wrong", "random"
   std::string autoplayEnd = "next";
+  std::optional<int> today;  // --today YYYY-MM-DD, as a day number
   bool demo = false;
   bool help = false;
   bool version = false;

@@ -12,6 +12,7 @@
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "libs/facts.hpp"
 #include "libs/playStats.hpp"
 
 namespace tf {
@@ -303,6 +304,12 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
   }
   // The grown-ups' figures keep the latest times only; a longer list is cut at once.
   if (auto st = record_.find("stats"); st != record_.end() && stats::capTimes(*st)) mustSave = true;
+  // Facts that a damaged or hand-edited file spoilt are mended (or dropped) one by one.
+  if (auto st = record_.find("stats"); st != record_.end())
+    if (std::string what = facts::mend(*st); !what.empty()) {
+      repaired("databox::init stats had " + what);
+      mustSave = true;
+    }
   for (auto& [key, value] : defaults_.items()) {
     if (!record_.contains(key) || record_[key].is_null()) {
       record_[key] = value;

@@ -152,6 +152,26 @@ void levelCompleted(json& stats, int level) {
   lv.erase("open");
 }
 
+int starsFor(long long wrong) { return wrong <= 0 ? 3 : wrong <= 3 ? 2 : 1; }
+
+void recordStars(json& stats, int level, int stars) {
+  json& lv = levelEntry(stats, level);
+  lv["stars"] = std::max<long long>(std::clamp(stars, 0, 3), std::min<long long>(whole(lv, "stars"), 3));
+}
+
+int bestStars(const json& record, int level) {
+  if (!record.is_object()) return 0;
+  const std::string id = std::to_string(level);
+  long long stars = 0;
+  if (auto st = record.find("stats"); st != record.end() && st->is_object())
+    if (auto lvs = st->find("levels"); lvs != st->end() && lvs->is_object())
+      if (auto lv = lvs->find(id); lv != lvs->end()) stars = std::min<long long>(whole(*lv, "stars"), 3);
+  if (stars == 0)
+    if (auto lvs = record.find("levels"); lvs != record.end() && lvs->is_object())
+      if (auto lv = lvs->find(id); lv != lvs->end() && whole(*lv, "scorePrevious") > 0) stars = 1;
+  return static_cast<int>(stars);
+}
+
 LevelFigures figures(const json& stats, int level) {
   LevelFigures f;
   if (!stats.is_object() || !stats.contains("levels") || !stats["levels"].is_object()) return f;

@@ -43,6 +43,15 @@ bool answered(nlohmann::json& stats, const Place& place, const std::string& kind
 // A completed level closes its open place.
 void levelCompleted(nlohmann::json& stats, int level);
 
+// Stars of a completed play, as its result screen judged it: 3 for no wrong answer (a
+// perfect score), 2 for up to three (good work), 1 for more (a try).
+int starsFor(long long wrong);
+// Keeps the best stars of a level ("stars" of its entry).
+void recordStars(nlohmann::json& stats, int level, int stars);
+// The best result of a level in a player's whole record, 0 to 3: its stars, and at least one
+// for a level that an older record shows completed (a last score above 0).
+int bestStars(const nlohmann::json& record, int level);
+
 struct LevelFigures {
   long long right = 0, wrong = 0, firstTry = 0;
   std::optional<double> firstTryShare;   // 0..1; nothing before the first right answer

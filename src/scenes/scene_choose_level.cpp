@@ -1,7 +1,9 @@
 #include "scenes/scene_choose_level.hpp"
 
 #include "engine/engine.hpp"
+#include "libs/databox.hpp"
 #include "libs/gameUtils.hpp"
+#include "libs/playStats.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
@@ -32,11 +34,16 @@ void LevelTile::release() {
 }
 
 bool LevelTile::covers(double cx, double cy) const {
-  for (const auto& img : {label, picture}) {
-    if (!img) continue;
-    auto p = img->contentToLocal(cx, cy);
-    if (p && p->x >= 0 && p->y >= 0 && p->x <= img->width() && p->y <= img->height()) return true;
-  }
+  auto on = [cx, cy](const eng::DisplayObject& o) {
+    auto p = o.contentToLocal(cx, cy);
+    return p && p->x >= 0 && p->y >= 0 && p->x <= o.width() && p->y <= o.height();
+  };
+  for (const auto& img : {label, picture})
+    if (img && on(*img)) return true;
+  // The stars under the label are part of the tile too.
+  if (starRow)
+    for (size_t i = 0; i < starRow->numChildren(); ++i)
+      if (on(*starRow->child(i))) return true;
   return false;
 }
 
@@ -87,6 +94,36 @@ void SceneChooseLevel::create(eng::Scene& s) {
 
 void SceneChooseLevel::showWill(eng::Scene&) {
   for (auto& t : tiles) t->release();
+  showStars();
+}
+
+void SceneChooseLevel::showStars() {
+  auto sheet = eng::loadSpriteSheet("images/levels/spriteStar/sprite.json");
+  for (auto& t : tiles) {
+    if (t->starRow) t->starRow->removeSelf();
+    t->starRow.reset();
+    t->stars = stats::bestStars(databox().record(), t->level);
+    if (t->stars == 0 || !sheet || !t->label) continue;
+    // Three places under the label, the earned ones in gold and the rest as pale hollows, so
+    // two stars read as two of three.
+    t->starRow = eng::newGroup(t);
+    const double rowWidth = 3 * kStarSize + 2 * kStarGap;
+    t->starRow->x = t->label->x + (t->label->width() - rowWidth) / 2;
+    t->starRow->y = t->label->y + t->label->height() + 2;
+    for (int i = 0; i < 3; ++i) {
+      auto star = eng::newSprite(t->starRow, sheet, {{"still", 1, 1, 0, 1, "forward"}});
+      star->setAnchor(0, 0);
+      double scale = kStarSize / std::max(1.0, std::max(star->width(), star->height()));
+      star->xScale = star->yScale = scale;
+      star->x = i * (kStarSize + kStarGap);
+      star->y = 0;
+      star->name = i < t->stars ? "starEarned" : "starOpen";
+      if (i >= t->stars) {
+        star->tint = eng::Color{0.22f, 0.38f, 0.16f, 1};
+        star->alpha = 0.5;
+      }
+    }
+  }
 }
 
 void SceneChooseLevel::destroy(eng::Scene&) {

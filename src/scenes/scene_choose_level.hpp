@@ -15,6 +15,9 @@ class LevelTile : public eng::Group {
  public:
   int level = 0;
   std::shared_ptr<eng::Image> label, picture;
+  // The best result so far, under the label: 0 (unplayed, no row) to 3 stars.
+  int stars = 0;
+  eng::GroupPtr starRow;
   bool isPressed() const { return x != 0 || y != 0; }
   void press();
   void release();
@@ -41,6 +44,9 @@ struct SceneChooseLevel {
 
   void create(eng::Scene& s);
   void showWill(eng::Scene& s);
+  // Each tile's stars as the player's record has them (drawn anew each time it is shown).
+  void showStars();
+  static constexpr double kStarSize = 32, kStarGap = 2;
   void destroy(eng::Scene& s);
   // The tile of a level 1 to 8 (tests, bots); nullptr otherwise.
   LevelTilePtr tile(int level) const;

@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
+#include "libs/facts.hpp"
 #include "libs/swipe.hpp"
 #include "libs/tableUtils.hpp"
 #include "modules/app/eventManager.hpp"
@@ -14,6 +15,7 @@ void startup(const StartOptions& options) {
   appValues().swipeDistanceThreshold = 180;
   // A fixed seed fixes the shared random generator for reproducible runs.
   if (options.seed) tableUtils().seed(*options.seed);
+  facts::setToday(options.today);
 #ifdef TALLYFRUIT_RELEASE
   eng::setQuiet(true);
 #endif

@@ -24,6 +24,7 @@ struct StartOptions {
   std::optional<int> level;   // 1..8: start at that level's instructions
   std::optional<bool> sound;  // overrides the saved setting until the player chooses
   std::optional<int> player;  // 1..4: whose record this run plays
+  std::optional<int> today;   // the day the facts go by (days since 1970-01-01), else the calendar's
 };
 
 // Modules that start-up or the controller call into but that live elsewhere register

@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
+#include "libs/facts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/play/practiceRound.hpp"
 
@@ -69,7 +70,15 @@ void PlayStatsRecorder::onLevelStart(const Event& e) {
 }
 
 void PlayStatsRecorder::onQuestion(const Event& e) {
-  if (practiceRound().active() || level_ < 1 || level_ > 8) return;
+  if (level_ < 1 || level_ > 8) return;
+  std::string key = facts::keyOf(e.data);
+  if (practiceRound().active()) {
+    // Practice is outside the level's figures, but each of its questions is a showing of a fact.
+    factKey_ = key;
+    factPlace_ = {};
+    factOpen_ = !key.empty();
+    return;
+  }
   screenName_ = e.data.is_object() && e.data.contains("target") && e.data["target"].is_string()
                     ? e.data["target"].get<std::string>()
                     : "";
@@ -77,16 +86,41 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
   place_ = place();
   shownAt_ = eng::engine().now();
   stats::questionShown(databox().record()["stats"], place_);
+  // The same fact put again at the same place (a question kept after a miss) is the same
+  // showing: only its first tap counts.
+  bool same = key == factKey_ && factPlace_.level == place_.level && factPlace_.screen == place_.screen &&
+              factPlace_.question == place_.question;
+  factKey_ = key;
+  factPlace_ = place_;
+  if (!same) factOpen_ = !key.empty();
+}
+
+void PlayStatsRecorder::recordFact(bool right) {
+  if (!factOpen_) return;
+  factOpen_ = false;
+  facts::record(databox().record()["stats"], factKey_, level_, right, facts::today());
 }
 
 void PlayStatsRecorder::onAnswer(bool right) {
-  if (practiceRound().active() || level_ < 1 || level_ > 8 || screenName_.empty()) return;
+  if (level_ < 1 || level_ > 8) return;
+  if (practiceRound().active()) {
+    if (!factOpen_) return;
+    if (stats::repair(databox().record()["stats"]))
+      eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
+    recordFact(right);
+    databox().saveData();
+    return;
+  }
+  if (screenName_.empty()) return;
   std::optional<double> ms;
   if (shownAt_) ms = eng::engine().now() - *shownAt_;
   json& s = databox().record()["stats"];
   if (stats::repair(s)) eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
   std::string kind = stats::kindOf(screenName_, place_.question);
-  if (stats::answered(s, place_, kind, right, ms)) databox().saveData();
+  if (stats::answered(s, place_, kind, right, ms)) {
+    recordFact(right);
+    databox().saveData();
+  }
   if (!right) {
     bool known = false;
     for (const auto& m : missed_)
@@ -99,7 +133,14 @@ void PlayStatsRecorder::onLevelCompleted(const Event& e) {
   if (practiceRound().active()) return;
   int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
   if (level < 1 || level > 8) return;
-  stats::levelCompleted(databox().record()["stats"], level);
+  json& s = databox().record()["stats"];
+  stats::levelCompleted(s, level);
+  // The best result so far, for the level chooser's stars.
+  const json scores = e.data.is_object() && e.data.contains("scores") ? e.data["scores"] : json();
+  long long wrong = scores.is_object() && scores.contains("countWrong") && scores["countWrong"].is_number()
+                        ? scores["countWrong"].get<long long>()
+                        : 0;
+  stats::recordStars(s, level, stats::starsFor(wrong));
   databox().saveData();
 }
 

@@ -34,6 +34,7 @@ class PlayStatsRecorder {
   void onAnswer(bool right);
   void onLevelCompleted(const Event& e);
   stats::Place place() const;
+  void recordFact(bool right);
 
   int level_ = 0;
   std::string screenName_;
@@ -41,6 +42,10 @@ class PlayStatsRecorder {
   std::optional<double> shownAt_;
   stats::Place place_;
   std::vector<MissedQuestion> missed_;
+  // The fact on show: counted once, at its first tap.
+  std::string factKey_;
+  stats::Place factPlace_;
+  bool factOpen_ = false;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
 };
 
