@@ -50,6 +50,13 @@ json played() {
   r["topScores"] = json::array({{{"name", "Ann"}, {"value", 1500}}, {{"name", "Bo"}, {"value", 800}},
                                 {{"name", "Cy"}, {"value", 700}}, {{"name", ""}, {"value", 0}},
                                 {{"name", ""}, {"value", 0}}});
+  // Two facts remembered across days.
+  r["stats"] = {{"facts",
+                 {{"7+5", {{"level", 2}, {"box", 2}, {"due", "2026-12-28"},
+                           {"tries", json::array({json::array({"2026-12-26", true})})}}},
+                  {"before 13", {{"level", 1}, {"box", 1}, {"due", "2026-12-27"},
+                                 {"tries", json::array({json::array({"2026-12-25", true}), json::array({"2026-12-26", false})})},
+                                 {"older", json::array({3, 2})}}}}}};
   return r;
 }
 
@@ -233,6 +240,9 @@ TEST_F(DamagedSave, EveryFieldWithAWrongValueIsRepairedAloneAndTheRestKept) {
       if (value.is_string() && b.is_string()) continue;  // any name is a name
       json rec = good;
       rec[json::json_pointer(path)] = b;
+      // A fact is mended within range as a whole, or dropped when nothing of it is left.
+      const bool fact = path.rfind("/stats/facts/", 0) == 0;
+      const std::string factPrefix = fact ? path.substr(0, path.find('/', 13) + 1) : "";
       for (auto& k : backups()) fs::remove(k);
       write(rec.dump());
       auto lines = start();
@@ -241,15 +251,16 @@ TEST_F(DamagedSave, EveryFieldWithAWrongValueIsRepairedAloneAndTheRestKept) {
       EXPECT_EQ(onDisk(), now) << label << ": the repair is saved";
       auto nowLeaves = leavesOf(now);
       for (auto& [p, v] : goodLeaves) {
-        // The damaged leaf and what it belongs to (its row, or its key) may be reset.
-        bool related = p == path || (path.rfind("/topScores/", 0) == 0 && p.substr(0, 12) == path.substr(0, 12));
+        // The damaged leaf and what it belongs to (its row, its key, its fact) may be reset.
+        bool related = p == path || (path.rfind("/topScores/", 0) == 0 && p.substr(0, 12) == path.substr(0, 12)) ||
+                       (fact && p.rfind(factPrefix, 0) == 0);
         if (related) continue;
         auto it = nowLeaves.find(p);
         ASSERT_TRUE(it != nowLeaves.end()) << label << ": lost " << p;
         EXPECT_EQ(it->second, v) << label << ": changed " << p;
       }
       auto it = nowLeaves.find(path);
-      if (it != nowLeaves.end() && it->second != value) {
+      if (it != nowLeaves.end() && it->second != value && !fact) {
         // Put back to the default, or emptied with its row.
         json d = defaults();
         bool isDefault = d.contains(json::json_pointer(path)) && d[json::json_pointer(path)] == it->second;
