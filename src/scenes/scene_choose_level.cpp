@@ -107,15 +107,19 @@ void SceneChooseLevel::showStars() {
     // Three places under the label, the earned ones in gold and the rest as pale hollows, so
     // two stars read as two of three.
     t->starRow = eng::newGroup(t);
-    const double rowWidth = 3 * kStarSize + 2 * kStarGap;
-    t->starRow->x = t->label->x + (t->label->width() - rowWidth) / 2;
-    t->starRow->y = t->label->y + t->label->height() + 2;
+    // Level 8's label has the peach right under it: its stars go to the label's right, a
+    // little smaller, between the orange above and the lemon below.
+    const bool right = t->level == 8;
+    const double size = right ? kStarSize - 6 : kStarSize;
+    const double rowWidth = 3 * size + 2 * kStarGap;
+    t->starRow->x = right ? t->label->x + t->label->width() + 4 : t->label->x + (t->label->width() - rowWidth) / 2;
+    t->starRow->y = right ? t->label->y + 8 : t->label->y + t->label->height() + 2;
     for (int i = 0; i < 3; ++i) {
       auto star = eng::newSprite(t->starRow, sheet, {{"still", 1, 1, 0, 1, "forward"}});
       star->setAnchor(0, 0);
-      double scale = kStarSize / std::max(1.0, std::max(star->width(), star->height()));
+      double scale = size / std::max(1.0, std::max(star->width(), star->height()));
       star->xScale = star->yScale = scale;
-      star->x = i * (kStarSize + kStarGap);
+      star->x = i * (size + kStarGap);
       star->y = 0;
       star->name = i < t->stars ? "starEarned" : "starOpen";
       if (i >= t->stars) {

@@ -80,4 +80,46 @@ TEST_F(ChooseLevelTest, TheTreeHangsFromDesignY300) {
   EXPECT_NEAR(sceneChooseLevel().treeGroup->y, 300, 0.5);
 }
 
+// The best result of each level, read from the record, as stars under its label: clear of
+// the label, of every other tile, and of the phone's screen edge; a tap on them plays the level.
+TEST_F(ChooseLevelTest, EachLevelShowsItsBestResultAsStarsBesideItsLabel) {
+  nlohmann::json rec = {{"levels", {{"4", {{"scorePrevious", 500}}}}},  // completed before stars were kept
+              {"stats", {{"levels", {{"1", {{"stars", 3}}}, {"2", {{"stars", 2}}}, {"8", {{"stars", 1}}}}}}}};
+  boot("iPhoneTall", rec);
+  go(scenes::SCENE_CHOOSE_LEVEL);
+  const int expected[] = {3, 2, 0, 1, 0, 0, 0, 1};
+  for (int level = 1; level <= 8; ++level) {
+    auto tile = sceneChooseLevel().tile(level);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->stars, expected[level - 1]) << level;
+    if (expected[level - 1] == 0) {
+      EXPECT_FALSE(tile->starRow) << level;
+      continue;
+    }
+    ASSERT_TRUE(tile->starRow);
+    ASSERT_EQ(tile->starRow->numChildren(), 3u);
+    int earned = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      auto star = tile->starRow->child(i);
+      earned += star->name == "starEarned";
+      auto b = star->contentBounds();
+      // Legible at phone size: at least 40 pixels across.
+      EXPECT_GE((b.xMax - b.xMin) * e().content().pixelsPerUnit, 40) << level;
+      EXPECT_GE(b.xMin, 0);
+      EXPECT_LE(b.xMax, e().contentWidth());
+      for (int other = 1; other <= 8; ++other)
+        for (const auto& img : {sceneChooseLevel().tile(other)->label, other == level ? nullptr : sceneChooseLevel().tile(other)->picture}) {
+          if (!img) continue;
+          auto o = img->contentBounds();
+          bool overlap = b.xMin < o.xMax && o.xMin < b.xMax && b.yMin < o.yMax && o.yMin < b.yMax;
+          EXPECT_FALSE(overlap) << "a star of level " << level << " on the label or picture of level " << other;
+        }
+    }
+    EXPECT_EQ(earned, expected[level - 1]) << level;
+  }
+  clearLogs();
+  tapObject(sceneChooseLevel().tile(2)->starRow->child(1));
+  EXPECT_EQ(lastData("scene_change")["level"], 2);
+}
+
 }  // namespace
