@@ -12,6 +12,7 @@
 #include "engine/log.hpp"
 #include "engine/web.hpp"
 #include "libs/databox.hpp"
+#include "libs/facts.hpp"
 #include "libs/grownups.hpp"
 #include "libs/playStats.hpp"
 #include "libs/players.hpp"
@@ -85,6 +86,14 @@ std::string kindWords(const std::string& kind) {
   return eng::tr(key);
 }
 
+// A fact as a grown-up reads it among the examples: a sum as it stands, the number a
+// "before", "after" or "count" question showed.
+std::string factWords(const std::string& key) {
+  for (const char* word : {"before ", "after ", "count "})
+    if (key.rfind(word, 0) == 0) return key.substr(std::string(word).size());
+  return key;
+}
+
 // Shares and times as the language writes them: "59 %" or "%59", "23,5".
 std::string percent(double share) {
   char buf[16];
@@ -140,6 +149,16 @@ std::string SceneOverlayGrownups::csvText() {
     rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
   }
   return stats::csv(rows);
+}
+
+std::string SceneOverlayGrownups::factsCsvText() {
+  std::vector<facts::PlayerFacts> rows;
+  for (const auto& p : players().all()) {
+    if (!p.exists) continue;
+    json rec = players().record(p.number);
+    rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
+  }
+  return facts::csv(rows);
 }
 
 void SceneOverlayGrownups::create(eng::Scene& s) {
@@ -281,17 +300,18 @@ void SceneOverlayGrownups::drawFigures() {
     // The chart: right answers green, wrong ones red, on one scale for every level.
     double wRight = barWidth * static_cast<double>(f.right) / static_cast<double>(most);
     double wWrong = barWidth * static_cast<double>(f.wrong) / static_cast<double>(most);
-    box(page, barLeft, top + 10, barWidth, 22, 0.90f, 0.84f, 0.72f);
-    if (wRight > 0) box(page, barLeft, top + 10, wRight, 22, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
-    if (wWrong > 0) box(page, barLeft + wRight, top + 10, wWrong, 22, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
+    box(page, barLeft, top + 6, barWidth, 20, 0.90f, 0.84f, 0.72f);
+    if (wRight > 0) box(page, barLeft, top + 6, wRight, 20, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
+    if (wWrong > 0) box(page, barLeft + wRight, top + 6, wWrong, 20, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
     fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
-                   kBarLeft + kBarWidth + 12, top + 21, 20),
+                   kBarLeft + kBarWidth + 12, top + 16, 20),
              kRight - kBarLeft - kBarWidth - 12);
     std::string line = eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
                        "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
-    fitWidth(*label(page, line, barLeft, top + 50, 18, kSoft), kRight - barLeft);
+    fitWidth(*label(page, line, barLeft, top + 41, 18, kSoft), kRight - barLeft);
   }
+  drawNextStep(statsValue);
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
     sign->setAnchor(1, 0.5);
@@ -310,6 +330,58 @@ void SceneOverlayGrownups::drawFigures() {
   if (players().hasUndo(selected))
     button(page, "images/sceneGrownups/btnUndo", right, kButtonsTop + 66 + kButtonGap,
            [] { sceneOverlayGrownups().undoStartOver(); });
+}
+
+std::vector<std::string> SceneOverlayGrownups::stepLinesFor(const std::string& leadKey, const facts::TopicFigures& t) {
+  // Two or three examples: the third only while the list stays short.
+  std::string examples;
+  for (size_t i = 0; i < t.examples.size(); ++i) {
+    std::string shown = factWords(t.examples[i]);
+    std::string sep = t.examples[i].find(',') != std::string::npos ? "; " : ", ";
+    if (i >= 2 && examples.size() + sep.size() + shown.size() > 24) break;
+    examples += (i ? sep : "") + shown;
+  }
+  std::string what = eng::tr("step.figures", {{"topic", eng::tr("step.topic." + t.topic)}, {"examples", examples}});
+  std::string score = eng::tr("step.score", {{"right", std::to_string(t.right)}, {"shown", std::to_string(t.shown)}});
+  std::string one = eng::tr(leadKey, {{"what", eng::tr("step.joined", {{"what", what}, {"score", score}})}});
+  // One line while it reads at nearly its full size, else the figures go on a line of their own.
+  if (eng::measureTextWidth(one, "Gothm Rounded Medium", kStepSize) * 0.88 <= kStepRoom) return {one};
+  return {eng::tr(leadKey, {{"what", what}}), score};
+}
+
+// What goes well and what to practise next, in plain words, from the player's facts by the
+// rule of facts::nextStep.
+void SceneOverlayGrownups::drawNextStep(const json& statsValue) {
+  stepLines.clear();
+  box(page, 28, kStepTop, kPanelWidth - 56, kStepHeight, 1.0f, 0.97f, 0.86f, 0.9f);
+  facts::NextStep step = facts::nextStep(statsValue, facts::today());
+  struct Line {
+    std::string text;
+    const Ink* ink;
+    double indent;
+  };
+  std::vector<Line> lines;
+  auto add = [&lines](const std::string& leadKey, const facts::TopicFigures& t, const Ink* ink) {
+    auto texts = stepLinesFor(leadKey, t);
+    for (size_t i = 0; i < texts.size(); ++i) lines.push_back({texts[i], i == 0 ? ink : &kSoft, i == 0 ? 0.0 : 24.0});
+  };
+  if (!step.anyFacts) {
+    lines.push_back({eng::tr("step.none"), &kSoft, 0});
+  } else {
+    if (step.goesWell) add("step.goesWell", *step.goesWell, &kBrown);
+    if (step.practise) add("step.practise", *step.practise, &kBlue);
+    else if (step.goesWell) lines.push_back({eng::tr("step.allGood"), &kSoft, 0});
+    if (lines.empty()) lines.push_back({eng::tr("step.little"), &kSoft, 0});
+  }
+  const double gap = lines.size() <= 2 ? 34 : 21;
+  double y = kStepTop + kStepHeight / 2 - gap * (static_cast<double>(lines.size()) - 1) / 2;
+  for (const auto& l : lines) {
+    auto t = label(page, l.text, 44 + l.indent, y, lines.size() <= 2 ? kStepSize : kStepSize - 1, *l.ink,
+                   l.ink == &kSoft ? "Gothm" : "Gothm Rounded Medium");
+    fitWidth(*t, kStepRoom - l.indent);
+    stepLines.push_back(t);
+    y += gap;
+  }
 }
 
 void SceneOverlayGrownups::drawSettings() {
@@ -485,7 +557,9 @@ void SceneOverlayGrownups::markSlider() {
 
 bool SceneOverlayGrownups::saveCsv() {
   const std::string path = csvPath();
-  if (path.empty() || !eng::writeFileAtomic(path, csvText())) {
+  const std::string factsPath =
+      path.empty() ? "" : (std::filesystem::path(path).parent_path() / kFactsCsvFileName).string();
+  if (path.empty() || !eng::writeFileAtomic(path, csvText()) || !eng::writeFileAtomic(factsPath, factsCsvText())) {
     eng::logError("scene_overlay_grownups::saveCsv cannot write " + path);
     setStatus(eng::tr("corner.csvFailed"));
     return false;

@@ -18,6 +18,7 @@
 #include "engine/input.hpp"
 #include "engine/native.hpp"
 #include "engine/scenes.hpp"
+#include "libs/facts.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/scenery/uiButtons.hpp"
 
@@ -26,10 +27,14 @@ namespace tf {
 struct SceneOverlayGrownups {
   static constexpr double kPanelWidth = 744, kPanelHeight = 1000;
   static constexpr double kTabTop = 108, kTabWidth = 150;
-  static constexpr double kRowsTop = 262, kRowHeight = 68;
+  static constexpr double kRowsTop = 262, kRowHeight = 56;
+  // The next step for the grown-up, under the rows of the levels.
+  static constexpr double kStepTop = kRowsTop + 8 * kRowHeight + 6, kStepHeight = 92;
   static constexpr double kBarLeft = 200, kBarWidth = 300;
   static constexpr double kButtonsTop = 815, kButtonGap = 12;
   static constexpr const char* kCsvFileName = "tallyfruit_progress.csv";
+  // Beside it: every player's facts, one row each.
+  static constexpr const char* kFactsCsvFileName = "tallyfruit_facts.csv";
 
   enum class Page { Figures, Settings };
 
@@ -51,6 +56,13 @@ struct SceneOverlayGrownups {
   void drawTabs();
   void drawPage();
   void drawFigures();
+  void drawNextStep(const nlohmann::json& statsValue);
+  // The next step's lines as drawn (tests).
+  std::vector<std::shared_ptr<eng::Text>> stepLines;
+  // A topic's figures in words after its lead ("step.goesWell", "step.practise"): "Practise
+  // next: Adding across ten (8+5, 7+6): right first time 3 of 9", on two lines when long.
+  static std::vector<std::string> stepLinesFor(const std::string& leadKey, const facts::TopicFigures& t);
+  static constexpr double kStepSize = 19, kStepRoom = kPanelWidth - 28 - 44 - 4;
   void drawSettings();
   void setStatus(const std::string& text);
 
@@ -92,8 +104,9 @@ struct SceneOverlayGrownups {
 
   // The path the CSV goes to (the data folder).
   static std::string csvPath();
-  // The figures of every player who has a record, as CSV text.
+  // The figures of every player who has a record, as CSV text; and their facts.
   static std::string csvText();
+  static std::string factsCsvText();
 };
 
 SceneOverlayGrownups& sceneOverlayGrownups();

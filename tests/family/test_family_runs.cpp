@@ -162,6 +162,15 @@ TEST(FamilyRun, TheCornerSavesEveryPlayersFiguresAsCsvFromTheKeyboard) {
   EXPECT_NE(csv.find("\n1,Player 1,2,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n3,Player 3,6,9,0,9,100,"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+  // Beside it, a row per player and fact: as many as the records hold, with the figures of each.
+  std::string factsCsv = readText(d / "tallyfruit_facts.csv");
+  EXPECT_EQ(factsCsv.rfind("player,name,fact,kind,level,box,due,shown,right_first_time,last_shown\n", 0), 0u);
+  size_t held = readJson(d / "databox_custom.json")["stats"]["facts"].size() +
+                readJson(d / "databox_player3.json")["stats"]["facts"].size();
+  ASSERT_GT(held, 10u);
+  EXPECT_EQ(static_cast<size_t>(std::count(factsCsv.begin(), factsCsv.end(), '\n')), held + 1);
+  EXPECT_NE(factsCsv.find("\n3,Player 3,"), std::string::npos);
+  EXPECT_EQ(factsCsv.find(",,"), std::string::npos) << "every field filled";
 }
 
 TEST(FamilyRun, StartingOverFromTheCornerOrTheResetPromptCanBeUndoneOnce) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/locale.hpp"
+#include "libs/facts.hpp"
 #include "libs/playStats.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
@@ -38,8 +39,14 @@ json busyRecord() {
                                      {"firstTry", 111},
                                      {"times", {12345, 23456, 34567}},
                                      {"missed", {{kinds[static_cast<size_t>(level - 1) % kinds.size()], 9}}}};
+  // Facts of the last days for the longest next step: long fill-ins go well, and three-digit
+  // differences are to be practised.
+  json st = {{"levels", levels}};
+  const tf::facts::Day today = tf::facts::today();
+  for (int i = 0; i < 6; ++i) tf::facts::record(st, std::to_string(30 + i) + " - ? + 12 = 25", 8, true, today - 1);
+  for (int i = 0; i < 20; ++i) tf::facts::record(st, std::to_string(180 + i) + "-96", 8, false, today);
   return {{"currentLevelId", 1}, {"player", {{"name", "Maximiliana"}, {"fruit", "peach"}}},
-          {"stats", {{"levels", levels}}}, {"grownups", {{"relaxed", true}}}};
+          {"stats", st}, {"grownups", {{"relaxed", true}}}};
 }
 
 class LanguageFit : public tfscenes::ScenesTest {
@@ -147,6 +154,48 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
                       players.panel->y + tf::SceneOverlayPlayers::kPanelHeight),
               "")
         << "players";
+    sm().hideOverlay();
+    settle();
+  }
+}
+
+// The next step under the figures: on every device profile and in every language its lines
+// stay inside their box, apart, and large enough to read, whichever topic it names.
+TEST_F(LanguageFit, TheNextStepFitsItsBoxOnEveryDeviceInEveryLanguage) {
+  auto codes = tftest::gameLanguageCodes();
+  using Corner = tf::SceneOverlayGrownups;
+  auto& corner = tf::sceneOverlayGrownups();
+  for (const auto& device : {"iPad", "iPhoneTall", "iPhone", "AndroidPhone", "AndroidTablet", "KFTT", "Nook"}) {
+    SCOPED_TRACE(device);
+    boot(device, busyRecord());
+    sm().showOverlay(tf::scenes::SCENE_OVERLAY_GROWNUPS, 0);
+    settle();
+    ASSERT_TRUE(corner.panel);
+    const double x0 = corner.panel->x, y0 = corner.panel->y;
+    EXPECT_GE(y0, 0);
+    EXPECT_LE(y0 + Corner::kPanelHeight, e().contentHeight() + 0.5);
+    for (const auto& code : codes) {
+      SCOPED_TRACE(code);
+      ASSERT_TRUE(eng::locale().set(code));
+      corner.shown = Corner::Page::Figures;
+      corner.drawPage();
+      ASSERT_GE(corner.stepLines.size(), 2u) << "what goes well and what to practise";
+      for (const auto& line : corner.stepLines) {
+        EXPECT_EQ(outside(line, x0 + 28, y0 + Corner::kStepTop, x0 + Corner::kPanelWidth - 28,
+                          y0 + Corner::kStepTop + Corner::kStepHeight),
+                  "");
+        EXPECT_GE(line->fontSize() * line->yScale, 13.5) << line->text();
+      }
+      EXPECT_EQ(touching(corner.page), "");
+      // Every topic's longest line, at the size the page draws it.
+      for (const auto& topic : tf::facts::topics()) {
+        tf::facts::TopicFigures t{topic, 377, 188, 1, 0, {"31 - ? + 12 = 25", "188 - ? + 33 = 150", "187-99"}};
+        for (const auto& text : Corner::stepLinesFor("step.practise", t)) {
+          double w = eng::measureTextWidth(text, "Gothm Rounded Medium", Corner::kStepSize - 1);
+          EXPECT_GE((Corner::kStepSize - 1) * std::min(1.0, Corner::kStepRoom / w), 13.5) << text;
+        }
+      }
+    }
     sm().hideOverlay();
     settle();
   }

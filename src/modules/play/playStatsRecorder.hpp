@@ -27,6 +27,7 @@ class PlayStatsRecorder {
   void init();
   const std::vector<MissedQuestion>& missed() const { return missed_; }
   void clearMissed() { missed_.clear(); }
+  int level() const { return level_; }
 
  private:
   void onLevelStart(const Event& e);

@@ -5,7 +5,10 @@
 
 #include "engine/engine.hpp"
 #include "libs/gameUtils.hpp"
+#include "libs/databox.hpp"
+#include "libs/facts.hpp"
 #include "libs/grownups.hpp"
+#include "levelScreens/questionRules.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/uiAnswerObject.hpp"
@@ -24,9 +27,45 @@ bool PracticeRound::start(const eng::GroupPtr& layer, std::vector<std::shared_pt
   stop();
   if (!grownupSetting("practise") || !layer) return false;
   queue_.clear();
+  // The candidates: this play's misses and the facts due by today, weakest first.
+  const json& statsValue = databox().get("stats");
+  const int level = playStatsRecorder().level();
+  std::vector<facts::Fact> candidates;
+  std::vector<MissedQuestion> unknown;  // misses that are no fact keep their place first
   for (const auto& m : playStatsRecorder().missed()) {
+    if (!m.values.is_object() || !m.values.contains("answers") || !m.values.contains("correctValue")) continue;
+    std::string key = facts::keyOf(m.values);
+    if (auto f = key.empty() ? std::nullopt : facts::find(statsValue, key)) candidates.push_back(*f);
+    else unknown.push_back(m);
+  }
+  if (level >= 1 && level <= 8)
+    for (auto& f : facts::due(statsValue, kindsTaught(level), level, facts::today())) {
+      // A row with its step belongs to level 1's fill-in screen only.
+      if (level != 1 && f.kind == "missing number" && f.key.find(',') != std::string::npos) continue;
+      candidates.push_back(std::move(f));
+    }
+  std::stable_sort(candidates.begin(), candidates.end(), facts::weaker);
+  for (const auto& m : unknown)
+    if (queue_.size() < kMaxQuestions) queue_.push_back(m);
+  std::vector<std::string> taken;
+  for (const auto& f : candidates) {
     if (queue_.size() >= kMaxQuestions) break;
-    if (m.values.is_object() && m.values.contains("answers") && m.values.contains("correctValue")) queue_.push_back(m);
+    if (std::find(taken.begin(), taken.end(), f.key) != taken.end()) continue;
+    const MissedQuestion* missed = nullptr;
+    for (const auto& m : playStatsRecorder().missed())
+      if (facts::keyOf(m.values) == f.key) missed = &m;
+    MissedQuestion q;
+    if (missed) {
+      q = *missed;
+    } else {
+      json values = factQuestion(f.key);
+      if (values.is_null()) continue;
+      q.screenName = "practice";
+      q.values = std::move(values);
+    }
+    q.values["fact"] = f.key;
+    taken.push_back(f.key);
+    queue_.push_back(std::move(q));
   }
   if (queue_.empty()) return false;
   active_ = true;
@@ -122,6 +161,7 @@ void PracticeRound::ask() {
   else
     after();
   json values = {{"target", "practice"}, {"answers", q.values["answers"]}, {"correctValue", q.values["correctValue"]}};
+  if (q.values.contains("fact")) values["fact"] = q.values["fact"];
   eventManager().dispatchEvent(events::QUESTION_SETVALUES, values);
 }
 
@@ -147,6 +187,143 @@ void PracticeRound::stop() {
   active_ = false;
   done_ = nullptr;
   layer_.reset();
+}
+
+const std::vector<std::string>& kindsTaught(int level) {
+  static const std::vector<std::string> none;
+  static const std::vector<std::vector<std::string>> table = {
+      {"counting", "number before", "number after", "missing number"},
+      {"addition"},
+      {"addition", "missing number"},
+      {"subtraction"},
+      {"subtraction", "missing number"},
+      {"addition", "subtraction"},
+      {"addition", "subtraction", "mixed", "missing number"},
+      {"addition", "subtraction", "missing number"},
+  };
+  return level >= 1 && level <= 8 ? table[static_cast<size_t>(level - 1)] : none;
+}
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::optional<int> number(const std::string& w) {
+  if (w.empty() || w.size() > 4) return std::nullopt;
+  for (char c : w)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoi(w);
+}
+
+// Three fruits: the right number and two others near it, never below zero.
+std::vector<int> fruitsAround(int correct, int lo, int hi) {
+  lo = std::max(0, lo);
+  hi = std::max(hi, lo + 3);
+  auto answers = rules::distractorsWithCorrect(lo, hi, correct, false, false);
+  if (grownupSetting("nearChoices")) answers = rules::nearChoices(answers, correct);
+  return answers;
+}
+
+json fillIn(const rules::DrawnQuestion& q) {
+  auto said = rules::spokenSentence(q);
+  return {{"text", rules::writtenSentence(said)}, {"sentence", said}};
+}
+
+}  // namespace
+
+json factQuestion(const std::string& key) {
+  const std::string kind = facts::kindOf(key);
+  if (kind.empty()) return nullptr;
+  json practice;
+  int correct = 0;
+  std::vector<int> answers;
+  if (kind == "counting") {
+    correct = std::stoi(key.substr(6));
+    if (correct < 1 || correct > 30) return nullptr;
+    practice = {{"picture", "images/levels/level1/bee.png"}, {"count", correct}, {"voiceOver", "level1_bees"}};
+    answers = fruitsAround(correct, 2, 30);
+  } else if (kind == "number before" || kind == "number after") {
+    bool after = kind == "number after";
+    std::string shown = key.substr(after ? 6 : 7);
+    int n = std::stoi(shown);
+    correct = after ? n + 1 : n - 1;
+    if (correct < 0) return nullptr;
+    practice = {{"text", shown},
+                {"cloud", shown},
+                {"voiceOver", after ? "level1_whatnumberafter" : "level1_whatnumberbefore"},
+                {"instruction", after ? "images/levels/level1/textNumberAfter.png" : "images/levels/level1/textNumberBefore.png"},
+                {"instructionSize", after ? json{606, 45} : json{634, 45}}};
+    answers = fruitsAround(correct, correct - 5, correct + 5);
+  } else if (kind == "missing number") {
+    std::vector<std::string> w = words(key);
+    if (key.find(',') != std::string::npos) {
+      // "5, ?, 9, 11, 13": the row from its first number with its step.
+      std::vector<std::string> parts;
+      for (auto& x : w) parts.push_back(x.back() == ',' ? x.substr(0, x.size() - 1) : x);
+      if (parts.size() != 5 || parts[1] != "?") return nullptr;
+      auto s = number(parts[0]), third = number(parts[2]);
+      if (!s || !third || *third <= *s || (*third - *s) % 2) return nullptr;
+      int d = (*third - *s) / 2;
+      for (size_t i = 2; i < 5; ++i)
+        if (number(parts[i]) != *s + static_cast<int>(i) * d) return nullptr;
+      correct = *s + d;
+      auto q = rules::sequenceQuestion(*s, d, fruitsAround(correct, *s, *s + 2 * d));
+      practice = fillIn(q);
+      answers = q.answers;
+    } else if (w.size() == 5 && w[2] == "?" && w[3] == "=" && (w[1] == "+" || w[1] == "-")) {
+      auto a = number(w[0]), c = number(w[4]);
+      if (!a || !c) return nullptr;
+      correct = w[1] == "+" ? *c - *a : *a - *c;
+      if (correct < 0) return nullptr;
+      auto q = w[1] == "+" ? rules::missingAddendQuestion(*a, *c, correct, fruitsAround(correct, correct - 5, correct + 5))
+                           : rules::missingSubtrahendQuestion(*a, *c, correct, fruitsAround(correct, correct - 5, correct + 5));
+      practice = fillIn(q);
+      answers = q.answers;
+    } else if (w.size() == 7 && w[2] == "?" && w[5] == "=" && (w[1] == "+" || w[1] == "-") && (w[3] == "+" || w[3] == "-")) {
+      auto a = number(w[0]), c = number(w[4]), t = number(w[6]);
+      if (!a || !c || !t) return nullptr;
+      // t = a op1 b op2 c, so b = op1 (t - a - op2 c).
+      int rest = *t - *a - (w[3] == "+" ? *c : -*c);
+      correct = w[1] == "+" ? rest : -rest;
+      if (correct < 0) return nullptr;
+      auto q = rules::missingMiddleQuestion(*a, w[1][0], correct, w[3][0], *c, *t,
+                                            fruitsAround(correct, correct - 5, correct + 5));
+      practice = fillIn(q);
+      answers = q.answers;
+    } else {
+      return nullptr;
+    }
+  } else {
+    // A sum as the clouds write it.
+    std::vector<int> operands;
+    std::vector<char> ops;
+    std::string n;
+    for (char c : key) {
+      if (c == '+' || c == '-') {
+        operands.push_back(std::stoi(n));
+        ops.push_back(c);
+        n.clear();
+      } else {
+        n += c;
+      }
+    }
+    operands.push_back(std::stoi(n));
+    correct = rules::evaluate(operands, ops);
+    if (correct < 0) return nullptr;
+    practice = {{"text", key}, {"cloud", key}};
+    answers = fruitsAround(correct, correct - 5, correct + 5);
+  }
+  return {{"target", "practice"}, {"answers", answers}, {"correctValue", correct}, {"practice", practice}, {"fact", key}};
 }
 
 }  // namespace tf

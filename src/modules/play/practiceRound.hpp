@@ -1,8 +1,11 @@
 #pragma once
-// Practise what was missed: after the result screen of a level with wrong answers, the
-// missed questions (five at most) are asked again on the same tree with the same fruits and
-// voice, for no score and no figures; then the level ends as usual.
+// Practise what was missed: after the result screen of a level, the weakest facts that are
+// due (five at most: this play's misses and facts of earlier days, of the kinds the level
+// teaches) are asked on the same tree with the same fruits and voice, for no score and
+// outside the level's figures; then the level ends as usual. A miss of this play comes back
+// as it was shown; a fact of an earlier day is drawn again from its words.
 #include <functional>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,7 +21,7 @@ class AnswerObject;
 class PracticeRound {
  public:
   static constexpr size_t kMaxQuestions = 5;
-  // Starts when the player's "practise" setting is on and this play missed questions;
+  // Starts when the player's "practise" setting is on and there is something to practise;
   // `done` runs after the last one. False (and `done` not kept) when there is nothing to do.
   bool start(const eng::GroupPtr& layer, std::vector<std::shared_ptr<AnswerObject>> fruits,
              std::function<void()> done);
@@ -42,5 +45,11 @@ class PracticeRound {
 };
 
 PracticeRound& practiceRound();
+
+// The kinds of fact a level teaches (facts::kindOf's names).
+const std::vector<std::string>& kindsTaught(int level);
+// A fact asked again: the "question_setvalues" payload of `key` with three fruits, the
+// right one among them, and how it is shown and said; null when the key cannot be asked.
+nlohmann::json factQuestion(const std::string& key);
 
 }  // namespace tf
