@@ -153,7 +153,7 @@ TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndA
 
 namespace {
 
-TEST(SettingsRun, PractiseAsksExactlyTheMissedQuestionsForNoScoreThenTheLevelEnds) {
+TEST(SettingsRun, PractiseAsksTheWeakestMissedQuestionsForNoScoreThenTheLevelEnds) {
   for (int level : {1, 6}) {
     RunFolder d, t;
     writeSettings(d, {{"practise", true}});
@@ -186,10 +186,12 @@ TEST(SettingsRun, PractiseAsksExactlyTheMissedQuestionsForNoScoreThenTheLevelEnd
         EXPECT_TRUE(practice) << "the bar came after the practice round";
       }
     }
-    ASSERT_GT(missed.size(), 0u);
-    if (missed.size() > 5) missed.resize(5);
-    // A wrong tap in practice asks the same question again, so repeats are folded.
-    EXPECT_EQ(practised, missed) << "level " << level;
+    ASSERT_GT(missed.size(), 5u);
+    // Five of the missed questions, each as it was shown (a wrong tap in practice asks the
+    // same question again, so repeats are folded); nothing else was due on a first day.
+    EXPECT_EQ(practised.size(), 5u) << "level " << level;
+    for (const auto& q : practised)
+      EXPECT_NE(std::find(missed.begin(), missed.end(), q), missed.end()) << q.dump() << " level " << level;
     EXPECT_EQ(scoredInPractice, 0);
     EXPECT_EQ(countOf(events, "levelendanimation_completed"), 1);
     json saved = readJson(d / "databox_custom.json");
@@ -206,6 +208,49 @@ TEST(SettingsRun, PractiseAsksExactlyTheMissedQuestionsForNoScoreThenTheLevelEnd
         EXPECT_NE(e["data"]["target"], "practice");
       }
     }
+  }
+}
+
+// Facts of earlier days that are due come back in the practice round, weakest first, only of
+// the kinds the level teaches and from levels up to it; a right first tap moves each up a box.
+TEST(SettingsRun, PractiseAsksTheWeakestDueFactsOfEarlierDays) {
+  auto fact = [](int level, int box, const char* due, const char* day, bool right) {
+    return json{{"level", level}, {"box", box}, {"due", due}, {"tries", json::array({json::array({day, right})})}};
+  };
+  const json facts = {{"8+5", fact(2, 1, "2026-12-21", "2026-12-20", false)},
+                      {"7+6", fact(2, 2, "2026-12-22", "2026-12-20", true)},
+                      {"3+4", fact(2, 3, "2026-12-30", "2026-12-26", true)},     // not due yet
+                      {"13-4", fact(5, 1, "2026-12-21", "2026-12-20", false)},   // not taught on level 2
+                      {"55+60", fact(8, 1, "2026-12-21", "2026-12-20", false)},  // a later level's
+                      {"count 7", fact(1, 1, "2026-12-21", "2026-12-20", false)}};
+  for (bool on : {true, false}) {
+    RunFolder d, t;
+    std::ofstream(d / "databox_custom.json") << json{{"grownups", {{"practise", on}}}, {"stats", {{"facts", facts}}}}.dump();
+    std::string trace = t / "trace.jsonl";
+    ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--seed", "5", "--today", "2026-12-26",
+                          "--level", "2", "--autoplay", "correct", "--autoplay-end", "quit", "--run-ms", "600000",
+                          "--trace", trace}),
+              0);
+    std::vector<std::string> asked;
+    for (const auto& e : readTrace(trace))
+      if (e["name"] == "question_setvalues" && e["data"]["target"] == "practice") {
+        asked.push_back(e["data"].value("fact", ""));
+        const auto& answers = e["data"]["answers"];
+        EXPECT_EQ(answers.size(), 3u);
+        EXPECT_NE(std::find(answers.begin(), answers.end(), e["data"]["correctValue"]), answers.end());
+      }
+    json saved = readJson(d / "databox_custom.json")["stats"]["facts"];
+    if (!on) {
+      EXPECT_TRUE(asked.empty()) << "off by default";
+      EXPECT_EQ(saved["8+5"], facts["8+5"]);
+      continue;
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"8+5", "7+6"}));
+    EXPECT_EQ(saved["8+5"]["box"], 2);
+    EXPECT_EQ(saved["8+5"]["due"], "2026-12-28");
+    EXPECT_EQ(saved["7+6"]["box"], 3);
+    EXPECT_EQ(saved["13-4"], facts["13-4"]);
+    EXPECT_EQ(saved["55+60"], facts["55+60"]);
   }
 }
 
