@@ -8,6 +8,7 @@
 #include "modules/app/events.hpp"
 #include "modules/celebrate/replayNextScore.hpp"
 #include "modules/app/scenes.hpp"
+#include "modules/app/sound.hpp"
 #include "libs/databox.hpp"
 #include "libs/grownups.hpp"
 #include "scenes/scene_choose_level.hpp"
@@ -107,7 +108,7 @@ void tick(Bot& bot, double now) {
   }
   if (scene != scenes::SCENE_LEVEL) return;
   // A question read aloud on a grown-up's request is heard to its end before the tap.
-  bool listening = grownupSetting("readAll") && e.audio().playingCount() > 0;
+  bool listening = grownupSetting("readAll") && (e.audio().playingCount() > 0 || sound().betweenParts());
   if (!bot.tapped && now - bot.questionAt > 900 && !listening) {
     auto& fruits = sceneLevel().answerObjects;
     std::vector<std::shared_ptr<AnswerObject>> ready, right, wrong;

@@ -93,9 +93,21 @@ double lengthOf(const json& sounds, const std::string& key) {
   return sounds.contains(rel) ? sounds[rel]["duration"].get<double>() * 1000 : 1e9;
 }
 
-TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndAHalfSeconds) {
+// Words a listener hears in one item of a sentence: "27" is "twenty seven", "plus" is one.
+int wordsHeard(const std::string& item) {
+  if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) return 1;
+  int n = std::stoi(item);
+  int words = n >= 100 ? 2 : 0;  // "one hundred"
+  n %= 100;
+  if (n > 0 || words == 0) words += n > 20 && n % 10 ? 2 : 1;
+  return words;
+}
+
+TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesPartByPartAtAPaceToFollow) {
+  EXPECT_EQ(wordsHeard("27") + wordsHeard("what") + wordsHeard("120") + wordsHeard("6") + wordsHeard("100"), 9);
   json sounds = readJson(std::string(TALLYFRUIT_SOURCE_ASSETS) + "/manifest.json")["sounds"];
   ASSERT_TRUE(sounds.is_object());
+  std::vector<double> paces;
   for (int level : {1, 3, 5, 7, 8}) {
     RunFolder d;
     writeSettings(d, {{"readAll", true}});
@@ -106,20 +118,26 @@ TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndA
       if (trace[i]["name"] != "question_setvalues" || trace[i]["data"]["target"] != screen) continue;
       int correct = trace[i]["data"]["correctValue"];
       std::vector<std::string> words;
-      double first = -1, last = 0;
-      std::string lastKey;
+      double first = -1, endOfLast = 0;
+      int heard = 0;
       for (size_t j = i + 1; j < trace.size() && trace[j]["name"] != "answer_correct"; ++j) {
         if (trace[j]["name"] != "sound") continue;
         std::string key = trace[j]["data"]["key"];
         if (key.rfind("sentence_", 0) != 0) continue;
-        if (first < 0) first = trace[j]["t"];
-        last = trace[j]["t"];
-        lastKey = key;
+        double t = trace[j]["t"];
+        if (first < 0) first = t;
+        else {
+          // A breath between two parts: "six" and "equals" must not run into "sixty".
+          EXPECT_GE(t - endOfLast, 150) << screen << " before " << key;
+          EXPECT_LE(t - endOfLast, 250) << screen << " before " << key;
+        }
+        endOfLast = t + lengthOf(sounds, key);
         words.push_back(key.substr(9));
+        heard += wordsHeard(words.back());
       }
       ASSERT_FALSE(words.empty()) << screen << " was not read";
       ++read;
-      EXPECT_LT(last - first + lengthOf(sounds, lastKey), 3500) << screen;
+      paces.push_back(60000.0 * heard / (endOfLast - first));
       auto n = [&](size_t k) { return std::stoi(words.at(k)); };
       auto sign = [&](size_t k) { return words.at(k) == "minus" ? -1 : 1; };
       if (level == 1) {  // s, what, s + 2d, s + 3d, s + 4d
@@ -141,6 +159,15 @@ TEST(SettingsRun, ReadEveryQuestionAloudSpeaksTheFillInSentencesInUnderThreeAndA
     }
     EXPECT_GE(read, 1) << screen;
   }
+  // 130 to 150 words a minute, the breaths included: slower than the rush of one run-on
+  // sentence, quicker than the questions' single words. No sentence far from that.
+  std::sort(paces.begin(), paces.end());
+  ASSERT_GE(paces.size(), 5u);
+  double median = paces[paces.size() / 2];
+  EXPECT_GE(median, 130);
+  EXPECT_LE(median, 150);
+  EXPECT_GE(paces.front(), 95);
+  EXPECT_LE(paces.back(), 185);
   // Off by default: the fill-in screens stay silent as they are today.
   RunFolder plain;
   for (const auto& e : playAll(plain, 41, 3, "quit", 300000))

@@ -131,3 +131,41 @@ TEST_F(PlaySound, RepeatCountAndSpokenNumberCutsOffWhatSounds) {
   eng::engine().advance(5000);
   EXPECT_FALSE(musicEnded) << "a stopped sound does not report";
 }
+
+TEST_F(PlaySound, SentencePartsFollowEachOtherAfterABreathAndAStopEndsTheSentence) {
+  const std::vector<std::string> words = {"6", "plus", "what", "minus", "9", "equals", "3"};
+  sound().voiceOverSentence(words);
+  eng::engine().advance(20000);
+  std::vector<std::string> keys;
+  for (auto& p : plays) keys.push_back(p.first);
+  ASSERT_EQ(keys, (std::vector<std::string>{"sentence_6", "sentence_plus", "sentence_what", "sentence_minus",
+                                            "sentence_9", "sentence_equals", "sentence_3"}));
+  for (size_t i = 1; i < plays.size(); ++i) {
+    double gap = plays[i].second - (plays[i - 1].second + duration(plays[i - 1].first));
+    EXPECT_GE(gap, 150) << keys[i];
+    EXPECT_LE(gap, 250) << keys[i];
+  }
+  // Stopped between two parts (a tapped fruit, a player switch): nothing more of it plays.
+  for (bool direct : {false, true}) {
+    plays.clear();
+    sound().voiceOverSentence(words);
+    eng::engine().advance(duration("sentence_6") + 60);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_TRUE(sound().betweenParts()) << "silent, yet the sentence is not over";
+    if (direct) {
+      eng::engine().audio().stopAll();
+      sound().cancelSequences();
+    } else {
+      sound().stopSound();
+    }
+    eng::engine().advance(20000);
+    EXPECT_EQ(plays.size(), 1u) << (direct ? "audio stopped directly" : "stopSound");
+    EXPECT_FALSE(sound().betweenParts());
+  }
+  // Sound off: the sentence runs through at once, silently.
+  setSound(false);
+  plays.clear();
+  sound().voiceOverSentence(words);
+  EXPECT_TRUE(plays.empty());
+  EXPECT_EQ(eng::engine().audio().playingCount(), 0);
+}

@@ -294,6 +294,7 @@ void App::onPlayerSwitch(const Event& e) {
   // Nothing of the level in play may write after this point: what it has is saved already.
   if (hooks().stopPlay) hooks().stopPlay();
   eng::engine().audio().stopAll();
+  sound().cancelSequences();
   players().switchTo(number);
   auto& local = eng::engine().localSettings();
   local.set("player", number);

@@ -243,7 +243,28 @@ void Sound::voiceOverSentence(const std::vector<std::string>& words) {
 
 void Sound::playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index) {
   if (index >= keys->size()) return;
-  voiceOver((*keys)[index], [this, keys, index] { playKeys(keys, index + 1); });
+  voiceOver((*keys)[index], [this, keys, index] {
+    if (index + 1 >= keys->size()) return;
+    // A short breath between the parts, so "six" and "equals" do not run into "sixty";
+    // with the sound off (or no clock to wait on) the rest runs through at once.
+    if (!isSoundOn() || !eng::engine().initialized()) {
+      playKeys(keys, index + 1);
+      return;
+    }
+    breath_ = eng::engine().scheduler().timer(kSentenceGapMs, [this, keys, index, sequence = sequence_] {
+      if (sequence == sequence_) playKeys(keys, index + 1);
+    });
+  });
+}
+
+void Sound::cancelSequences() {
+  ++sequence_;
+  if (breath_ && eng::engine().initialized()) eng::engine().scheduler().cancelTimer(*breath_);
+  breath_.reset();
+}
+
+bool Sound::betweenParts() const {
+  return breath_ && eng::engine().initialized() && eng::engine().scheduler().timerActive(*breath_);
 }
 
 void Sound::voiceOverCloudContent(const std::string& content) {
@@ -252,6 +273,7 @@ void Sound::voiceOverCloudContent(const std::string& content) {
 
 void Sound::stopSound(const std::optional<std::string>& key) {
   syncAudioBackend();
+  if (!key) cancelSequences();
   if (key) {
     auto it = catalogue_.find(*key);
     if (it != catalogue_.end() && it->second.channel) {

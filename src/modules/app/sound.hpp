@@ -1,6 +1,7 @@
 #pragma once
 // The one place where sound files are named and played: a catalogue from short keys to
 // files, effects and recorded voices by key, spoken numbers, read-aloud question texts.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,9 +43,17 @@ class Sound {
   void voiceOverNumber(long number, Callback onComplete = nullptr);
   // Reads "12+3-4" as 12, plus, 3, minus, 4, each item after the previous one ended.
   void voiceOverCloudContent(const std::string& content);
-  // Reads a number sentence ("12", "plus", "what", "equals", "30") in the quicker voice of
-  // sentences, each item after the previous one ended; stops what was playing first.
+  // Reads a number sentence ("12", "plus", "what", "equals", "30") in the voice of
+  // sentences, each item kSentenceGapMs after the previous one ended; stops what was playing
+  // first.
   void voiceOverSentence(const std::vector<std::string>& words);
+  // 0.18 s, and the frame a completion waits for on the main loop: about 0.2 s in all.
+  static constexpr double kSentenceGapMs = 180;
+  // A sentence waiting between two parts goes no further (stopSound() does this too; for
+  // whoever stops the audio service directly).
+  void cancelSequences();
+  // A sentence is between two of its parts: nothing sounds, but it is not over.
+  bool betweenParts() const;
 
   // Three volumes of this device, 0 to 1 (1 when never set): voice-overs and spoken
   // numbers, effects, music (the start tune and the result fanfares). Kept as "volumes" in
@@ -91,6 +100,8 @@ class Sound {
   const eng::Audio* backend_ = nullptr;  // the audio service the handles were loaded by
   std::function<void(const std::string&, const std::string&, double)> observer_;
   int language_ = -1;  // the locale's generation the handles were loaded for
+  int sequence_ = 0;   // bumped when what plays is stopped: a sentence between parts ends
+  std::optional<std::uint64_t> breath_;  // the timer of a sentence waiting between two parts
 };
 
 // The module, made (and its effects preloaded) on first use.
