@@ -146,8 +146,14 @@ void foldOldest(json& stats, size_t n, const std::string& keep = "") {
   order.reserve(facts.size());
   for (auto& [key, value] : facts.items()) {
     if (key == keep) continue;
-    auto f = readFact(key, value);
-    order.emplace_back(f ? f->last() : std::numeric_limits<Day>::min(), key);
+    // The latest showing is the last one of its list as the game writes it (a record as
+    // loaded is mended into that order first); reading only it keeps this quick.
+    Day last = std::numeric_limits<Day>::min();
+    if (value.is_object())
+      if (auto t = value.find("tries"); t != value.end() && t->is_array() && !t->empty() && t->back().is_array() &&
+                                       !t->back().empty())
+        if (auto d = dayOf(t->back()[0])) last = *d;
+    order.emplace_back(last, key);
   }
   n = std::min(n, order.size());
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end());

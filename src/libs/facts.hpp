@@ -36,7 +36,7 @@ void setToday(std::optional<Day> day);
 Day today();
 
 constexpr size_t kMaxFacts = 2000;
-constexpr size_t kMaxTries = 6;
+constexpr size_t kMaxTries = 5;
 constexpr size_t kMaxKeyLength = 40;
 constexpr int kMaxBox = 4;
 int intervalDays(int box);
