@@ -1,5 +1,6 @@
 // Players, figures and the grown-ups' corner, through the real program.
 #include <algorithm>
+#include <set>
 
 #include "support/programRun.hpp"
 
@@ -126,6 +127,39 @@ TEST(FamilyRun, FiguresMatchTheTraceOfARandomPlayAndAResumedAnswerCountsOnce) {
   ASSERT_EQ(runProgram(with(bot(d3, 1, 2, "correct", 10), {"--autoplay-end", "quit", "--run-ms", "300000", "--trace", trace})), 0);
   EXPECT_EQ(countOf(readTrace(trace), "answer_correct"), questions - 1);  // the second one again, and the rest
   EXPECT_EQ(readJson(d3 / "databox_custom.json")["stats"]["levels"]["2"]["right"], questions);
+}
+
+// Every question shown and answered is one showing of a fact, on the day the run goes by,
+// whatever number of taps it took; two days of play keep both days.
+TEST(FamilyRun, EachQuestionAnsweredIsOneShowingOfItsFactOnTheRunsDay) {
+  RunFolder d, t;
+  std::string trace = t / "trace.jsonl";
+  long long answered = 0;
+  for (const char* day : {"2026-12-24", "2026-12-26"}) {
+    ASSERT_EQ(runProgram(with(bot(d, 1, 1, "random", 71), {"--today", day, "--autoplay-end", "quit", "--run-ms", "600000",
+                                                         "--trace", trace})),
+              0);
+    bool open = false;
+    for (const auto& e : readTrace(trace)) {
+      if (e["name"] == "question_setvalues") open = true;
+      if ((e["name"] == "answer_correct" || e["name"] == "answer_wrong") && open) {
+        ++answered;
+        open = false;
+      }
+    }
+  }
+  json facts = readJson(d / "databox_custom.json")["stats"]["facts"];
+  ASSERT_GT(facts.size(), 5u);
+  long long shown = 0;
+  std::set<std::string> days;
+  for (auto& [key, f] : facts.items()) {
+    shown += static_cast<long long>(f["tries"].size()) + (f.contains("older") ? f["older"][0].get<long long>() : 0);
+    for (const auto& tr : f["tries"]) days.insert(tr[0].get<std::string>());
+  }
+  EXPECT_EQ(shown, answered);
+  EXPECT_EQ(days, (std::set<std::string>{"2026-12-24", "2026-12-26"}));
+  // A date that does not exist is refused before the game starts.
+  EXPECT_EQ(runProgram({"--headless", "--data-dir", d.path, "--today", "2026-02-30", "--run-ms", "10"}), 2);
 }
 
 TEST(FamilyRun, RelaxedPlayScoresExactlyAHundredPerRightAnswer) {

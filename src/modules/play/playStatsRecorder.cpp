@@ -75,7 +75,6 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
   if (practiceRound().active()) {
     // Practice is outside the level's figures, but each of its questions is a showing of a fact.
     factKey_ = key;
-    factPlace_ = {};
     factOpen_ = !key.empty();
     return;
   }
@@ -86,13 +85,10 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
   place_ = place();
   shownAt_ = eng::engine().now();
   stats::questionShown(databox().record()["stats"], place_);
-  // The same fact put again at the same place (a question kept after a miss) is the same
-  // showing: only its first tap counts.
-  bool same = key == factKey_ && factPlace_.level == place_.level && factPlace_.screen == place_.screen &&
-              factPlace_.question == place_.question;
+  // Each showing counts once, at its first tap (a question kept after a miss is not shown
+  // again); a new draw at the same place, even of the same fact, is a new showing.
   factKey_ = key;
-  factPlace_ = place_;
-  if (!same) factOpen_ = !key.empty();
+  factOpen_ = !key.empty();
 }
 
 void PlayStatsRecorder::recordFact(bool right) {

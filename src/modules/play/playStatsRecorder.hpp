@@ -45,7 +45,6 @@ class PlayStatsRecorder {
   std::vector<MissedQuestion> missed_;
   // The fact on show: counted once, at its first tap.
   std::string factKey_;
-  stats::Place factPlace_;
   bool factOpen_ = false;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
 };
