@@ -345,7 +345,7 @@ std::vector<std::string> SceneOverlayGrownups::stepLinesFor(const std::string& l
   std::string score = eng::tr("step.score", {{"right", std::to_string(t.right)}, {"shown", std::to_string(t.shown)}});
   std::string one = eng::tr(leadKey, {{"what", eng::tr("step.joined", {{"what", what}, {"score", score}})}});
   // One line while it reads at nearly its full size, else the figures go on a line of their own.
-  if (eng::measureTextWidth(one, "Gothm Rounded Medium", kStepSize) * 0.88 <= kStepRoom) return {one};
+  if (eng::measureTextWidth(one, "Gothm Rounded Medium", kStepSize) * 0.9 <= kStepRoom) return {one};
   return {eng::tr(leadKey, {{"what", what}}), score};
 }
 

@@ -62,7 +62,7 @@ struct SceneOverlayGrownups {
   // A topic's figures in words after its lead ("step.goesWell", "step.practise"): "Practise
   // next: Adding across ten (8+5, 7+6): right first time 3 of 9", on two lines when long.
   static std::vector<std::string> stepLinesFor(const std::string& leadKey, const facts::TopicFigures& t);
-  static constexpr double kStepSize = 19, kStepRoom = kPanelWidth - 28 - 44 - 4;
+  static constexpr double kStepSize = 19, kStepRoom = kPanelWidth - 28 - 44 - 20;  // drawn glyphs run a little past their measure
   void drawSettings();
   void setStatus(const std::string& text);
 
