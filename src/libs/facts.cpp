@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/engine.hpp"
 #include "libs/playStats.hpp"
 
 namespace tf::facts {
@@ -200,6 +201,12 @@ void setToday(std::optional<Day> day) { todaySet = day; }
 
 Day today() {
   if (todaySet) return *todaySet;
+  // The game's own clock: the calendar's, or with a fixed seed the run's fixed clock, so a
+  // seeded run repeats exactly whatever the day it runs on.
+  if (eng::engine().initialized()) {
+    eng::LocalTime t = eng::engine().system().localTime();
+    return daysFromCivil(t.year, t.month, t.day);
+  }
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);

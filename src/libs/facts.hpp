@@ -31,7 +31,8 @@ using Day = int;
 // "2026-12-26" -> its day; nothing for anything else (a date that does not exist included).
 std::optional<Day> parseDate(const std::string& text);
 std::string dateText(Day day);
-// The day the game goes by: the one set (--today), else the local calendar day.
+// The day the game goes by: the one set (--today), else the local day of the game's clock
+// (the calendar's, or a seeded run's fixed clock).
 void setToday(std::optional<Day> day);
 Day today();
 
