@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modules/app/sound.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -287,6 +289,99 @@ TEST_F(SoundFiles, StartTuneLoopsWithoutAClick) {
     EXPECT_GT(rms(s.size() - window, window), 0.1 * whole);
 }
 
+// ---- pace of what is read aloud --------------------------------------------------------
+
+namespace {
+
+// The longest stretch (seconds) inside a clip, away from its ends, where every 10 ms frame is
+// more than 35 dB below the clip's speaking level: the breath between two sentences.
+double longestInnerPause(const std::vector<float>& s, int rate) {
+    const size_t win = static_cast<size_t>(rate / 100);
+    const double level = std::pow(10.0, activeRmsDb(s) / 10);
+    size_t run = 0, longest = 0;
+    for (size_t i = 0; i + win <= s.size(); i += win) {
+        double p = 0;
+        for (size_t j = i; j < i + win; ++j) p += double(s[j]) * s[j];
+        run = p / win < level * 3e-4 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest * win) / rate;
+}
+
+size_t sentencesIn(const std::string& text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == '.' || text[i] == '!' || text[i] == '?') && (i + 1 == text.size() || text[i + 1] == ' ')) ++n;
+    return std::max<size_t>(n, 1);
+}
+
+// How many times as quickly the quick set says 0..99 as the number set: their lengths' ratio.
+double quickSetPace(const json& sounds, const std::string& prefix) {
+    double numbers = 0, quick = 0;
+    for (int n = 0; n <= 99; ++n) {
+        std::string a = prefix + "numbers/" + std::to_string(n) + ".mp3", b = prefix + "sentence/" + std::to_string(n) + ".mp3";
+        if (!sounds.contains(a) || !sounds.contains(b)) return 0;
+        numbers += sounds[a]["duration"].get<double>();
+        quick += sounds[b]["duration"].get<double>();
+    }
+    return quick > 0 ? numbers / quick : 0;
+}
+
+}  // namespace
+
+TEST(SoundManifest, FillInSentencesComeToAPaceAChildCanFollow) {
+    // Sentences of every fill-in screen, read clip by clip with the game's breath between.
+    const std::vector<std::vector<std::string>> table = {
+        {"5", "what", "11", "14", "17"},          {"23", "what", "37", "44", "51"},
+        {"23", "plus", "what", "equals", "61"},   {"48", "plus", "what", "equals", "77"},
+        {"75", "minus", "what", "equals", "32"},  {"89", "minus", "what", "equals", "17"},
+        {"6", "plus", "what", "minus", "9", "equals", "3"}, {"8", "minus", "what", "plus", "6", "equals", "9"},
+        {"33", "minus", "what", "plus", "27", "equals", "89"}, {"12", "plus", "what", "minus", "30", "equals", "16"}};
+    json sounds = loadSounds();
+    auto heard = [](const std::string& w) {  // "27": "twenty seven"
+        if (w.find_first_not_of("0123456789") != std::string::npos) return 1;
+        int n = std::stoi(w);
+        return n > 20 && n % 10 ? 2 : 1;
+    };
+    std::vector<double> paces;
+    for (const auto& items : table) {
+        double seconds = tf::Sound::kSentenceGapMs / 1000 * double(items.size() - 1);
+        int words = 0;
+        for (const auto& w : items) {
+            std::string rel = "voiceovers/sentence/" + w + ".mp3";
+            ASSERT_TRUE(sounds.contains(rel)) << rel;
+            seconds += sounds[rel]["duration"].get<double>();
+            words += heard(w);
+        }
+        paces.push_back(60 * words / seconds);
+    }
+    std::sort(paces.begin(), paces.end());
+    double median = (paces[paces.size() / 2 - 1] + paces[paces.size() / 2]) / 2;
+    EXPECT_GE(median, 130) << "words a minute, breaths included";
+    EXPECT_LE(median, 150) << "words a minute, breaths included";
+    EXPECT_GE(paces.front(), 95);
+    EXPECT_LE(paces.back(), 185);
+    // Quicker than a number said alone, but not a rush.
+    double pace = quickSetPace(sounds, "voiceovers/");
+    EXPECT_GT(pace, 1.3);
+    EXPECT_LT(pace, 2.0);
+}
+
+TEST_F(SoundFiles, EachSentenceOfALineHasItsOwnBreath) {
+    std::ifstream in(kAssets.parent_path() / "tools" / "assets" / "words.json");
+    json words = json::parse(in, nullptr, false);
+    if (!words.is_object() || !words["voice"].is_object()) GTEST_SKIP() << "no words table beside the assets";
+    int lines = 0;
+    for (auto& [key, e] : words["voice"].items()) {
+        if (!e.is_object() || !e["text"].is_string() || sentencesIn(e["text"]) < 2) continue;
+        std::vector<float> s = decode(e["file"]);
+        ASSERT_FALSE(s.empty()) << e["file"];
+        EXPECT_GE(longestInnerPause(s, rate_), 0.3) << e["file"] << ": '" << e["text"].get<std::string>() << "'";
+        ++lines;
+    }
+    EXPECT_GE(lines, 8);
+}
+
 // ---- every other language's voice ------------------------------------------------------
 // A language speaks the same clips as English, from its own files under lang/<code>/, listed
 // in lang/<code>/manifest.json with the words each was made from. The languages are those of
@@ -376,10 +471,10 @@ int syllables(const std::string& utf8) {
 }
 
 // Between 0.06 s and 0.45 s a syllable (pauses of a sentence included), with a margin for
-// words whose vowel groups and syllables differ.
+// words whose vowel groups and syllables differ, and 0.4 s for each breath between sentences.
 bool lengthFitsWords(double seconds, const std::string& text) {
     int n = syllables(text);
-    return seconds >= 0.06 * n - 0.10 && seconds <= 0.45 * n + 0.50;
+    return seconds >= 0.06 * n - 0.10 && seconds <= 0.45 * n + 0.50 + 0.4 * double(sentencesIn(text) - 1);
 }
 
 std::vector<std::string> englishVoiceFiles() {
@@ -507,7 +602,7 @@ TEST_P(LanguageVoice, ClipsDecodeAtTheirLengthLevelNeitherSilentNorClipped) {
     EXPECT_LT(bytes, 5u * 1000 * 1000) << code << ": a language's voice stays near the English 3.4 MB";
 }
 
-TEST_P(LanguageVoice, SumsAndSentencesReadAloudStayShort) {
+TEST_P(LanguageVoice, SumsStayShortAndTheQuickSetKeepsTheEnglishPace) {
     const std::string p = "lang/" + GetParam() + "/voiceovers/";
     json sounds = languageSounds(GetParam());
     auto total = [&](std::initializer_list<const char*> rels) {
@@ -516,15 +611,25 @@ TEST_P(LanguageVoice, SumsAndSentencesReadAloudStayShort) {
         return t;
     };
     EXPECT_LT(total({"numbers/12.mp3", "human/plus.mp3", "numbers/3.mp3", "human/minus.mp3", "numbers/4.mp3"}), 3.5);
-    // The longest fill-in sentence there can be: the three longest numbers of the quick set
-    // with minus, what, plus and equals, or a counting row of the four longest and what.
-    std::vector<double> numbers;
-    for (int n = 0; n <= 99; ++n) numbers.push_back(total({("sentence/" + std::to_string(n) + ".mp3").c_str()}));
-    std::sort(numbers.rbegin(), numbers.rend());
-    double what = total({"sentence/what.mp3"});
-    double words = what + total({"sentence/minus.mp3", "sentence/plus.mp3", "sentence/equals.mp3"});
-    EXPECT_LT(numbers[0] + numbers[1] + numbers[2] + words, 3.5);
-    EXPECT_LT(numbers[0] + numbers[1] + numbers[2] + numbers[3] + what, 3.5);
+    // The fill-in sentences' set is as much quicker than the language's numbers as the English
+    // one is than the English numbers: the same pace, whatever the words' length.
+    double english = quickSetPace(loadSounds(), "voiceovers/");
+    ASSERT_GT(english, 1.0);
+    EXPECT_NEAR(quickSetPace(sounds, p), english, 0.08 * english) << GetParam();
+}
+
+TEST_P(LanguageVoice, EachSentenceOfALineHasItsOwnBreath) {
+    const std::string p = "lang/" + GetParam() + "/voiceovers/human/";
+    json sounds = languageSounds(GetParam());
+    int lines = 0;
+    for (auto& [key, e] : sounds.items()) {
+        if (key.rfind(p, 0) != 0 || !e["text"].is_string() || sentencesIn(e["text"]) < 2) continue;
+        std::vector<float> s = decode(key);
+        ASSERT_FALSE(s.empty()) << key;
+        EXPECT_GE(longestInnerPause(s, rate_), 0.3) << key << ": '" << e["text"].get<std::string>() << "'";
+        ++lines;
+    }
+    EXPECT_GE(lines, 5) << GetParam();
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LanguageVoice);

@@ -94,6 +94,105 @@ def check_final(work, grammar):
             print(f"  {n}: number grammar heard {gram_hyp.get(str(n))!r}")
 
 
+def word_errors(ref, hyp):
+    """Word-level edit distance between two texts (substitutions, insertions, deletions)."""
+    r, h = ref.split(), (hyp or "").split()
+    row = list(range(len(h) + 1))
+    for i, rw in enumerate(r, 1):
+        prev, row[0] = row[0], i
+        for j, hw in enumerate(h, 1):
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (rw != hw))
+    return row[len(h)]
+
+
+def spoken(items, table):
+    """The words a listener hears in a sentence's items ("27" -> "twenty seven")."""
+    out = []
+    for i in items:
+        out.append(expected(int(i)) if i.isdigit() else table.get(i, {}).get("text", i).lower())
+    return " ".join(out)
+
+
+def check_sentences(work, gap):
+    """The fill-in sentences as the game reads them (the voice of sentences, a breath of
+    `gap` seconds between two clips) and the lines of more than one sentence, to the
+    recogniser: word errors, words a minute, and the numbers heard as another."""
+    import json
+    import numpy as np
+    import sentences as sn
+    assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets")
+    with open(os.path.join(assets, "..", "tools", "assets", "words.json")) as f:
+        table = {k: v for k, v in json.load(f)["voice"].items() if not k.startswith("_")}
+    with open(os.path.join(assets, "manifest.json")) as f:
+        sounds = json.load(f)["sounds"]
+    d = os.path.join(work, "sentences")
+    os.makedirs(d, exist_ok=True)
+    cache = {}
+
+    def samples(rel):
+        if rel not in cache:
+            cache[rel] = vl.read_wav(os.path.join(assets, "voiceovers", rel))
+        return cache[rel]
+    quiet = np.zeros(int(round(gap * vl.RATE)))
+    sample = sn.sample()
+    names, refs, rates = [], {}, {}
+    for k, (level, items) in enumerate(sample):
+        parts = []
+        for i, item in enumerate(items):
+            parts += ([quiet] if i else []) + [samples(sn.clip(item))]
+        name = f"s{k}-l{level}"
+        wav = os.path.join(d, name + ".wav")
+        vl.write_wav(os.path.join(d, name + ".44k.wav"), np.concatenate(parts))
+        vl.run(["sox", os.path.join(d, name + ".44k.wav"), "-r", "16000", "-b", "16", "-c", "1", wav])
+        names.append(name)
+        refs[name] = spoken(items, table)
+        secs = sn.seconds(items, lambda rel: sounds[f"voiceovers/{rel}"]["duration"]) - sn.GAP * (len(items) - 1) \
+            + gap * (len(items) - 1)
+        rates[name] = sn.words_a_minute(len(refs[name].split()), secs)
+    # Open: the general English model. Words: a grammar of any run of the sentences' words,
+    # so that only the sound decides between "six equals" and "sixty", or "nine" and "ninety".
+    grammar = os.path.join(d, "words.gram")
+    with open(grammar, "w") as f:
+        f.write("#JSGF V1.0;\ngrammar words;\n<number> = " + " | ".join(expected(n) for n in range(200))
+                + ";\npublic <s> = (<number> | plus | minus | what | equals)+;\n")
+    heard_by = {"open": recognise(d, names), "words": recognise(d, names, grammar)}
+    print(f"fill-in sentences, {len(sample)} drawn as the game draws them, a breath of {gap:.2f} s between clips:")
+    for levels in ((1,), (3,), (5,), (7,), (8,), (7, 8), (1, 3, 5, 7, 8)):
+        picked = [n for n, (lv, _) in zip(names, sample) if lv in levels]
+        total = sum(len(refs[n].split()) for n in picked)
+        errs = {k: sum(word_errors(refs[n], h.get(n)) for n in picked) for k, h in heard_by.items()}
+        r = [rates[n] for n in picked]
+        print(f"  level {'+'.join(map(str, levels)):9s} {len(picked):3d} sentences: {sn.median(r):4.0f} words a minute "
+              f"(median; {min(r):.0f}-{max(r):.0f}), word errors {100 * errs['open'] / total:4.1f} % open, "
+              f"{100 * errs['words'] / total:4.1f} % with the words' grammar")
+    for tens, unit in (("sixty", "six"), ("ninety", "nine")):
+        picked = [n for n, (lv, _) in zip(names, sample) if lv in (7, 8) and f"{unit} equals" in refs[n]]
+        for k, h in heard_by.items():
+            merged = [n for n in picked if tens in (h.get(n) or "") and tens not in refs[n]]
+            print(f"  levels 7+8, {k}: \"{unit} equals\" in {len(picked)} sentences, heard as \"{tens}\" in {len(merged)}")
+    for n, (lv, items) in zip(names, sample):
+        if lv in (7, 8) and heard_by["words"].get(n) != refs[n]:
+            print(f"    {refs[n]!r} -> heard {heard_by['words'].get(n)!r} (words' grammar)")
+    ph = os.path.join(work, "lines")
+    os.makedirs(ph, exist_ok=True)
+    lines = {k: e for k, e in table.items() if sum(e["text"].count(c) for c in ".!?") >= 2}
+    for key, entry in lines.items():
+        vl.run(["sox", os.path.join(assets, entry["file"]), "-r", "16000", "-b", "16", "-c", "1",
+                os.path.join(ph, f"{key}.wav")])
+    heard = recognise(ph, list(lines))
+    errors = total = 0
+    rates = []
+    for key, entry in lines.items():
+        ref = " ".join(entry["text"].lower().replace("-", " ").translate(str.maketrans("", "", ".,!?")).split())
+        errors += word_errors(ref, heard.get(key))
+        total += len(ref.split())
+        rates.append(sn.words_a_minute(len(ref.split()), sounds[entry["file"]]["duration"]))
+    print(f"lines of two sentences ({len(lines)}): {sn.median(rates):.0f} words a minute (median; "
+          f"{min(rates):.0f}-{max(rates):.0f}), word errors {100 * errors / total:.1f} %")
+    for key, entry in lines.items():
+        print(f"    {entry['text']!r} -> heard {heard.get(key)!r}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out")
@@ -102,6 +201,10 @@ def main():
     ap.add_argument("--voices", default=",".join(vl.CANDIDATES))
     ap.add_argument("--final", action="store_true",
                     help="check the committed assets/voiceovers/numbers files instead of candidates")
+    ap.add_argument("--sentences", action="store_true",
+                    help="recogniser check of the committed fill-in sentences and two-sentence lines")
+    ap.add_argument("--gap", type=float, default=None,
+                    help="with --sentences: the breath between two clips (default: the game's)")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="voice-eval-")
     os.makedirs(work, exist_ok=True)
@@ -109,6 +212,9 @@ def main():
     number_grammar(grammar)
     if args.final:
         return check_final(work, grammar)
+    if args.sentences:
+        import sentences as sn
+        return check_sentences(work, sn.GAP if args.gap is None else args.gap)
     paces = [float(p) for p in args.paces.split(",")]
     rows = []
     for cname in args.voices.split(","):

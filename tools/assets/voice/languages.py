@@ -22,6 +22,7 @@ import tempfile
 import unicodedata
 from concurrent.futures import ProcessPoolExecutor
 
+import sentences as sn
 import voicelib as vl
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,18 +38,19 @@ CODE_RE = re.compile(r"^[a-z]{2,3}(-[A-Z]{2})?$")
 VARIANT = "+f4"
 PITCH = 50
 PACE = 1.2              # 133 words a minute: about the English voice's pace, unhurried for small listeners
-SENTENCE_PACE = 0.6     # the quicker set, as in English
+SENTENCE_PACE = 0.6     # the quicker set, as in English; then fitted to English's pace (sentence_pace)
 # espeak-ng's own voices do not all speak alike at one setting: its French comes out about a
 # fifth quicker than the others (and than the English voice) in syllables a second, so it is
 # set slower to match.
 PACE_OF = {"fr": 1.2 * 1.2}
 TARGET_DB = -20.0
 KBPS = 64
-LONGEST_PAUSE = 0.3     # seconds between two sentences of one clip (espeak-ng leaves 0.5 s)
+LONGEST_PAUSE = 0.3     # longest pause inside one sentence (at a comma); between two sentences
+                        # of a clip, vl.SENTENCE_PAUSE as in English
 
 # Longest each kind may come out (seconds); a longer clip is said again quicker. The
 # ranges written to the manifest (and held by the test) are the English ones.
-CAPS = {"number": 1.15, "word": 1.15, "sentence": 0.75, "question": 3.35, "praise": 3.35,
+CAPS = {"number": 1.15, "word": 1.15, "sentence": 1.15, "question": 3.35, "praise": 3.35,
         "instructions": 5.8, "prompt": 5.8}
 # Seconds per syllable that a clip of speech may take, with a margin for a word that has
 # fewer or more vowel groups than syllables; longer sentences carry their pauses.
@@ -155,6 +157,11 @@ def _make_clip(args):
             note = f"recording unusable ({detail}); using the synthesised voice"
             recording = None
     def speak():
+        if len(vl.sentences_of(text)) > 1:
+            # Sentence by sentence, with the same breath between them as in English.
+            vl.speak_apart(voice, text, trimmed, pace, vl.SENTENCE_PAUSE, work, key,
+                           after_trim=lambda p: vl.shorten_pauses(p, p, LONGEST_PAUSE))
+            return
         voice.synth([(text, raw)], slow=pace)
         vl.trim(raw, trimmed)
         vl.shorten_pauses(trimmed, trimmed, LONGEST_PAUSE)
@@ -224,24 +231,35 @@ def make(code, english_jobs, ranges, work, workers=None):
     scale = {kind: base for kind in CAPS}
     with ProcessPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
         run(jobs, scale)
-        # Read aloud, numbers and signs follow each other: a sum and the longest fill-in
-        # sentence must stay within their limits, so a language whose words are long says
-        # that whole set a little quicker (all of it, so no number stands out).
-        for kinds, measure, limit in ((("number", "word"), read_sum, SUM_LIMIT),
-                                      (("sentence",), longest_sentence, SENTENCE_LIMIT)):
-            took = measure(code, section)
+        # Read aloud, numbers and signs follow each other: a sum must stay within its limit, so
+        # a language whose words are long says that whole set a little quicker (all of it, so
+        # no number stands out).
+        took = read_sum(code, section)
+        for _ in range(4):
+            if took <= SUM_LIMIT:
+                break
+            for k in ("number", "word"):
+                scale[k] *= SUM_LIMIT / took * 0.99
+            run([j for j in jobs if kind_of[j[1]] in ("number", "word")], scale)
+            took = read_sum(code, section)
+        if took > SUM_LIMIT:
+            log(f"{code}: read sum still {took:.2f} s (limit {SUM_LIMIT} s)")
+        elif scale["number"] < base:
+            log(f"{code}: number/word clips said at {base / scale['number']:.2f} x the usual pace "
+                f"so that the read sum takes {took:.2f} s")
+        # The quick set of sentences: as much quicker than the language's numbers as the
+        # English one is than the English numbers (a language's words are as long as they are;
+        # the pace between its two sets is what is the same).
+        want = english_sentence_pace()
+        if want:
             for _ in range(4):
-                if took <= limit:
+                got = sentence_pace(code, section)
+                if abs(got / want - 1) <= PACE_MATCH:
                     break
-                for k in kinds:
-                    scale[k] *= limit / took * 0.99
-                run([j for j in jobs if kind_of[j[1]] in kinds], scale)
-                took = measure(code, section)
-            if took > limit:
-                log(f"{code}: {measure.__name__.replace('_', ' ')} still {took:.2f} s (limit {limit} s)")
-            elif scale[kinds[0]] < base:
-                log(f"{code}: {'/'.join(kinds)} clips said at {base / scale[kinds[0]]:.2f} x the usual pace "
-                    f"so that the {measure.__name__.replace('_', ' ')} takes {took:.2f} s")
+                scale["sentence"] *= got / want
+                run([j for j in jobs if kind_of[j[1]] == "sentence"], scale)
+            got = sentence_pace(code, section)
+            log(f"{code}: the quick set speaks {got:.2f} x as quickly as the numbers (English {want:.2f})")
     if quicker:
         fastest = min(quicker, key=quicker.get)
         log(f"{code}: {len(quicker)} clips said quicker to fit; quickest {fastest} "
@@ -251,7 +269,7 @@ def make(code, english_jobs, ranges, work, workers=None):
 
 
 SUM_LIMIT = 3.3         # "12 + 3 - 4" read as five clips (English: 2.8 s)
-SENTENCE_LIMIT = 3.45   # every fill-in sentence read from the quick set stays under 3.5 s
+PACE_MATCH = 0.03       # the quick set's pace within 3 % of the English one's
 
 
 def _duration(code, section, rel):
@@ -264,14 +282,26 @@ def read_sum(code, section):
                ("numbers/12.mp3", "human/plus.mp3", "numbers/3.mp3", "human/minus.mp3", "numbers/4.mp3"))
 
 
-def longest_sentence(code, section):
-    """The longest fill-in sentence there can be from the quick set: the three longest numbers
-    with minus, what, plus and equals ("33 minus what plus 27 equals 89"), or the four
-    longest numbers of a counting row and what."""
-    nums = sorted((v["duration"] for k, v in section.items()
-                   if re.match(rf"lang/{re.escape(code)}/voiceovers/sentence/\d+\.mp3$", k)), reverse=True)
-    word = {w: _duration(code, section, f"sentence/{w}.mp3") for w in ("minus", "what", "plus", "equals")}
-    return max(sum(nums[:3]) + sum(word.values()), sum(nums[:4]) + word["what"])
+def sentence_pace(code, section, prefix=None):
+    """How many times as quickly the quick set says the numbers 0 to 99 as the number set
+    does (the same words in both): their lengths' ratio."""
+    prefix = f"lang/{code}/voiceovers/" if prefix is None else prefix
+    try:
+        slow = sum(section[f"{prefix}numbers/{n}.mp3"]["duration"] for n in range(100))
+        quick = sum(section[f"{prefix}sentence/{n}.mp3"]["duration"] for n in range(100))
+    except (KeyError, TypeError):
+        return 0.0
+    return slow / quick if quick > 0 else 0.0
+
+
+def english_sentence_pace():
+    """sentence_pace() of the English voice, from assets/manifest.json (0 when unreadable)."""
+    try:
+        with open(os.path.join(ASSETS, "manifest.json"), encoding="utf-8") as f:
+            return sentence_pace("en", json.load(f)["sounds"], prefix="voiceovers/")
+    except (OSError, ValueError, KeyError):
+        log("no English manifest: the quick set keeps its pace")
+        return 0.0
 
 
 def manifest_path(code):
@@ -374,8 +404,10 @@ def syllables(text):
 
 
 def length_fits(seconds, text):
+    """As long as its syllables take, and the breaths between its sentences."""
     n = syllables(text)
-    return PER_SYLLABLE[0] * n - MARGIN[0] <= seconds <= PER_SYLLABLE[1] * n + MARGIN[1]
+    breaths = vl.SENTENCE_PAUSE * (len(vl.sentences_of(text)) - 1)
+    return PER_SYLLABLE[0] * n - MARGIN[0] <= seconds <= PER_SYLLABLE[1] * n + MARGIN[1] + breaths
 
 
 def check(code, english_jobs):
@@ -461,10 +493,22 @@ def summary(code):
         return sounds.get(p + rel, {}).get("duration", 0.0)
     nums = [v["duration"] for k, v in sounds.items() if k.startswith(p + "numbers/")]
     sum_read = d("numbers/12.mp3") + d("human/plus.mp3") + d("numbers/3.mp3") + d("human/minus.mp3") + d("numbers/4.mp3")
-    words = sum(d(f"sentence/{w}.mp3") for w in ("minus", "what", "plus", "equals"))
-    sample = d("sentence/33.mp3") + d("sentence/27.mp3") + d("sentence/89.mp3") + words
     line = f"{code}: {len(sounds)} files, {total / 1e6:.2f} MB; 12+3-4 {sum_read:.2f} s; "
     if nums:
         line += f"numbers {min(nums):.2f}..{max(nums):.2f} s, mean {sum(nums) / len(nums):.2f} s; "
-    line += f"33-?+27=89 read in {sample:.2f} s (the longest sentence: {longest_sentence(code, sounds):.2f} s)"
+    line += f"quick set {sentence_pace(code, sounds):.2f} x the numbers' pace; "
+    line += sentences_line(lambda rel: d(rel), lambda rel: sounds.get(p + rel, {}).get("text", ""))
     log(line)
+
+
+def sentences_line(length, text):
+    """The fill-in sentences' words a minute (the language's words) and seconds, breaths
+    included, for make.py's figures."""
+    rates, secs = [], []
+    for _, items in sn.sample():
+        t = sn.seconds(items, length)
+        words = sum(len(text(sn.clip(i)).replace("-", " ").split()) for i in items)
+        rates.append(sn.words_a_minute(words, t))
+        secs.append(t)
+    return (f"fill-in sentences {sn.median(rates):.0f} words a minute ({min(rates):.0f}-{max(rates):.0f}), "
+            f"{min(secs):.1f} to {max(secs):.1f} s with the breaths between their clips")

@@ -48,9 +48,10 @@ TARGET_DB = -20.0       # speaking loudness (RMS of the voiced part) of every vo
 VOICE_KBPS = 64
 EFFECT_KBPS = 96
 NUMBERS = range(0, 201)
-# A number sentence read aloud (the fill-in screens, when a grown-up asks for it) must stay
-# under 3.5 s even at its longest ("33 minus what plus 27 equals 89"): its numbers and words
-# have a quicker set of their own, said at this pace.
+# A number sentence read aloud (the fill-in screens, when a grown-up asks for it) has its
+# numbers and words in a quicker set of their own, said at this pace; the game leaves a breath
+# of about 0.2 s between two of them, and with it the sentences come to about 134 words a
+# minute (sentences.py; evaluate.py --sentences).
 SENTENCE_PACE = 0.6
 SENTENCE_NUMBERS = range(0, 100)
 SENTENCE_WORDS = ("plus", "minus", "what", "equals")
@@ -66,7 +67,7 @@ RANGES = {
     "question": (0.5, 3.5),
     "praise": (0.4, 3.5),
     "prompt": (1.0, 6.0),
-    "sentence": (0.1, 0.8),
+    "sentence": (0.1, 1.2),
 }
 
 EFFECTS = {
@@ -176,10 +177,13 @@ def make_voice(work, voice_name):
     jobs = voice_jobs()
     raw = {key: os.path.join(work, f"raw-{key}.wav") for key, *_ in jobs}
     recorded = {key: recording_for(key) for key, *_ in jobs}
-    to_synth = [(text, raw[key]) for key, _, text, kind in jobs if not recorded[key] and kind != "sentence"]
+    # A line of more than one sentence is spoken sentence by sentence, with a breath between.
+    apart = {key for key, _, text, kind in jobs if not recorded[key] and len(vl.sentences_of(text)) > 1}
+    to_synth = [(text, raw[key]) for key, _, text, kind in jobs
+                if not recorded[key] and kind != "sentence" and key not in apart]
     quick = [(text, raw[key]) for key, _, text, kind in jobs if not recorded[key] and kind == "sentence"]
-    log(f"synthesising {len(to_synth) + len(quick)} files with {voice_name}, "
-        f"{len(jobs) - len(to_synth) - len(quick)} from recordings")
+    log(f"synthesising {len(to_synth) + len(quick) + len(apart)} files with {voice_name} "
+        f"({len(apart)} sentence by sentence), {sum(1 for r in recorded.values() if r)} from recordings")
     voice.synth(to_synth, slow=PACE)
     voice.synth(quick, slow=SENTENCE_PACE)
     results = {}
@@ -194,8 +198,13 @@ def make_voice(work, voice_name):
                 detail = e.stderr.decode(errors="replace").strip() if getattr(e, "stderr", None) else str(e)
                 log(f"{key}: recording unusable ({detail}); using the synthesised voice")
                 recorded[key] = None
-                voice.synth([(text, raw[key])], slow=PACE)
-        if not recorded[key]:
+                if len(vl.sentences_of(text)) > 1:
+                    apart.add(key)
+                else:
+                    voice.synth([(text, raw[key])], slow=PACE)
+        if key in apart:
+            vl.speak_apart(voice, text, trimmed, PACE, vl.SENTENCE_PAUSE, work, key)
+        elif not recorded[key]:
             vl.trim(raw[key], trimmed)
         if kind in ("number", "word"):
             pace = fit_short(key, text, kind, trimmed, raw[key], recorded[key], voice, work)
@@ -244,11 +253,16 @@ def write_manifest(entries, replace_all):
                 raise SystemExit(f"voice: {MANIFEST} is not a JSON object; not overwriting it")
             section = {} if replace_all else dict(data.get("sounds", {}))
             section.update(entries)
-            data["sounds"] = dict(sorted(section.items(), key=lambda kv: _natural(kv[0])))
+            old = ""
+            if os.path.exists(MANIFEST):
+                with open(MANIFEST) as f:
+                    old = f.read()
+            # Only the "sounds" section is replaced; the pictures' sections keep the layout
+            # their own generator gave them.
+            text = languages.with_section(old, "sounds", dict(sorted(section.items(), key=lambda kv: _natural(kv[0]))))
             fd, tmp = tempfile.mkstemp(dir=ASSETS, prefix=".manifest.", suffix=".tmp")
             with os.fdopen(fd, "w") as f:
-                json.dump(data, f, indent=2)
-                f.write("\n")
+                f.write(text)
             os.replace(tmp, MANIFEST)
         finally:
             fcntl.flock(lock, fcntl.LOCK_UN)
@@ -269,7 +283,17 @@ def summary():
     nums = [v["duration"] for k, v in sounds.items() if k.startswith("voiceovers/numbers/")]
     if nums:
         log(f"numbers: {len(nums)} files, {min(nums):.3f} to {max(nums):.3f} s, mean {sum(nums) / len(nums):.3f} s")
+    table = {key: text for key, _, text, _ in voice_jobs()}
+    if all(f"voiceovers/sentence/{w}.mp3" in sounds for w in SENTENCE_WORDS):
+        log(languages.sentences_line(lambda rel: sounds[f"voiceovers/{rel}"]["duration"],
+                                     lambda rel: table.get(_sentence_key(rel), "")))
     log(f"{len(sounds)} files, {total / 1e6:.2f} MB in all")
+
+
+def _sentence_key(rel):
+    """"sentence/27.mp3" -> "sentence_27", "numbers/127.mp3" -> "127": the key of voice_jobs()."""
+    folder, name = rel[:-4].split("/")
+    return name if folder == "numbers" else f"sentence_{name}"
 
 
 def check_languages(codes):

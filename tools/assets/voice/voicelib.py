@@ -4,6 +4,7 @@ or recorded alike)."""
 
 import math
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -247,6 +248,41 @@ def shorten_pauses(path_in, path_out, longest=0.3, gate_db=-30.0):
         return
     pieces.append(s[pos:])
     write_wav(path_out, np.concatenate(pieces))
+
+
+# The breath between two sentences of one clip (seconds), in every language.
+SENTENCE_PAUSE = 0.4
+
+_SENTENCE_END = re.compile(r"(?<=[.!?\u2026\u3002\uff01\uff1f])\s+")
+
+
+def sentences_of(text):
+    """The sentences of a line ("Let's count!", "Tap the fruit ..."): split after ".", "!",
+    "?" or "..." followed by a space (French "On compte !" keeps its "!")."""
+    return [p for p in (q.strip() for q in _SENTENCE_END.split(text.strip())) if p]
+
+
+def speak_apart(voice, text, out, slow, pause, work, tag, after_trim=None):
+    """Speaks each sentence of `text` on its own, trims it (and hands it to after_trim), and
+    joins them with `pause` seconds of silence: a breath between sentences, where a voice
+    run over the full stop makes "Tap" after "Let's count!" sound like "kept". Returns the
+    number of sentences."""
+    parts = sentences_of(text) or [text]
+    pieces = []
+    for i, part in enumerate(parts):
+        raw = os.path.join(work, f"apart-{tag}-{i}.wav")
+        trimmed = os.path.join(work, f"apart-{tag}-{i}.trim.wav")
+        voice.synth([(part, raw)], slow=slow)
+        trim(raw, trimmed)
+        if after_trim:
+            after_trim(trimmed)
+        if i:
+            pieces.append(np.zeros(int(round(pause * RATE))))
+        pieces.append(read_wav(trimmed))
+        for p in (raw, trimmed):
+            os.unlink(p)
+    write_wav(out, np.concatenate(pieces))
+    return len(parts)
 
 
 def active_rms_db(samples, frame=1024, gate_db=-40.0):
