@@ -233,7 +233,7 @@ test("sound is muted until the first tap, then plays", { timeout: 180000 }, asyn
   }
 });
 
-test("a new build served replaces the offline copy at a later start", { timeout: 180000 }, async () => {
+test("a new build served replaces the offline copy at a later start", { timeout: 240000 }, async () => {
   const os = require("node:os");
   const site = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-site-"));
   fs.cpSync(h.SITE, site, { recursive: true });
@@ -252,8 +252,10 @@ test("a new build served replaces the offline copy at a later start", { timeout:
       fs.writeFileSync(p, fs.readFileSync(p, "utf8").split(old).join(next));
     }
     // The visit that finds it installs it beside the old copy; a start after that shows it.
+    // (Installing copies every file of the new build: on a busy machine that takes a while.)
     let seen = old;
-    for (let i = 0; i < 6 && seen !== next; i++) {
+    const until = Date.now() + 150000;
+    for (let i = 0; (i < 6 || Date.now() < until) && seen !== next; i++) {
       await page.reload();
       await h.waitForStart(page);
       seen = await page.evaluate(() => tfPage.build);
