@@ -6,11 +6,17 @@
 // stays flat as the levels go by.
 //
 // TALLYFRUIT_SOAK_MS is the game time in all (12 minutes by default; tools/reliability/soak.sh
-// runs hours of it) and TALLYFRUIT_SOAK_SEED the seed of the player's restlessness.
+// runs hours of it), TALLYFRUIT_SOAK_SECONDS keeps adding rounds until that much wall time
+// has passed, and TALLYFRUIT_SOAK_SEED is the seed of the player's restlessness.
+// TALLYFRUIT_SOAK_FAMILY=1 plays a family instead: four players, each with every grown-ups'
+// setting on (relaxed play, reading aloud, harder choices, practice) and the volumes set;
+// the rounds take turns through the players and the restless player also switches between
+// them; after each round every player's record loads without a repair.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +62,8 @@ long residentKb(pid_t pid) {
 }
 
 // A restless player's input for `ms` of game time on a 768 x 1024 content area.
-std::string restlessInput(std::mt19937& rng, double ms) {
+// With `family`, now and then a switch to another of the four players.
+std::string restlessInput(std::mt19937& rng, double ms, bool family) {
   std::ostringstream out;
   std::uniform_real_distribution<double> gap(300, 4000), x(-40, 808), y(-40, 1064), unit(0, 1);
   bool suspended = false;
@@ -65,6 +72,8 @@ std::string restlessInput(std::mt19937& rng, double ms) {
     if (suspended) {
       out << "{\"t\":" << t << ",\"resume\":true}\n";
       suspended = false;
+    } else if (family && unit(rng) < 0.03) {
+      out << "{\"t\":" << t << ",\"event\":\"player_switch\",\"data\":" << 1 + rng() % 4 << "}\n";
     } else if (pick < 0.08) {
       out << "{\"t\":" << t << ",\"suspend\":true}\n";
       suspended = true;
@@ -90,8 +99,25 @@ std::string restlessInput(std::mt19937& rng, double ms) {
   return out.str();
 }
 
+// The record files of a family of four, each with every grown-ups' setting on.
+void seedFamily(const std::string& data) {
+  fs::create_directories(data);
+  const json on = {{"relaxed", true}, {"readAll", true}, {"nearChoices", true}, {"practise", true}};
+  const char* names[] = {"Ann", "Bo", "Cy", "Di"};
+  for (int n = 1; n <= 4; ++n) {
+    json rec = {{"player", {{"name", names[n - 1]}, {"fruit", "cherry"}}}, {"grownups", on}};
+    std::ofstream(data + "/" + (n == 1 ? std::string("databox_custom.json")
+                                       : "databox_player" + std::to_string(n) + ".json"))
+        << rec.dump();
+  }
+  std::ofstream(data + "/settings.json")
+      << json{{"volumes", {{"voice", 0.8}, {"effects", 0.5}, {"music", 0.3}}}, {"player", 1}}.dump();
+}
+
 TEST(Soak, EveryPolicyThroughAllLevelsWithARestlessPlayer) {
   const long totalMs = envNumber("TALLYFRUIT_SOAK_MS", 12 * 60 * 1000);
+  const long wallSeconds = envNumber("TALLYFRUIT_SOAK_SECONDS", 0);
+  const bool family = envNumber("TALLYFRUIT_SOAK_FAMILY", 0) != 0;
   std::mt19937 rng(static_cast<unsigned>(envNumber("TALLYFRUIT_SOAK_SEED", 1)));
   const char* policies[] = {"correct", "random", "wrong"};
   // Rounds of at most 20 minutes of game time, each from another level and with another policy.
@@ -99,20 +125,28 @@ TEST(Soak, EveryPolicyThroughAllLevelsWithARestlessPlayer) {
   const double roundMs = static_cast<double>(totalMs) / rounds;
   tfrun::TempDir d("tf-soak");
   const std::string data = d.path + "/data", check = d.path + "/check";
+  if (family) seedFamily(data);
   eng::setQuiet(true);
   int looks = 0, levelEnds = 0;
-  long firstRss = -1, worstGrowthKb = 0;
-  for (long r = 0; r < rounds; ++r) {
+  long firstRss = -1, worstGrowthKb = 0, played = 0;
+  const auto began = std::chrono::steady_clock::now();
+  auto wallLeft = [&] {
+    return wallSeconds > 0 &&
+           std::chrono::steady_clock::now() - began < std::chrono::seconds(wallSeconds);
+  };
+  for (long r = 0; r < rounds || wallLeft(); ++r, ++played) {
     const std::string policy = policies[r % 3];
     const int level = static_cast<int>(r % 8) + 1;
-    d.writeFile("input.jsonl", restlessInput(rng, roundMs));
+    d.writeFile("input.jsonl", restlessInput(rng, roundMs, family));
     const std::string trace = d.path + "/trace.jsonl";
+    std::vector<std::string> args = {"--headless", "--device", r % 2 ? "AndroidPhone" : "iPad", "--level",
+                                     std::to_string(level), "--autoplay", policy, "--seed",
+                                     std::to_string(rng() % 100000), "--input", d.path + "/input.jsonl",
+                                     "--data-dir", data, "--run-ms", std::to_string(static_cast<long>(roundMs)),
+                                     "--trace", trace};
+    if (family) args.insert(args.end(), {"--player", std::to_string(r % 4 + 1)});
     tfrun::Run run;
-    ASSERT_TRUE(run.start({"--headless", "--device", r % 2 ? "AndroidPhone" : "iPad", "--level", std::to_string(level),
-                           "--autoplay", policy, "--seed", std::to_string(rng() % 100000), "--input",
-                           d.path + "/input.jsonl", "--data-dir", data, "--run-ms",
-                           std::to_string(static_cast<long>(roundMs)), "--trace", trace},
-                          d.path + "/stderr.txt"));
+    ASSERT_TRUE(run.start(args, d.path + "/stderr.txt"));
     std::vector<long> rss;
     int status = 0;
     for (;;) {
@@ -134,16 +168,23 @@ TEST(Soak, EveryPolicyThroughAllLevelsWithARestlessPlayer) {
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err.substr(0, 4000);
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err.substr(0, 4000);
     for (auto& e : tfrun::readTrace(trace)) levelEnds += e["name"] == "level_completed";
-    // The record after the round loads as it is.
-    fs::remove_all(check);
-    fs::create_directories(check);
-    fs::copy_file(data + "/databox_custom.json", check + "/databox_custom.json");
-    ::testing::internal::CaptureStderr();
-    tf::databox().clear();
-    tf::databox().init(tf::App::defaults(), check);
-    std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(said.empty()) << "round " << r << ": loading repaired the record:\n" << said;
-    tf::databox().clear();
+    // Every record after the round loads as it is.
+    for (int n = 1; n <= (family ? 4 : 1); ++n) {
+      const std::string name = n == 1 ? "databox_custom.json" : "databox_player" + std::to_string(n) + ".json";
+      fs::remove_all(check);
+      fs::create_directories(check);
+      fs::copy_file(data + "/" + name, check + "/" + name);
+      ::testing::internal::CaptureStderr();
+      tf::databox().clear();
+      tf::databox().init(tf::App::defaults(), check, name);
+      std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(said.empty()) << "round " << r << ": loading repaired " << name << ":\n" << said;
+      if (family) {
+        EXPECT_EQ(tf::databox().record().value("grownups", json::object()).value("practise", false), true)
+            << name << ": a setting went";
+      }
+      tf::databox().clear();
+    }
     // Memory over the round: the last quarter no higher than the second (room for noise). An
     // AddressSanitizer build keeps freed memory in quarantine, so there it says nothing.
     if (rss.size() >= 20 && !kSanitized) {
@@ -160,9 +201,12 @@ TEST(Soak, EveryPolicyThroughAllLevelsWithARestlessPlayer) {
       if (firstRss < 0) firstRss = second;
     }
   }
-  std::printf("soak: %ld rounds, %ld s of game time, %d level ends, record read %d times during play, "
+  std::printf("soak: %ld rounds%s, %ld s of game time in %ld s, %d level ends, record read %d times during play, "
               "worst growth within a round %ld kB (first round %ld kB)\n",
-              rounds, totalMs / 1000, levelEnds, looks, worstGrowthKb, firstRss);
+              played, family ? " (a family of four, every setting on)" : "",
+              static_cast<long>(static_cast<double>(played) * roundMs / 1000),
+              static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count()),
+              levelEnds, looks, worstGrowthKb, firstRss);
   EXPECT_GT(levelEnds, 0);
 }
 

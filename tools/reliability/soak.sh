@@ -3,6 +3,8 @@
 # Plays MINUTES (default 120) of game time headless through every level and bot policy with
 # a restless player (tests/reliability/test_soak.cpp). BUILD_DIR defaults to build-sanitize,
 # the AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer build (made if missing).
+# TALLYFRUIT_SOAK_FAMILY=1 in the environment plays a family of four with every setting on;
+# TALLYFRUIT_SOAK_SECONDS=N goes on with more rounds until N seconds of wall time have passed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 MINUTES=${1:-120} SEED=${2:-1} BUILD=${3:-build-sanitize}
