@@ -4,9 +4,34 @@
 #include <filesystem>
 
 #include "files.hpp"
+#include "jsonSchema.hpp"
 #include "log.hpp"
 
 namespace eng {
+
+namespace {
+
+// What each entry of settings.json must be. A window place that is not whole is of no use,
+// so one bad part drops the whole place (the window then opens fitted to the screen).
+const JsonTable& settingsSchema() {
+  constexpr double kLargest = 1 << 15;  // beyond any screen
+  static const JsonTable table = {
+      JsonRule::record("window", {JsonRule::whole("x", -kLargest, kLargest).needed().spoils(),
+                                  JsonRule::whole("y", -kLargest, kLargest).needed().spoils(),
+                                  JsonRule::whole("width", 1, kLargest).needed().spoils(),
+                                  JsonRule::whole("height", 1, kLargest).needed().spoils(),
+                                  JsonRule::boolean("fullscreen").spoils()}),
+      JsonRule::record("volumes", {JsonRule::number("voice", 0, 1).clamped(true),
+                                   JsonRule::number("effects", 0, 1).clamped(true),
+                                   JsonRule::number("music", 0, 1).clamped(true)}),
+      JsonRule::whole("player", 1, 4),
+      // Which codes the game has is the language table's to say (engine::init).
+      JsonRule::text("lang"),
+  };
+  return table;
+}
+
+}  // namespace
 
 void LocalSettings::load(const std::string& path) {
   path_ = path;
@@ -15,7 +40,17 @@ void LocalSettings::load(const std::string& path) {
   if (read.missing) return;
   if (read.value && read.value->is_object()) {
     data_ = std::move(*read.value);
-    if (!read.mended.empty()) logError("settings::load " + path + " had " + read.mended + "; the rest is read");
+    bool mended = !read.mended.empty();
+    if (mended) logError("settings::load " + path + " had " + read.mended + "; the rest is read");
+    JsonMends m = checkJson(data_, settingsSchema());
+    for (const auto& line : m.lines) logError("settings::load " + path + " entry " + line);
+    if (mended || !m.lines.empty()) {
+      // The file as it was stays beside the mended one, which is saved so the next start
+      // has nothing to say.
+      std::string target = nextBackupName(path);
+      if (writeFileAtomic(target, *read.text)) logError("settings::load the file as it was is kept as " + target);
+    }
+    if (mended || m.changed) save();
     return;
   }
   std::string why = read.value ? "not a JSON object" : read.why;

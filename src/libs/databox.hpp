@@ -21,6 +21,8 @@ class Databox {
   static constexpr const char* kDefaultFileName = "databox_custom.json";
   const std::string& fileName() const { return fileName_; }
   const std::string& folder() const { return folder_; }
+  // The defaults the record was initialised with (another player's record is read with them).
+  const nlohmann::json& defaults() const { return defaults_; }
   // Live value of a top-level key; a null json when the key is absent.
   nlohmann::json& get(const std::string& key);
   bool has(const std::string& key) const;

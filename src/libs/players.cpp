@@ -9,6 +9,7 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "libs/databox.hpp"
+#include "libs/recordSchema.hpp"
 
 namespace tf {
 
@@ -30,24 +31,30 @@ std::string pathOf(int number) {
 
 std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Another player's file, read within the limits every JSON file is held to. One that cannot
-// be used is said once (per file and reason) and left where it is: it is kept aside when
-// that player next plays.
-eng::JsonRead readOther(const std::string& path, const char* where) {
-  eng::JsonRead r = eng::readJsonLimited(path, true);
-  if (r.value && !r.value->is_object()) {
-    r.value.reset();
-    r.why = "not a record";
-  }
-  if (!r.value && !r.missing) {
-    static std::set<std::string> said;
-    static std::mutex m;
-    std::lock_guard<std::mutex> lock(m);
-    if (said.insert(path + "\n" + r.why).second)
-      eng::logError(std::string("players::") + where + " " + path + " is not used (" + r.why +
-                    "); that player starts afresh when next chosen");
-  }
+// Another player's file, read and mended as the record in hand is (limits, invalid bytes,
+// the record's schema). What was mended or why it cannot be used is said once per file and
+// line; the file itself is left as it is until it is written or that player plays.
+RecordRead readOther(const std::string& path, const char* where) {
+  RecordRead r = readRecord(path, databox().defaults());
+  static std::set<std::string> said;
+  static std::mutex m;
+  std::lock_guard<std::mutex> lock(m);
+  auto once = [&](const std::string& line, const std::string& text) {
+    if (said.insert(path + "\n" + line).second) eng::logError(std::string("players::") + where + " " + path + " " + text);
+  };
+  if (!r.file.value && !r.file.missing)
+    once(r.file.why, "is not used (" + r.file.why + "); that player starts afresh when next chosen");
+  for (const auto& line : r.mends) once(line, line);
   return r;
+}
+
+// Before a mended record is written over `path`, the bytes it was read from (`from`) are
+// kept beside it under the next free backup name.
+void keepOriginal(const std::string& path, const std::string& from, const RecordRead& read) {
+  if (read.mends.empty() || !read.file.text) return;
+  std::string target = eng::nextBackupName(path);
+  if (eng::writeFileAtomic(target, *read.file.text))
+    eng::logError("players::write " + from + " as it was before its mends is kept as " + target);
 }
 
 PlayerProfile fromRecord(int number, const json& record, bool exists) {
@@ -145,7 +152,7 @@ PlayerProfile Players::profile(int number) const {
   if (number == current_) return fromRecord(number, databox().record(), true);
   if (!exists(number)) return fromRecord(number, json::object(), false);
   auto read = readOther(pathOf(number), "profile");
-  return fromRecord(number, read.value ? *read.value : json::object(), true);
+  return fromRecord(number, read.file.value ? *read.file.value : json::object(), true);
 }
 
 std::vector<PlayerProfile> Players::all() const {
@@ -178,12 +185,13 @@ bool Players::setKey(int number, const std::string& key, const json& value) {
   json rec = json::object();
   if (exists(number)) {
     auto loaded = readOther(path, "setKey");
-    if (!loaded.value) {
+    if (!loaded.file.value) {
       eng::logError("players::setKey the record of player " + std::to_string(number) +
                     " cannot be read; left as it is");
       return false;
     }
-    rec = std::move(*loaded.value);
+    keepOriginal(path, path, loaded);
+    rec = std::move(*loaded.file.value);
   }
   rec[key] = value;
   return eng::writeFileAtomic(path, dumped(rec));
@@ -211,7 +219,7 @@ json Players::record(int number) const {
   if (number == current_) return databox().record();
   if (!exists(number)) return json::object();
   auto loaded = readOther(pathOf(number), "record");
-  return loaded.value ? std::move(*loaded.value) : json::object();
+  return loaded.file.value ? std::move(*loaded.file.value) : json::object();
 }
 
 bool Players::startOver(int number, const std::function<void(json&)>& reset) {
@@ -224,12 +232,13 @@ bool Players::startOver(int number, const std::function<void(json&)>& reset) {
   const std::string path = pathOf(number);
   if (path.empty() || !exists(number)) return false;
   auto read = readOther(path, "startOver");
-  if (!read.value) {
+  if (!read.file.value) {
     eng::logError("players::startOver the record of player " + std::to_string(number) + " cannot be read");
     return false;
   }
-  json rec = std::move(*read.value);
-  if (!eng::writeFileAtomic(path + ".undo", *read.text)) return false;
+  json rec = std::move(*read.file.value);
+  // The undo copy is the file as it was, mends and all: undoing reads it as any record.
+  if (!eng::writeFileAtomic(path + ".undo", *read.file.text)) return false;
   reset(rec);
   return eng::writeFileAtomic(path, dumped(rec));
 }
@@ -248,16 +257,17 @@ bool Players::undoStartOver(int number) {
   if (!hasUndo(number)) return false;
   const std::string path = pathOf(number);
   // The kept copy is read and checked before the player's file is touched.
-  auto kept = eng::readJsonLimited(path + ".undo", true);
-  if (!kept.value || !kept.value->is_object()) {
-    std::string aside = kept.missing ? "" : eng::keepAside(path + ".undo");
+  auto kept = readRecord(path + ".undo", databox().defaults());
+  if (!kept.file.value) {
+    std::string aside = kept.file.missing ? "" : eng::keepAside(path + ".undo");
     eng::logError("players::undoStartOver the kept record of player " + std::to_string(number) + " cannot be read (" +
-                  (kept.value ? std::string("not a record") : kept.why) + ")" +
-                  (aside.empty() ? "" : ", kept as " + aside) + "; the record stays as it is");
+                  kept.file.why + ")" + (aside.empty() ? "" : ", kept as " + aside) + "; the record stays as it is");
     return false;
   }
+  for (const auto& line : kept.mends) eng::logError("players::undoStartOver " + path + ".undo " + line);
+  keepOriginal(path, path + ".undo", kept);
   auto before = eng::readTextFile(path, nullptr, eng::kMaxJsonBytes);
-  if (!eng::writeFileAtomic(path, dumped(*kept.value))) return false;
+  if (!eng::writeFileAtomic(path, dumped(*kept.file.value))) return false;
   auto back = eng::readJsonLimited(path, false);
   if (!back.value || !back.value->is_object()) {
     // The restore did not read back: what was there before goes back.
