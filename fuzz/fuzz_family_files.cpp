@@ -1,7 +1,8 @@
 // Any bytes at all as the files beside the record: another player's record, this computer's
 // settings and the copy kept for an undo. Reading them never crashes; settings always end as
 // an object that saves; another player's figures read within range and go to the CSV; an
-// undo that fails leaves the record in hand as it was.
+// undo that fails leaves the record in hand as it was. Another player's record, as read, keeps
+// to the record's schema: its mends leave nothing a second reading would mend.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "libs/databox.hpp"
 #include "libs/playStats.hpp"
 #include "libs/players.hpp"
+#include "libs/recordSchema.hpp"
 #include "modules/app/app.hpp"
 
 namespace fs = std::filesystem;
@@ -60,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tf::PlayerProfile two = ps.profile(2);
   if (two.name.size() > 4 * tf::Players::kMaxNameLength) std::abort();
   nlohmann::json rec = ps.record(2);
+  nlohmann::json again = rec;
+  if (!eng::checkJson(again, tf::recordSchema(), defaults).lines.empty()) std::abort();
   nlohmann::json stats = rec.is_object() && rec.contains("stats") ? rec["stats"] : nlohmann::json();
   for (int level = 1; level <= 8; ++level) {
     auto f = tf::stats::figures(stats, level);

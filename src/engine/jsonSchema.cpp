@@ -216,8 +216,7 @@ class Checker {
       if (n >= r.lo && n <= r.hi) return true;
       if (!clamp || (n < r.lo && !r.clampLow)) return false;
       double to = n < r.lo ? r.lo : r.hi;
-      if (whole) v = static_cast<long long>(to);
-      else v = to;
+      store(v, to, whole);
       say(at + " is out of range (" + was + "), clamped to " + numberText(to));
       return true;
     }
@@ -229,9 +228,14 @@ class Checker {
     if (to != d && !clamp) return false;
     if (to != d) say(at + " is out of range (" + was + "), clamped to " + numberText(to));
     else if (whole) out_.changed = true;  // 3.0 is read back as 3, so later arithmetic stays whole
-    if (whole) v = static_cast<long long>(to);
-    else if (to != d) v = to;
+    if (whole || to != d) store(v, to, whole);
     return true;
+  }
+
+  // A whole value is kept as an integer, as the game writes it.
+  static void store(json& v, double to, bool whole) {
+    if (whole || (std::trunc(to) == to && std::fabs(to) < 9e15)) v = static_cast<long long>(to);
+    else v = to;
   }
 
   bool list(json& v, const JsonRule& r, const std::string& at) {

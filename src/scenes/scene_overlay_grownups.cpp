@@ -181,6 +181,7 @@ void SceneOverlayGrownups::create(eng::Scene& s) {
 }
 
 void SceneOverlayGrownups::showWill(eng::Scene&) {
+  figuresKept.clear();  // play since the last showing may have changed them
   selected = players().current();
   shown = Page::Figures;
   setStatus("");
@@ -266,16 +267,23 @@ void SceneOverlayGrownups::drawPage() {
   else drawSettings();
 }
 
+const SceneOverlayGrownups::Figures& SceneOverlayGrownups::figuresOf(int player) {
+  auto kept = figuresKept.find(player);
+  if (kept != figuresKept.end()) return kept->second;
+  json rec = players().record(player);
+  Figures f;
+  f.stats = rec.is_object() && rec.contains("stats") ? rec["stats"] : json();
+  for (int level = 1; level <= 8; ++level) f.levels.push_back(stats::figures(f.stats, level));
+  f.relaxed = grownupSettingIn(rec, "relaxed");
+  return figuresKept[player] = std::move(f);
+}
+
 void SceneOverlayGrownups::drawFigures() {
-  json rec = players().record(selected);
-  json statsValue = rec.is_object() && rec.contains("stats") ? rec["stats"] : json();
-  std::vector<stats::LevelFigures> levels;
+  const Figures& kept = figuresOf(selected);
+  const std::vector<stats::LevelFigures>& levels = kept.levels;
   long long most = 1;
-  for (int level = 1; level <= 8; ++level) {
-    levels.push_back(stats::figures(statsValue, level));
-    most = std::max(most, levels.back().right + levels.back().wrong);
-  }
-  bool relaxed = grownupSettingIn(rec, "relaxed");
+  for (const auto& f : levels) most = std::max(most, f.right + f.wrong);
+  bool relaxed = kept.relaxed;
   // The bars start after the language's widest "Level N" (the right/wrong column stays put).
   double widest = 0;
   for (int level = 1; level <= 8; ++level) {
@@ -311,7 +319,7 @@ void SceneOverlayGrownups::drawFigures() {
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
     fitWidth(*label(page, line, barLeft, top + 41, 18, kSoft), kRight - barLeft);
   }
-  drawNextStep(statsValue);
+  drawNextStep(kept.stats);
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
     sign->setAnchor(1, 0.5);
@@ -599,6 +607,7 @@ void SceneOverlayGrownups::startOver() {
   bool current = selected == players().current();
   // The level in play must not write into the cleared record.
   if (current && hooks().stopPlay) hooks().stopPlay();
+  figuresKept.erase(selected);
   if (!players().startOver(selected, clearForStartOver)) {
     setStatus(eng::tr("corner.startOverFailed"));
     return;
@@ -612,6 +621,7 @@ bool SceneOverlayGrownups::undoStartOver() {
   bool current = selected == players().current();
   if (!players().hasUndo(selected)) return false;
   if (current && hooks().stopPlay) hooks().stopPlay();
+  figuresKept.erase(selected);
   if (!players().undoStartOver(selected)) {
     setStatus(eng::tr("corner.undoFailed"));
     return false;
@@ -630,6 +640,7 @@ void SceneOverlayGrownups::toggleSetting(const std::string& name) {
     if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
   if (!g.contains(name)) return;
   g[name] = !g[name].get<bool>();
+  figuresKept.erase(selected);
   if (!players().setKey(selected, "grownups", g)) setStatus(eng::tr("corner.settingFailed"));
   drawPage();
 }

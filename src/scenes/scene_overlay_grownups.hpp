@@ -9,6 +9,7 @@
 // saves the CSV, o starts over (return confirms), u undoes it, back closes; on the settings
 // page r, a, h and p switch the four settings, n puts the cursor in the name, up and down
 // pick a volume and left and right change it.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/native.hpp"
 #include "engine/scenes.hpp"
 #include "libs/facts.hpp"
+#include "libs/playStats.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/scenery/uiButtons.hpp"
 
@@ -51,6 +53,16 @@ struct SceneOverlayGrownups {
   void hideWill(eng::Scene& s);
   void hideDid(eng::Scene& s);
   void close();
+
+  // A player's figures as the figures page shows them, worked out when the corner opens or
+  // they change (a start over, an undo, a setting), not at every draw.
+  struct Figures {
+    std::vector<stats::LevelFigures> levels;  // levels 1 to 8
+    bool relaxed = false;
+    nlohmann::json stats;                     // as read, for the next step
+  };
+  std::map<int, Figures> figuresKept;
+  const Figures& figuresOf(int player);
 
   void select(int player);
   void drawTabs();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -20,7 +21,9 @@
 #include "engine/engine.hpp"
 #include "engine/localSettings.hpp"
 #include "libs/databox.hpp"
+#include "libs/facts.hpp"
 #include "libs/players.hpp"
+#include "libs/recordSchema.hpp"
 
 using nlohmann::json;
 using tf::databox;
@@ -121,7 +124,9 @@ class DamagedSave : public ::testing::Test {
  protected:
   void SetUp() override {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (fs::temp_directory_path() / ("tf-damaged-" + std::string(info->name()) + "-" + std::to_string(getpid())))
+    // In memory where there is a file system there: the tables save hundreds of records.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = (base / ("tf-damaged-" + std::string(info->name()) + "-" + std::to_string(getpid())))
               .string();
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -225,57 +230,168 @@ TEST_F(DamagedSave, UnreadableFilesAreKeptAsideAndTheGameStartsFresh) {
   }
 }
 
-// One bad value spoils only itself: every field of a played record in turn gets a value of
-// the wrong type or out of range; that field takes its default (or the row or level field
-// is emptied), every other entry keeps its value, the file as it was is kept aside, and
-// the repaired record loads again untouched.
+// A played record with what the grown-ups' corner keeps too: figures, settings, a player.
+json playedFamily() {
+  json r = played();
+  r["stats"]["levels"] = {{"3", {{"right", 5}, {"wrong", 2}, {"firstTry", 4}, {"times", {1200, 3400, 2100}},
+                         {"missed", {{"addition", 2}}},
+                         {"open", {{"screen", 2}, {"question", 1}, {"wrong", 1}, {"right", false}}}}}};
+  r["grownups"] = {{"relaxed", true}, {"readAll", false}, {"nearChoices", true}, {"practise", false}};
+  r["player"] = {{"name", "Ann"}, {"fruit", "pear"}};
+  return r;
+}
+
+// One bad value spoils only itself, in every file the game reads: every field of a played
+// record (the record in hand, another player's, the copies kept for an undo) and of the
+// settings in turn gets a value of the wrong type or out of range. That field is dropped,
+// put back to its default or clamped into range (or the row, list or window place it
+// belongs to is), every other entry keeps its value, the mend is said, the file as it was is
+// kept aside when the mended one is written, and the mended value needs no second mend.
 TEST_F(DamagedSave, EveryFieldWithAWrongValueIsRepairedAloneAndTheRestKept) {
-  const json good = played();
-  const auto goodLeaves = leavesOf(good);
-  const json bad[] = {-1, 1e18, 2.5, "7", true, nullptr, json::array({1}), json::object({{"a", 1}})};
+  tf::Players& ps = tf::players();
+  const json all[] = {-1, 1e18, 2.5, "7", true, nullptr, json::array({1}), json::object({{"a", 1}})};
+  const std::vector<json> every(std::begin(all), std::end(all));
+  const std::vector<json> some = {-1, "7", json::object({{"a", 1}})};
+  auto recordMends = [](const json& held) {
+    json again = held;
+    auto lines = eng::checkJson(again, tf::recordSchema(), defaults()).lines;
+    if (again.contains("stats"))
+      if (std::string what = tf::facts::mend(again["stats"]); !what.empty()) lines.push_back(what);
+    return lines;
+  };
+  struct File {
+    const char* name;
+    json good;
+    std::vector<json> bad;
+    std::function<void()> before;          // what else the case needs in the folder
+    std::function<json(const std::string& label)> read;  // as the game reads it; what it then holds
+    std::string kept;                      // where the file as it was must be, byte for byte ("" none)
+    bool savesMend;                        // the mended value is on disk afterwards
+    std::function<std::vector<std::string>(const json& held)> again;  // a second reading's mends
+  };
+  const File files[] = {
+      {"databox_custom.json", playedFamily(), every, [] {},
+       [&](const std::string&) { databox().clear(); databox().init(defaults(), dir); return databox().record(); },
+       "databox_custom.json.bad", true, [&](const json&) { return start(); }},
+      {"settings.json",
+       {{"window", {{"x", 10}, {"y", 20}, {"width", 600}, {"height", 800}, {"fullscreen", false}}},
+        {"volumes", {{"voice", 0.5}, {"effects", 0.25}, {"music", 0.75}}}, {"player", 2}, {"lang", "fr"}},
+       every, [] {},
+       [&](const std::string&) {
+         eng::LocalSettings settings;
+         settings.load(dir + "/settings.json");
+         return settings.all();
+       },
+       "settings.json.bad", true,
+       [&](const json&) {
+         StderrCapture capture;
+         eng::LocalSettings settings;
+         settings.load(dir + "/settings.json");
+         return linesOf(capture.take());
+       }},
+      {"databox_player2.json", playedFamily(), some, [] {}, [&](const std::string&) { return ps.record(2); }, "",
+       false, recordMends},
+      {"databox_custom.json.undo", playedFamily(), some, [] {},
+       [&](const std::string& label) {
+         EXPECT_TRUE(databox().restoreUndo()) << label;
+         return databox().record();
+       },
+       "", true, recordMends},
+      {"databox_player2.json.undo", playedFamily(), some,
+       [&] { std::ofstream(dir + "/databox_player2.json") << json{{"player", {{"name", "Zed"}}}}.dump(); },
+       [&](const std::string& label) {
+         EXPECT_TRUE(ps.undoStartOver(2)) << label;
+         auto now = eng::readJsonFile(dir + "/databox_player2.json");
+         return now ? *now : json();
+       },
+       "databox_player2.json.bad", true, recordMends},
+  };
+  // Leaves that go with a damaged one: its top-score row, its list of times, the window place,
+  // its fact (a fact is mended within range as a whole, or dropped when nothing of it is left).
+  auto group = [](const std::string& path) {
+    if (path.rfind("/stats/facts/", 0) == 0) return path.substr(0, path.find('/', 13) + 1);
+    for (const char* whole : {"/times/", "/window/"})
+      if (auto at = path.find(whole); at != std::string::npos) return path.substr(0, at + std::strlen(whole));
+    if (path.rfind("/topScores/", 0) == 0) return path.substr(0, 12);
+    return path;
+  };
   int checked = 0;
-  for (auto& [path, value] : goodLeaves) {
-    for (const json& b : bad) {
-      if (b == value || (value.is_boolean() && b.is_boolean())) continue;
-      if (value.is_string() && b.is_string()) continue;  // any name is a name
-      json rec = good;
-      rec[json::json_pointer(path)] = b;
-      // A fact is mended within range as a whole, or dropped when nothing of it is left.
-      const bool fact = path.rfind("/stats/facts/", 0) == 0;
-      const std::string factPrefix = fact ? path.substr(0, path.find('/', 13) + 1) : "";
-      for (auto& k : backups()) fs::remove(k);
-      write(rec.dump());
-      auto lines = start();
-      std::string label = path + " = " + b.dump();
-      json now = databox().record();
-      EXPECT_EQ(onDisk(), now) << label << ": the repair is saved";
-      auto nowLeaves = leavesOf(now);
-      for (auto& [p, v] : goodLeaves) {
-        // The damaged leaf and what it belongs to (its row, its key, its fact) may be reset.
-        bool related = p == path || (path.rfind("/topScores/", 0) == 0 && p.substr(0, 12) == path.substr(0, 12)) ||
-                       (fact && p.rfind(factPrefix, 0) == 0);
-        if (related) continue;
-        auto it = nowLeaves.find(p);
-        ASSERT_TRUE(it != nowLeaves.end()) << label << ": lost " << p;
-        EXPECT_EQ(it->second, v) << label << ": changed " << p;
+  std::map<std::string, int> mended;  // per file and field: the bad values it mended
+  for (const File& f : files) {
+    const std::string at = dir + "/" + f.name;
+    const auto goodLeaves = leavesOf(f.good);
+    for (auto& [path, value] : goodLeaves) {
+      for (const json& b : f.bad) {
+        if (b == value || (value.is_boolean() && b.is_boolean())) continue;
+        if (value.is_string() && b.is_string()) continue;  // any name is a name
+        std::string label = std::string(f.name) + " " + path + " = " + b.dump();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        databox().clear();
+        databox().init(defaults(), dir);
+        ps.setCurrent(1);
+        f.before();
+        json rec = f.good;
+        rec[json::json_pointer(path)] = b;
+        std::ofstream(at, std::ios::binary) << rec.dump();
+        StderrCapture capture;
+        json now = f.read(label);
+        auto lines = linesOf(capture.take());
+        auto nowLeaves = leavesOf(now);
+        if (lines.empty() && nowLeaves.count(path) && nowLeaves[path] == b) {
+          // A value this entry may hold (2.5 ms is a time): taken as it is, and nothing kept aside.
+          EXPECT_EQ(leavesOf(rec), nowLeaves) << label;
+          if (!f.kept.empty()) {
+            EXPECT_FALSE(fs::exists(dir + "/" + f.kept)) << label;
+          }
+          continue;
+        }
+        ++mended[std::string(f.name) + " " + path];
+        for (auto& [p, v] : goodLeaves) {
+          if (group(p) == group(path)) continue;
+          auto it = nowLeaves.find(p);
+          ASSERT_TRUE(it != nowLeaves.end()) << label << ": lost " << p;
+          EXPECT_EQ(it->second, v) << label << ": changed " << p;
+        }
+        auto it = nowLeaves.find(path);
+        if (size_t times = path.find("/times/"); times != std::string::npos) {
+          // A time that is no time leaves the list (the later times move up); one too long is
+          // cut to an hour.
+          const json::json_pointer list(path.substr(0, times + 6));
+          json without = f.good[list], cut = f.good[list];
+          size_t index = static_cast<size_t>(std::stoi(path.substr(times + 7)));
+          without.erase(index);
+          cut[index] = 3600000;
+          EXPECT_TRUE(now[list] == (b.is_number() && b.get<double>() > 0 ? cut : without)) << label << ": " << now[list];
+        } else if (it != nowLeaves.end() && it->second != value && path.rfind("/stats/facts/", 0) != 0) {
+          // Put back to the default, emptied with its row, or a number clamped into range.
+          json d = defaults();
+          bool isDefault = d.contains(json::json_pointer(path)) && d[json::json_pointer(path)] == it->second;
+          bool clamped = b.is_number() && it->second.is_number();
+          EXPECT_TRUE(isDefault || clamped) << label << ": now " << it->second.dump();
+        }
+        EXPECT_FALSE(lines.empty()) << label << ": the mend is said";
+        EXPECT_LE(lines.size(), 2u) << label << ":\n" << joined(lines);  // the mend, and where the original went
+        if (f.savesMend) {
+          auto disk = eng::readJsonFile(dir + "/" + std::string(f.name).substr(0, std::string(f.name).find(".undo")));
+          ASSERT_TRUE(disk) << label;
+          EXPECT_EQ(*disk, now) << label << ": the mend is saved";
+        } else {
+          EXPECT_EQ(*eng::readTextFile(at), rec.dump()) << label << ": reading leaves the file as it is";
+        }
+        if (!f.kept.empty()) {
+          auto original = eng::readTextFile(dir + "/" + f.kept);
+          ASSERT_TRUE(original) << label << ": no " << f.kept;
+          EXPECT_EQ(*original, rec.dump()) << label;
+        }
+        EXPECT_EQ(f.again(now), std::vector<std::string>{}) << label << ": a mended file needs no second mend";
+        ++checked;
       }
-      auto it = nowLeaves.find(path);
-      if (it != nowLeaves.end() && it->second != value && !fact) {
-        // Put back to the default, or emptied with its row.
-        json d = defaults();
-        bool isDefault = d.contains(json::json_pointer(path)) && d[json::json_pointer(path)] == it->second;
-        EXPECT_TRUE(isDefault) << label << ": now " << it->second.dump();
-      }
-      EXPECT_FALSE(lines.empty()) << label << ": the repair is logged";
-      EXPECT_LE(lines.size(), 2u) << label << ":\n" << joined(lines);  // the repair, and where the original went
-      ASSERT_EQ(backups().size(), 1u) << label;
-      EXPECT_EQ(*eng::readTextFile(backups()[0]), rec.dump()) << label;
-      EXPECT_TRUE(start().empty()) << label << ": a repaired record needs no second repair";
-      EXPECT_EQ(databox().record(), now) << label;
-      ++checked;
+      // Every field mends at least one of the values it was given.
+      EXPECT_GT(mended[std::string(f.name) + " " + path], 0) << f.name << " " << path << " took every bad value";
     }
   }
-  EXPECT_GT(checked, 150);
+  EXPECT_GT(checked, 400);
 }
 
 // An invalid byte in a name or a number beyond any double spoils nothing else: the record

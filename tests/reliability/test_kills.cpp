@@ -3,14 +3,22 @@
 // repair or a reset, and has lost nothing that play cannot explain: no top score gone down,
 // no finished level forgotten.
 //
-// TALLYFRUIT_KILLS sets the number of kills (20 by default; tools/reliability/kills.sh runs
-// the long version) and TALLYFRUIT_KILL_SEED the seed of the moments.
+// The family version does the same while a script switches players, opens the grown-ups'
+// corner, saves the CSV, starts a player over, undoes it and changes settings and volumes:
+// after each kill every file in the folder parses and loads without a repair, and no
+// player's progress is lost (what a start over cleared is in that player's undo copy).
+//
+// TALLYFRUIT_KILLS sets the number of kills of each (20 and 12 by default;
+// tools/reliability/kills.sh runs the long version) and TALLYFRUIT_KILL_SEED the seed of the
+// moments.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/localSettings.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/app.hpp"
 #include "programRun.hpp"
@@ -47,6 +56,14 @@ struct Kept {
       for (auto& [id, level] : r["levels"].items())
         if (level.is_object() && level.value("scorePrevious", 0LL) > 0) k.finished.insert(id);
     return k;
+  }
+  // Everything `before` held is still here.
+  bool holds(const Kept& before) const {
+    for (size_t i = 0; i < before.topValues.size(); ++i)
+      if (before.topValues[i] > 0 && (i >= topValues.size() || topValues[i] < before.topValues[i])) return false;
+    for (auto& id : before.finished)
+      if (!finished.count(id)) return false;
+    return true;
   }
 };
 
@@ -164,6 +181,155 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
   std::printf("%s\n", summary.c_str());
   RecordProperty("summary", summary);
   EXPECT_GT(levelEnds, 0) << "no kill came after a level end: " << summary;
+}
+
+}  // namespace
+
+namespace {
+
+std::string recordName(int n) {
+  return n == 1 ? "databox_custom.json" : "databox_player" + std::to_string(n) + ".json";
+}
+
+// A life's family actions within `ms` of game time: a switch of player now and then, and the
+// corner opened for a few of its actions (at most one start over, so its undo copy always
+// holds what it cleared).
+std::string familyScript(std::mt19937& rng, double ms) {
+  std::ostringstream out;
+  std::uniform_real_distribution<double> unit(0, 1);
+  double t = 600 + 1400 * unit(rng);
+  auto line = [&](const std::string& what) { out << "{\"t\":" << static_cast<long>(t) << "," << what << "}\n"; };
+  bool startedOver = false;
+  while (t < ms) {
+    double pick = unit(rng);
+    if (pick < 0.35) {
+      line("\"event\":\"player_switch\",\"data\":" + std::to_string(1 + rng() % 4));
+      t += 400 + 1500 * unit(rng);
+      continue;
+    }
+    line("\"event\":\"on_parental_gate_solved\",\"data\":\"pg_grownups\"");
+    t += 10;
+    line("\"event\":\"show_overlay\",\"data\":{\"sceneName\":\"scenes.scene_overlay_grownups\","
+         "\"params\":{\"parentalCategory\":\"pg_grownups\"}}");
+    t += 500;
+    auto key = [&](const std::string& k) {
+      line("\"key\":\"" + k + "\"");
+      t += 150 + 250 * unit(rng);
+    };
+    key(std::to_string(1 + rng() % 4));
+    if (unit(rng) < 0.5) key("c");
+    if (!startedOver && unit(rng) < 0.3) {
+      startedOver = true;
+      key("o");
+      key("return");
+    } else if (unit(rng) < 0.4) {
+      key("u");
+    }
+    if (unit(rng) < 0.6) {
+      // The settings page: a switch, a volume, the language.
+      static const char* const settings[] = {"r", "a", "h", "p", "down", "right", "left", "l"};
+      key("s");
+      for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) key(settings[rng() % 8]);
+    }
+    line("\"key\":\"back\"");
+    t += 300 + 1200 * unit(rng);
+  }
+  return out.str();
+}
+
+TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
+  const long kills = envNumber("TALLYFRUIT_KILLS", 12);
+  std::mt19937 rng(static_cast<unsigned>(envNumber("TALLYFRUIT_KILL_SEED", 1)) + 1000);
+  tfrun::TempDir d("tf-family-kills");
+  const std::string data = d.path + "/data", check = d.path + "/check", trace = d.path + "/trace.jsonl";
+  fs::create_directories(data);
+  const char* names[] = {"Ann", "Bo", "Cy", "Di"};
+  for (int n = 1; n <= 4; ++n)
+    std::ofstream(data + "/" + recordName(n)) << json{{"player", {{"name", names[n - 1]}, {"fruit", "plum"}}}}.dump();
+  eng::setQuiet(true);
+  Kept before[5];
+  int undos = 0, csvs = 0, switches = 0, settingsSaved = 0;
+  double gamePerWall = 20;
+  for (long k = 0; k < kills; ++k) {
+    std::uniform_real_distribution<double> shortLife(1, 10), longLife(10, 90);
+    double lifeGameS = (rng() % 3 == 0) ? longLife(rng) : shortLife(rng);
+    d.writeFile("input.jsonl", familyScript(rng, lifeGameS * 1000));
+    tfrun::Run r;
+    ASSERT_TRUE(r.start({"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
+                         "--data-dir", data, "--trace", trace, "--input", d.path + "/input.jsonl"},
+                        d.path + "/stderr.txt"));
+    int ms = std::clamp(static_cast<int>(lifeGameS * 1000 / gamePerWall), 5, 20000);
+    auto born = std::chrono::steady_clock::now();
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    kill(r.pid, SIGKILL);
+    int status = 0;
+    r.wait(10, &status);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "kill " << k << ": the game ended by itself:\n" << r.stderrText();
+    std::string moment = lastMoment(trace);
+    auto events = traceOf(trace);
+    for (auto& e : events) switches += e["name"] == "player_changed";
+    if (!events.empty()) {
+      double reached = events.back()["t"].get<double>();
+      double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
+      if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
+    }
+    fs::remove(trace);
+
+    const std::string at = "kill " + std::to_string(k) + " (" + moment + ")";
+    // Every file parses; each record (and undo copy) loads as it is.
+    for (auto& e : fs::directory_iterator(data)) {
+      std::string n = e.path().filename().string();
+      EXPECT_EQ(n.find(".bad"), std::string::npos) << at << ": a backup was made: " << n;
+      if (n == "tallyfruit_progress.csv") {
+        std::string text = *eng::readTextFile(e.path().string());
+        EXPECT_EQ(text.rfind("player,name,level", 0), 0u) << at << ": the CSV is cut";
+        EXPECT_EQ(text.back(), '\n') << at << ": the CSV is cut";
+        continue;
+      }
+      if (n.find(".json") == std::string::npos || n.find(".tmp") != std::string::npos) continue;
+      std::string err;
+      auto disk = eng::readJsonFile(e.path().string(), &err);
+      ASSERT_TRUE(disk && disk->is_object()) << at << ": " << n << " " << err;
+      if (n == "settings.json") {
+        ::testing::internal::CaptureStderr();
+        eng::LocalSettings settings;
+        settings.load(e.path().string());
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said.empty()) << at << ": settings.json needed mending:\n" << said;
+        settingsSaved += disk->contains("volumes") || disk->contains("lang");
+        continue;
+      }
+      fs::remove_all(check);
+      fs::create_directories(check);
+      fs::copy_file(e.path(), check + "/databox_custom.json");
+      ::testing::internal::CaptureStderr();
+      tf::databox().clear();
+      tf::databox().init(tf::App::defaults(), check);
+      std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(said.empty()) << at << ": loading " << n << " repaired it:\n" << said;
+      tf::databox().clear();
+    }
+    // No player's progress is lost: what a start over cleared waits in the undo copy.
+    for (int n = 1; n <= 4; ++n) {
+      const std::string path = data + "/" + recordName(n);
+      auto rec = eng::readJsonFile(path);
+      ASSERT_TRUE(rec) << at << ": player " << n << "'s record is gone";
+      auto undo = eng::readJsonFile(path + ".undo");
+      Kept now = Kept::of(*rec);
+      EXPECT_TRUE(now.holds(before[n]) || (undo && Kept::of(*undo).holds(before[n])))
+          << at << ": player " << n << " lost progress";
+      undos += undo.has_value();
+      before[n] = now;
+    }
+    csvs += fs::exists(data + "/tallyfruit_progress.csv");
+  }
+  std::string summary = "family kills " + std::to_string(kills) + ", player switches seen " +
+                        std::to_string(switches) + ", undo copies waiting after the kills " + std::to_string(undos) +
+                        ", with a CSV " + std::to_string(csvs) + ", with settings saved " +
+                        std::to_string(settingsSaved);
+  std::printf("%s\n", summary.c_str());
+  RecordProperty("summary", summary);
 }
 
 }  // namespace
