@@ -33,14 +33,17 @@ std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_ha
 
 // Another player's file, read and mended as the record in hand is (limits, invalid bytes,
 // the record's schema). What was mended or why it cannot be used is said once per file and
-// line; the file itself is left as it is until it is written or that player plays.
+// content; the file itself is left as it is until it is written or that player plays.
 RecordRead readOther(const std::string& path, const char* where) {
   RecordRead r = readRecord(path, databox().defaults());
   static std::set<std::string> said;
   static std::mutex m;
   std::lock_guard<std::mutex> lock(m);
+  // Said once per file as it stands: the same bytes read again say nothing new.
+  const std::string bytes = r.file.text ? std::to_string(std::hash<std::string>{}(*r.file.text)) : "";
   auto once = [&](const std::string& line, const std::string& text) {
-    if (said.insert(path + "\n" + line).second) eng::logError(std::string("players::") + where + " " + path + " " + text);
+    if (said.insert(path + "\n" + bytes + "\n" + line).second)
+      eng::logError(std::string("players::") + where + " " + path + " " + text);
   };
   if (!r.file.value && !r.file.missing)
     once(r.file.why, "is not used (" + r.file.why + "); that player starts afresh when next chosen");
