@@ -52,4 +52,27 @@ static void BM_FullScreenLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenLayer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A celebration's worth of turned particles from the perfect score's sheet over the sky, whole
+// frame on the iPad (1536 x 2048): the cost of the worst frames of a level's end.
+static void BM_CelebrationFrame(benchmark::State& state) {
+  auto& e = Engine::initForTests("iPad");
+  newImage(e.stage(), "images/sceneStart/backgroundGradient.png", 768, 1024);
+  auto sheet = loadSpriteSheet("images/levels/spritePerfectScore/sprite.json");
+  std::uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int i = 0; i < state.range(0); ++i) {
+    // Each burst is three balloons, three streamers and seventy pieces of confetti.
+    int k = i % 76, frame = k < 3 ? 1 + 2 * k : k < 6 ? 14 + 2 * (k - 3) : 7 + (k - 6) % 7;
+    auto p = newSprite(e.stage(), sheet, {{"all", frame, 1, 200, 0, "forward"}});
+    p->setAnchor(0.5, 0.5);
+    p->x = next() % 768;
+    p->y = next() % 1024;
+    p->rotation = next() % 360;
+    p->xScale = p->yScale = 0.95 + (next() % 10) / 100.0;
+    if (i % 5 == 0) p->alpha = (next() % 100) / 100.0;
+  }
+  for (auto _ : state) e.renderer()->draw(e.stage());
+}
+BENCHMARK(BM_CelebrationFrame)->Arg(1300)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

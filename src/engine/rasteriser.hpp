@@ -9,4 +9,9 @@ namespace eng {
 // several times what the engine's own software frame does, which touches only what changed.
 bool drawnByCpu(std::string_view glRenderer);
 
+// How many threads may draw a software frame: the cores this process may run on (its CPU
+// affinity, which `taskset` or a container narrows), at most `cap`; the machine's count where
+// the affinity cannot be read. One core gives 1: drawing stays on the calling thread.
+int drawingThreads(int cap = 16);
+
 }  // namespace eng

@@ -1,11 +1,14 @@
 #include "engine/sdl/renderer.hpp"
 #include "engine/locale.hpp"
+#include "engine/rasteriser.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <SDL_image.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -64,8 +68,7 @@ struct QuadJob {
 class RowBands {
  public:
   RowBands() {
-    unsigned hw = std::thread::hardware_concurrency();
-    int n = static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 16u));
+    int n = drawingThreads(16);
     for (int i = 1; i < n; ++i) threads_.emplace_back([this] { work(); });
   }
   ~RowBands() {
@@ -77,6 +80,10 @@ class RowBands {
     for (auto& t : threads_) t.join();
   }
   int threads() const { return static_cast<int>(threads_.size()) + 1; }
+  // Rows drawn together: a band of the frame stays in the core's cache while every picture
+  // over it is drawn (a whole-frame pass per picture would fetch the frame from memory again
+  // for each of a thousand particles).
+  static constexpr int kBandRows = 32;
   void run(int y0, int y1, const std::function<void(int, int)>& fn) {
     int n = threads();
     {
@@ -84,7 +91,7 @@ class RowBands {
       fn_ = &fn;
       y0_ = y0;
       y1_ = y1;
-      band_ = std::max(8, (y1 - y0 + 4 * n - 1) / (4 * n));
+      band_ = std::min(kBandRows, std::max(8, (y1 - y0 + 4 * n - 1) / (4 * n)));
       next_ = 0;
       busy_ = static_cast<int>(threads_.size());
       ++round_;
@@ -971,6 +978,149 @@ inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], 
   return blend ? out : (out | 0xFF000000u);
 }
 #endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALLYFRUIT_QUAD_AVX2 1
+// The texels and bounds a row of a turned picture samples.
+struct QuadRow {
+  const Uint32* src;
+  const Uint8* clearFor;
+  int stride, rx0, rx1, ry0, ry1;
+  Uint8 mod[4];
+  bool blend;
+};
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+#define TF_AVX2_FN __attribute__((target("avx2"), always_inline)) inline
+TF_AVX2_FN __m256i div255x16(__m256i t) {
+  t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+TF_AVX2_FN __m256i inRange(__m256i v, __m256i loM1, __m256i hiP1) {
+  return _mm256_and_si256(_mm256_cmpgt_epi32(v, loM1), _mm256_cmpgt_epi32(hiP1, v));
+}
+TF_AVX2_FN __m256i evenTexels(__m256i a, __m256i b) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+}
+TF_AVX2_FN __m256i oddTexels(__m256i a, __m256i b) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+}
+// Four pixels in 16-bit lanes, the weights spread over each pixel's four channels.
+TF_AVX2_FN __m256i mixQuad(__m256i c0, __m256i c1, __m256i c2, __m256i c3, __m256i wx, __m256i wy, __m256i d,
+                           __m256i mod, bool plainMod, bool blend) {
+  __m256i l = _mm256_add_epi16(c0, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c2, c0), wy), 7));
+  __m256i r = _mm256_add_epi16(c1, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c3, c1), wy), 7));
+  __m256i h = _mm256_add_epi16(l, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(r, l), wx), 7));
+  __m256i p = plainMod ? h : div255x16(_mm256_mullo_epi16(h, mod));  // times 255, over 255: itself
+  if (blend) {
+    __m256i pa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+    p = _mm256_add_epi16(p, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), pa))));
+  }
+  return p;
+}
+
+// Eight pixels of a row at a time, with the same integer steps as blendTexel, so every pixel
+// comes out exactly as the one-pixel path gives it: bilinear with 7-bit weights, tint, source
+// over. Texels outside the picture's rectangle read as clear; a pixel whose four texels are all
+// clear is left as it is. Runs of clear texels are stepped over as in the one-pixel path.
+__attribute__((target("avx2"))) void quadRowAvx2(Uint32* row, int k, int k1, long long fx, long long fy,
+                                                 long long dfx, long long dfy, const QuadRow& q) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i rx0m1 = _mm256_set1_epi32(q.rx0 - 1), rx1p1 = _mm256_set1_epi32(q.rx1 + 1);
+  const __m256i ry0m1 = _mm256_set1_epi32(q.ry0 - 1), ry1p1 = _mm256_set1_epi32(q.ry1 + 1);
+  const __m256i one = _mm256_set1_epi32(1), w127 = _mm256_set1_epi32(127);
+  const __m256i stride = _mm256_set1_epi32(q.stride);
+  const __m256i mod = _mm256_set1_epi64x(static_cast<long long>(
+      (Uint64{q.mod[3]} << 48) | (Uint64{q.mod[2]} << 32) | (Uint64{q.mod[1]} << 16) | Uint64{q.mod[0]}));
+  const bool plainMod = q.mod[0] == 255 && q.mod[1] == 255 && q.mod[2] == 255 && q.mod[3] == 255;
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i dfxv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dfx)));
+  const __m256i dfyv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dfy)));
+  const int* base = reinterpret_cast<const int*>(q.src);
+  const long long step = std::max({std::llabs(dfx), std::llabs(dfy), 1LL});
+  while (k <= k1) {
+    int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
+    if (x0 >= q.rx0 && x0 + 1 <= q.rx1 && y0 >= q.ry0 && y0 + 1 <= q.ry1) {
+      if (int far = q.clearFor[static_cast<size_t>(y0) * q.stride + x0]; far >= 2) {
+        long long skip = (static_cast<long long>(far - 2) << 16) / step + 1;
+        skip = std::min<long long>(skip, k1 - k + 1);
+        k += static_cast<int>(skip);
+        fx += dfx * skip;
+        fy += dfy * skip;
+        continue;
+      }
+    }
+    const int n = std::min(8, k1 - k + 1);
+    __m256i fxv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), dfxv);
+    __m256i fyv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), dfyv);
+    __m256i x = _mm256_srai_epi32(fxv, 16), y = _mm256_srai_epi32(fyv, 16);
+    __m256i x1 = _mm256_add_epi32(x, one), y1 = _mm256_add_epi32(y, one);
+    __m256i okx0 = inRange(x, rx0m1, rx1p1), okx1 = inRange(x1, rx0m1, rx1p1);
+    __m256i oky0 = inRange(y, ry0m1, ry1p1), oky1 = inRange(y1, ry0m1, ry1p1);
+    __m256i live = n == 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+    oky0 = _mm256_and_si256(oky0, live);
+    oky1 = _mm256_and_si256(oky1, live);
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
+    __m256i c0, c1, c2, c3;
+    __m256i inside = _mm256_and_si256(_mm256_and_si256(okx0, okx1), _mm256_and_si256(oky0, oky1));
+    if (n == 8 && _mm256_movemask_epi8(inside) == -1) {
+      // All 32 texels inside the picture: each pixel's two pairs of neighbours are two 64-bit
+      // loads (cheaper than gathering texel by texel), sorted into the four corners.
+      alignas(32) int idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+      long long top[8], bot[8];
+      for (int i = 0; i < 8; ++i) {
+        std::memcpy(&top[i], q.src + idx[i], 8);
+        std::memcpy(&bot[i], q.src + idx[i] + q.stride, 8);
+      }
+      // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: taking the even and the
+      // odd texels of both gives the corners of pixels 0 to 7 in order.
+      __m256i ta = _mm256_set_epi64x(top[5], top[4], top[1], top[0]), tb = _mm256_set_epi64x(top[7], top[6], top[3], top[2]);
+      __m256i ba = _mm256_set_epi64x(bot[5], bot[4], bot[1], bot[0]), bb = _mm256_set_epi64x(bot[7], bot[6], bot[3], bot[2]);
+      c0 = evenTexels(ta, tb);
+      c1 = oddTexels(ta, tb);
+      c2 = evenTexels(ba, bb);
+      c3 = oddTexels(ba, bb);
+    } else {
+      c0 = _mm256_mask_i32gather_epi32(zero, base, at, _mm256_and_si256(okx0, oky0), 4);
+      c1 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(at, one), _mm256_and_si256(okx1, oky0), 4);
+      __m256i at2 = _mm256_add_epi32(at, stride);
+      c2 = _mm256_mask_i32gather_epi32(zero, base, at2, _mm256_and_si256(okx0, oky1), 4);
+      c3 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(at2, one), _mm256_and_si256(okx1, oky1), 4);
+    }
+    __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
+    if (!_mm256_testz_si256(any, any)) {
+      __m256i dst = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k))
+                           : _mm256_maskload_epi32(reinterpret_cast<const int*>(row + k), live);
+      __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fxv, 9), w127);
+      __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fyv, 9), w127);
+      wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+      wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+      __m256i lo = mixQuad(_mm256_unpacklo_epi8(c0, zero), _mm256_unpacklo_epi8(c1, zero), _mm256_unpacklo_epi8(c2, zero),
+                       _mm256_unpacklo_epi8(c3, zero), _mm256_unpacklo_epi32(wx, wx), _mm256_unpacklo_epi32(wy, wy),
+                       _mm256_unpacklo_epi8(dst, zero), mod, plainMod, q.blend);
+      __m256i hi = mixQuad(_mm256_unpackhi_epi8(c0, zero), _mm256_unpackhi_epi8(c1, zero), _mm256_unpackhi_epi8(c2, zero),
+                       _mm256_unpackhi_epi8(c3, zero), _mm256_unpackhi_epi32(wx, wx), _mm256_unpackhi_epi32(wy, wy),
+                       _mm256_unpackhi_epi8(dst, zero), mod, plainMod, q.blend);
+      __m256i out = _mm256_packus_epi16(lo, hi);
+      if (!q.blend) out = _mm256_or_si256(out, opaque);
+      out = _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi32(any, zero));  // all clear: unchanged
+      if (n == 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), out);
+      else
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(row + k), live, out);
+    }
+    k += n;
+    fx += dfx * n;
+    fy += dfy * n;
+  }
+}
+#endif
 }  // namespace
 
 void releaseTextureData(SDL_Texture* tex) {
@@ -1120,6 +1270,18 @@ void Renderer::rasterQuad(const QuadJob& j, int yFrom, int yTo) {
     const bool opaqueTint = j.mod[3] == 255;
     const bool plain = !referenceQuads && j.mod[0] == 255 && j.mod[1] == 255 && j.mod[2] == 255 && j.mod[3] == 255;
     const bool skipClear = !referenceQuads;
+#ifdef TALLYFRUIT_QUAD_AVX2
+    // Eight pixels at a time where the processor has AVX2 and the row's texel steps fit in
+    // 32 bits (any picture under 16,384 texels a side).
+    constexpr long long kFits = 1LL << 30;
+    const long long fxEnd = fx + dfx * (k1 - k0 + 8), fyEnd = fy + dfy * (k1 - k0 + 8);
+    if (skipClear && haveAvx2() && std::llabs(fx) < kFits && std::llabs(fy) < kFits && std::llabs(fxEnd) < kFits &&
+        std::llabs(fyEnd) < kFits && stride < (1 << 14) && rx1 < (1 << 14) && ry1 < (1 << 14)) {
+      QuadRow q{srcPx, j.clearFor, stride, rx0, rx1, ry0, ry1, {j.mod[0], j.mod[1], j.mod[2], j.mod[3]}, j.blend};
+      quadRowAvx2(row, k0, k1, fx, fy, dfx, dfy, q);
+      continue;
+    }
+#endif
     // Texels moved per pixel along the row (16.16), for stepping over clear parts.
     const long long step = std::max({std::llabs(dfx), std::llabs(dfy), 1LL});
     for (int k = k0; k <= k1; ++k, fx += dfx, fy += dfy) {
@@ -1189,7 +1351,7 @@ void Renderer::drawQuads(std::vector<QuadJob>& jobs) {
       return;
     }
   }
-  rows(y0, y1);
+  for (int y = y0; y < y1; y += RowBands::kBandRows) rows(y, std::min(y1, y + RowBands::kBandRows));
   jobs.clear();
 }
 void Renderer::draw(const GroupPtr& stage) {

@@ -3,7 +3,12 @@
 // only where it changed equals the whole frame drawn afresh.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <filesystem>
+
 #include "engine/engine.hpp"
+#include "engine/rasteriser.hpp"
 #include "engine/sdl/renderer.hpp"
 
 using namespace eng;
@@ -113,12 +118,13 @@ TEST(FrameDrawing, RedrawingOnlyWhatChangedGivesTheWholeFrame) {
   EXPECT_GE(e.stats().framesDrawn, 45);
 }
 
-TEST(FrameDrawing, TurnedPicturesDrawnInBandsAndOverTheirClearPartsGiveTheExactPixels) {
-  auto& e = Engine::initForTests("iPad");
-  auto sky = newImage(e.stage(), "images/sceneStart/backgroundGradient.png", 768, 1024);
+namespace {
+// A celebration's worth of streamers, balloons and confetti at every angle, scale and fade, over
+// the sky; false if the particles' sheet is missing.
+bool buildCelebration(Engine& e) {
+  newImage(e.stage(), "images/sceneStart/backgroundGradient.png", 768, 1024);
   auto sheet = loadSpriteSheet("images/levels/spritePerfectScore/sprite.json");
-  ASSERT_NE(sheet, nullptr);
-  // A celebration's worth of streamers, balloons and confetti at every angle, scale and fade.
+  if (!sheet) return false;
   std::uint32_t seed = 7;
   auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   for (int i = 0; i < 600; ++i) {
@@ -142,7 +148,22 @@ TEST(FrameDrawing, TurnedPicturesDrawnInBandsAndOverTheirClearPartsGiveTheExactP
   faded->x = 420.3;
   faded->y = 610.6;
   faded->alpha = 0.35;
-  (void)sky;
+  return true;
+}
+
+int threadsOfProcess() {
+  std::error_code ec;
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+}  // namespace
+
+TEST(FrameDrawing, TurnedPicturesDrawnInBandsAndOverTheirClearPartsGiveTheExactPixels) {
+  auto& e = Engine::initForTests("iPad");
+  ASSERT_TRUE(buildCelebration(e));
   std::vector<std::uint32_t> quick, reference;
   int w = 0, h = 0;
   e.renderer()->draw(e.stage());
@@ -160,4 +181,32 @@ TEST(FrameDrawing, TurnedPicturesDrawnInBandsAndOverTheirClearPartsGiveTheExactP
   size_t coloured = 0;
   for (std::uint32_t px : quick) coloured += (px & 0xFFFFFF) != (reference[0] & 0xFFFFFF);
   EXPECT_GT(coloured, quick.size() / 10);
+}
+
+// The drawing threads follow the cores the process may use, not the machine's count: one core
+// draws on the calling thread alone, two cores add one helper.
+TEST(FrameDrawing, DrawingThreadsFollowTheCoresTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  struct Case {
+    size_t cores;
+    int extraThreads;
+  };
+  for (Case c : {Case{1, 0}, Case{2, 1}}) {
+    if (cpus.size() < c.cores) continue;  // a one-core machine has no second case
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < c.cores; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(drawingThreads(), static_cast<int>(c.cores));
+    auto& e = Engine::initForTests("iPad");
+    ASSERT_TRUE(buildCelebration(e));
+    int before = threadsOfProcess();
+    e.renderer()->draw(e.stage());  // millions of pixels: shared out over the drawing threads
+    EXPECT_EQ(threadsOfProcess() - before, c.extraThreads) << c.cores << " core(s)";
+  }
+  sched_setaffinity(0, sizeof all, &all);
 }
