@@ -87,11 +87,34 @@ def line(name, value, target, ok):
     print(f"{name:<58} {value:<34} target {target:<34} {verdict(ok)}", flush=True)
 
 
+def window_figures(med, drawn_by):
+    """The window's idle CPU and memory beside TuxMath's."""
+    tux_cpu, tux_mem = med["tux"]
+    limit = 6 * tux_cpu
+    print(f"# the window drew with: default {drawn_by.get('start', '?')}; "
+          f"SDL_RENDER_DRIVER=software {drawn_by.get('start_sw', '?')}; "
+          f"SDL_RENDER_DRIVER=opengl {drawn_by.get('start_gl', '?')}", flush=True)
+    for key, what in (("start", "idle CPU, start screen, window (default)"),
+                      ("start_sw", "idle CPU, start screen, window (software)"),
+                      ("question", "idle CPU, question waits, window (default)"),
+                      ("question_sw", "idle CPU, question waits, window (software)")):
+        c = med[key][0]
+        line(what, f"{c:.2f} % (TuxMath {tux_cpu:.2f} %)", f"<= 6 x TuxMath = {limit:.2f} %",
+             c <= limit)
+    # OpenGL emulated on the CPU (no GPU here) is not what the game chooses; kept on record.
+    c = med["start_gl"][0]
+    line("idle CPU, start screen, window, OpenGL forced", f"{c:.2f} %", "record", True)
+    m = med["start"][1]
+    line("resident memory after 15 s, window", f"{m:.0f} MB (TuxMath {tux_mem:.0f} MB)",
+         "< 110 MB", m < 110)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--quick", type=int, default=0)
     ap.add_argument("--build", type=int, default=0)
+    ap.add_argument("--frames", type=int, default=0)
     a = ap.parse_args()
     binp = os.path.abspath(a.bin)
     builddir = os.path.dirname(binp)
@@ -116,6 +139,7 @@ def main():
         tux = dict(base, HOME=home)
 
         drawn_by = {}
+        window_stats = {}
 
         def tf(args, env, key):
             def run(i):
@@ -124,7 +148,9 @@ def main():
                 r = window_run([binp, "--data-dir", data, "--stats", st] + args, env, 5, 10)
                 try:
                     with open(st) as f:
-                        drawn_by[key] = json.load(f).get("renderer", "?")
+                        js = json.load(f)
+                    drawn_by[key] = js.get("renderer", "?")
+                    window_stats.setdefault(key, []).append(js)
                 except (OSError, ValueError):
                     pass
                 return r
@@ -139,56 +165,91 @@ def main():
             "question": tf(["--level", "1", "--input", tap], base, "question"),
             "question_sw": tf(["--level", "1", "--input", tap], soft, "question_sw"),
         }
+        if a.frames:  # the frame figures alone: no TuxMath, no other window figure
+            cases = {k: cases[k] for k in ("start", "start_sw")}
         got = {k: [] for k in cases}
         for i in range(runs):
             for k, fn in cases.items():
                 got[k].append(fn(i))
         med = {k: (statistics.median(c for c, _ in v), statistics.median(m for _, m in v))
                for k, v in got.items()}
-        tux_cpu, tux_mem = med["tux"]
-        limit = 6 * tux_cpu
         print(f"# {runs} run(s) of each window figure in Xvfb {display} 1280x1024, dummy audio; "
               f"CPU from 5 s to 15 s, memory at 15 s", flush=True)
-        print(f"# the window drew with: default {drawn_by.get('start', '?')}; "
-              f"SDL_RENDER_DRIVER=software {drawn_by.get('start_sw', '?')}; "
-              f"SDL_RENDER_DRIVER=opengl {drawn_by.get('start_gl', '?')}", flush=True)
-        for key, what in (("start", "idle CPU, start screen, window (default)"),
-                          ("start_sw", "idle CPU, start screen, window (software)"),
-                          ("question", "idle CPU, question waits, window (default)"),
-                          ("question_sw", "idle CPU, question waits, window (software)")):
-            c = med[key][0]
-            line(what, f"{c:.2f} % (TuxMath {tux_cpu:.2f} %)", f"<= 6 x TuxMath = {limit:.2f} %",
-                 c <= limit)
-        # OpenGL emulated on the CPU (no GPU here) is not what the game chooses; kept on record.
-        c = med["start_gl"][0]
-        line("idle CPU, start screen, window, OpenGL forced", f"{c:.2f} %", "record", True)
-        m = med["start"][1]
-        line("resident memory after 15 s, window", f"{m:.0f} MB (TuxMath {tux_mem:.0f} MB)",
-             "< 110 MB", m < 110)
+        if not a.frames:
+            window_figures(med, drawn_by)
+        # The start screen's drift (clouds): frames drawn a second times their median cost.
+        for key in ("start", "start_sw"):
+            ws = window_stats.get(key, [])
+            if ws:
+                per_s = statistics.median(60.0 * w["framesDrawn"] / max(1, w["frames"]) for w in ws)
+                ms = statistics.median(w["renderMs"]["median"] for w in ws)
+                cost = per_s * ms / 10.0
+                line(f"start screen drift, window ({'default' if key == 'start' else 'software'})",
+                     f"{per_s:.1f} frames/s x {ms:.2f} ms = {cost:.2f} % of a core", "<= 1.9 %",
+                     cost <= 1.9)
+        # Render times over a level's end, headless (every frame drawn whole, as a software
+        # window draws a celebration), on two cores and on all of them. "All cores" shares the
+        # machine with whatever else runs, so it is the noisier of the two.
+        allowed = sorted(os.sched_getaffinity(0))
+        two = set(allowed[:2])
+        plays = {  # name: the bot's runs in one data folder, the last one measured
+            "perfect level 1": [["--autoplay", "correct"]],
+            "nice try (level 1)": [["--autoplay", "random"]],
+            "balloon ride (a better replay)": [["--autoplay", "random"], ["--autoplay", "correct"]],
+        }
 
-        # Render times over a perfect level 1, headless.
-        for dev, extra in (("iPad", False), ("AndroidTablet", True)):
-            meds, p99s, drawn, frames, cpus = [], [], [], [], []
-            for i in range(1 if a.quick else 3):
-                st = os.path.join(tmp, f"stats-{dev}-{i}.json")
-                subprocess.run([binp, "--headless", "--device", dev, "--data-dir",
-                                os.path.join(tmp, f"lvl-{dev}-{i}"), "--seed", "1", "--level", "1",
-                                "--autoplay", "correct", "--autoplay-end", "quit", "--run-ms",
-                                "600000", "--stats", st], env=base, check=True,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                with open(st) as f:
-                    s = json.load(f)
-                meds.append(s["renderMs"]["median"])
-                p99s.append(s["renderMs"]["p99"])
-                frames.append(s["frames"])
-                drawn.append(s.get("framesDrawn", s["frames"]))
-            md, p99 = statistics.median(meds), statistics.median(p99s)
-            ok = p99 <= 2.5 * md and (not extra or p99 < 16.7)
-            target = "p99 <= 2.5 x median" + (", p99 < 16.7 ms" if extra else "")
-            line(f"render p99, perfect level 1, headless --stats, {dev}",
-                 f"p99 {p99:.1f} ms, median {md:.1f} ms", target, ok)
-            print(f"#   {dev}: {statistics.median(drawn):.0f} of {statistics.median(frames):.0f} "
-                  f"frames drawn", flush=True)
+        def level_run(dev, play, cores, i):
+            data = os.path.join(tmp, f"lvl-{len(os.listdir(tmp))}-{i}")
+            st = data + "-stats.json"
+            runs = plays[play]
+            for n, bot in enumerate(runs):
+                last = n == len(runs) - 1
+                cmd = [binp, "--headless", "--device", dev, "--data-dir", data, "--seed", "1",
+                       "--level", "1", "--autoplay-end", "quit", "--run-ms", "600000"] + bot
+                subprocess.run(cmd + (["--stats", st] if last else []), env=base, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=(lambda: os.sched_setaffinity(0, cores)) if last else None)
+            with open(st) as f:
+                return json.load(f)
+
+        cases = [(dev, "perfect level 1") for dev in ("iPad", "iPhoneTall", "AndroidTablet")]
+        cases += [("iPad", "nice try (level 1)"), ("iPad", "balloon ride (a better replay)")]
+        for where, cores in (("2 cores", two), ("all cores", set(allowed))):
+            for dev, play in cases:
+                meds, p99s, drawn, frames, firsts = [], [], [], [], []
+                for i in range(1 if a.quick else 3):
+                    s = level_run(dev, play, cores, i)
+                    meds.append(s["renderMs"]["median"])
+                    p99s.append(s["renderMs"]["p99"])
+                    frames.append(s["frames"])
+                    drawn.append(s.get("framesDrawn", s["frames"]))
+                    firsts.append(s.get("startupMs", 0))
+                md, p99 = statistics.median(meds), statistics.median(p99s)
+                strict = where == "2 cores" or dev == "AndroidTablet"
+                ok = p99 <= 2.5 * md and (not strict or p99 < 16.7)
+                target = "p99 <= 2.5 x median" + (", p99 < 16.7 ms" if strict else "")
+                line(f"render, {play}, headless, {dev}, {where}",
+                     f"p99 {p99:.1f} ms, median {md:.1f} ms", target, ok)
+                print(f"#   {statistics.median(drawn):.0f} of {statistics.median(frames):.0f} frames "
+                      f"drawn; start to the first frame {statistics.median(firsts):.0f} ms", flush=True)
+
+        # Start to the first frame of the start screen, headless on two cores: the start screen's
+        # pictures decoded (every frame is drawn with --stats) and its first frame drawn.
+        firsts = []
+        for i in range(5 if a.quick else 11):
+            data = os.path.join(tmp, f"first-{i}")
+            st = data + "-stats.json"
+            subprocess.run([binp, "--headless", "--data-dir", data, "--run-ms", "50", "--stats", st],
+                           env=base, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           preexec_fn=lambda: os.sched_setaffinity(0, two))
+            with open(st) as f:
+                js = json.load(f)
+            firsts.append(js["startupMs"] + js["renderMs"]["max"])
+        fm = statistics.median(firsts)
+        line("start to the first frame drawn, start screen, 2 cores", f"{fm:.0f} ms", "< 50 ms", fm < 50)
+
+        if a.frames:
+            return 0
 
         # Headless start to exit.
         data = os.path.join(tmp, "startup")

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The running-cost figures of the whole game, side by side with TuxMath in the same X session.
 # Prints one line per figure with its target. Usage:
-#   bench/measure.sh [--quick] [--build] [path/to/tallyfruit]
+#   bench/measure.sh [--quick] [--build] [--frames] [path/to/tallyfruit]
 # --quick: one run of each window figure (not five) and shorter windows; --build also times a
-# clean Release build. Installs what it needs (Xvfb, TuxMath) with apt-get when missing.
+# clean Release build; --frames: only the frame figures (frame times at a level's end on two
+# cores and on all, the first frame, the start screen's drift), without TuxMath.
+# Installs what it needs (Xvfb, TuxMath) with apt-get when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 QUICK=0
 BUILD=0
+FRAMES=0
 BIN=build/tallyfruit
 for a in "$@"; do
   case "$a" in
     --quick) QUICK=1 ;;
     --build) BUILD=1 ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --frames) FRAMES=1 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
     *) BIN=$a ;;
   esac
 done
@@ -24,7 +28,7 @@ fi
 
 need=()
 command -v Xvfb >/dev/null || need+=(xvfb)
-[ -x /usr/games/tuxmath ] || need+=(tuxmath)
+[ "$FRAMES" = 1 ] || [ -x /usr/games/tuxmath ] || need+=(tuxmath)
 command -v python3 >/dev/null || need+=(python3)
 if [ ${#need[@]} -gt 0 ]; then
   echo "measure: installing ${need[*]}" >&2
@@ -35,4 +39,4 @@ if [ ${#need[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-exec python3 bench/measure.py --bin "$BIN" --quick "$QUICK" --build "$BUILD"
+exec python3 bench/measure.py --bin "$BIN" --quick "$QUICK" --build "$BUILD" --frames "$FRAMES"

@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -303,6 +304,7 @@ SDL_Texture* Renderer::makeTexture(SDL_Surface* s) {
 }
 
 Renderer::~Renderer() {
+  dropDecoded();
   disownTextures();
   bands_.reset();
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
@@ -352,26 +354,73 @@ std::shared_ptr<TextureRef> Renderer::placeholderTexture() {
   return placeholder_;
 }
 
-std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
-  auto it = images_.find(path);
-  if (it != images_.end())
-    if (auto t = it->second.lock()) return t;
+std::string Renderer::pictureFile(const std::string& path) const {
   // The language's own picture first (at the density shown, then the other), then English.
-  std::string chosen;
   for (const std::string& rel : locale().candidates(path)) {
-    std::string lo = assets_ + "/" + rel;
-    if (hiRes_ && fileExists(assets_ + "/" + hiResName(rel))) chosen = assets_ + "/" + hiResName(rel);
-    else if (fileExists(lo)) chosen = lo;
-    if (!chosen.empty()) break;
+    if (hiRes_ && fileExists(assets_ + "/" + hiResName(rel))) return assets_ + "/" + hiResName(rel);
+    if (std::string lo = assets_ + "/" + rel; fileExists(lo)) return lo;
   }
-  SDL_Surface* s = chosen.empty() ? nullptr : IMG_Load(chosen.c_str());
-  if (!s) {
-    if (!warned_[path]) {
-      logError("engine::image missing or unreadable: " + path);
-      warned_[path] = true;
+  return "";
+}
+
+// The picture at `f` times its size (software frames drawing it at another density than its
+// file's): filtered once here, it is then copied texel for texel at every draw instead of
+// filtered again at every draw. Mixed with premultiplied alpha, as the turned pictures are, so
+// clear texels lend no colour to the edges; the edges themselves are kept, not faded.
+static SDL_Surface* resampled(SDL_Surface* s, double f, bool opaque) {
+  int w = std::max(1, static_cast<int>(s->w * f + 1e-4)), h = std::max(1, static_cast<int>(s->h * f + 1e-4));
+  if (w == s->w && h == s->h) return nullptr;
+  SDL_Surface* src = opaque ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!src || !out) {
+    if (src && src != s) SDL_FreeSurface(src);
+    if (out) SDL_FreeSurface(out);
+    return nullptr;
+  }
+  auto each = [](SDL_Surface* t, auto fn) {
+    for (int y = 0; y < t->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t->pixels) + static_cast<size_t>(y) * t->pitch);
+      for (int x = 0; x < t->w; ++x) row[x] = fn(row[x]);
     }
-    return placeholderTexture();
+  };
+  if (!opaque)
+    each(src, [](Uint32 c) {
+      unsigned a = c >> 24;
+      if (a == 255) return c;
+      if (a == 0) return Uint32{0};
+      auto times = [a](unsigned v) { unsigned x = v * a + 128; return (x + (x >> 8)) >> 8; };
+      return (a << 24) | (times((c >> 16) & 0xFF) << 16) | (times((c >> 8) & 0xFF) << 8) | times(c & 0xFF);
+    });
+  bool ok = SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0;
+  if (src != s) SDL_FreeSurface(src);
+  if (!ok) {
+    SDL_FreeSurface(out);
+    return nullptr;
   }
+  if (!opaque) {
+    // Back to straight alpha: v * 255 / a, through a table of 255 / a in 16.16.
+    static const auto inverse = [] {
+      std::array<Uint32, 256> t{};
+      for (unsigned a = 1; a < 256; ++a) t[a] = (255u * 65536u + a / 2) / a;
+      return t;
+    }();
+    each(out, [](Uint32 c) {
+      unsigned a = c >> 24;
+      if (a == 255) return c;
+      if (a == 0) return Uint32{0};
+      Uint32 k = inverse[a];
+      auto un = [k](unsigned v) { return std::min(255u, (v * k + 32768) >> 16); };
+      return (a << 24) | (un((c >> 16) & 0xFF) << 16) | (un((c >> 8) & 0xFF) << 8) | un(c & 0xFF);
+    });
+  }
+  return out;
+}
+
+// Safe on any thread: it touches nothing but the new surface. `scale` != 1 resamples it.
+static DecodedPicture decodePicture(const std::string& file, double scale) {
+  DecodedPicture d;
+  SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+  if (!s) return d;
   // The renderer's own pixel format keeps blits on SDL's fast paths.
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
@@ -390,10 +439,57 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
       }
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (std::fabs(scale - 1.0) > 1e-3) {
+    if (SDL_Surface* r = resampled(s, scale, opaque)) {
+      SDL_FreeSurface(s);
+      s = r;
+      d.scale = scale;
+      for (int y = 0; y < s->h && opaque; ++y) {  // the filter may soften an opaque edge
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+      }
+    }
+  }
+  d.surface = s;
+  d.opaque = opaque;
+  return d;
+}
+
+double Renderer::loadScale(const std::string& file) const {
+  // A software frame draws pictures at scale_ pixels a unit; a file holds 1 or (@2x) 2 texels a
+  // unit. A GPU filters at every draw for nothing, so its pictures stay as they are.
+  if (!surface_ || file.empty()) return 1.0;
+  auto slash = file.rfind('/');
+  bool twin = file.find("@2x", slash == std::string::npos ? 0 : slash) != std::string::npos;
+  return scale_ / (twin ? 2.0 : 1.0);
+}
+
+std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
+  auto it = images_.find(path);
+  if (it != images_.end())
+    if (auto t = it->second.lock()) return t;
+  DecodedPicture d;
+  if (auto ahead = decoded_.find(path); ahead != decoded_.end()) {
+    d = ahead->second;  // decoded by preload's workers
+    decoded_.erase(ahead);
+  } else {
+    std::string file = pictureFile(path);
+    d = decodePicture(file, loadScale(file));
+  }
+  SDL_Surface* s = d.surface;
+  if (!s) {
+    if (!warned_[path]) {
+      logError("engine::image missing or unreadable: " + path);
+      warned_[path] = true;
+    }
+    return placeholderTexture();
+  }
+  bool opaque = d.opaque;
   auto t = std::make_shared<TextureRef>();
   t->tex = makeTexture(s);
   t->w = s->w;
   t->h = s->h;
+  t->scale = d.scale;
   SDL_FreeSurface(s);
   if (!t->tex) return placeholderTexture();
   ++g_textures;
@@ -403,6 +499,68 @@ std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
   t->opaque = opaque;
   images_[path] = t;
   return t;
+}
+
+void Renderer::listPictures(const DisplayObject& o, std::vector<std::string>& paths) const {
+  auto wants = [&](const std::string& path) {
+    auto it = images_.find(path);
+    if ((it == images_.end() || it->second.expired()) && !decoded_.count(path) &&
+        std::find(paths.begin(), paths.end(), path) == paths.end())
+      paths.push_back(path);
+  };
+  switch (o.kind()) {
+    case ObjectKind::Group:
+      for (auto& c : static_cast<const Group&>(o).children()) listPictures(*c, paths);
+      break;
+    case ObjectKind::Image: {
+      auto& img = static_cast<const Image&>(o);
+      if (!img.texture || !img.texture->tex) wants(img.path());
+      break;
+    }
+    case ObjectKind::Sprite: {
+      auto& sheet = static_cast<const Sprite&>(o).sheet();
+      if (sheet && !sheet->unreadable && (!sheet->texture || !sheet->texture->tex)) wants(sheet->imagePath);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Renderer::decodeAhead(const DisplayObject& o) {
+  std::vector<std::string> paths;
+  listPictures(o, paths);
+  int workers = std::min<int>(drawingThreads(8), static_cast<int>(paths.size()));
+  if (workers < 2) return;  // decoded one by one as they are made
+  std::vector<std::string> files;
+  for (const auto& p : paths) files.push_back(pictureFile(p));
+  // Largest first, so that one big background does not come last on a thread of its own.
+  std::vector<size_t> order(files.size());
+  std::vector<std::uintmax_t> bytes(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    order[i] = i;
+    std::error_code ec;
+    if (!files[i].empty()) bytes[i] = std::filesystem::file_size(files[i], ec);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bytes[a] > bytes[b]; });
+  std::vector<double> scales;
+  for (const auto& f : files) scales.push_back(loadScale(f));
+  std::vector<DecodedPicture> out(files.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < order.size();) out[order[i]] = decodePicture(files[order[i]], scales[order[i]]);
+  };
+  std::vector<std::thread> pool;
+  for (int i = 1; i < workers; ++i) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (size_t i = 0; i < paths.size(); ++i) decoded_[paths[i]] = out[i];
+}
+
+void Renderer::dropDecoded() {
+  for (auto& [path, d] : decoded_)
+    if (d.surface) SDL_FreeSurface(d.surface);
+  decoded_.clear();
 }
 
 std::string Renderer::fontFile(const std::string& name) {
@@ -677,7 +835,7 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
       const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];
       auto& tex = sheet->texture;
       if (tex->placeholder || fr.leftOut) break;
-      double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : 1.0;
+      double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : tex->scale;
       SDL_Rect src{static_cast<int>(std::lround(fr.x * k)), static_cast<int>(std::lround(fr.y * k)),
                    static_cast<int>(std::lround(fr.width * k)),
                    static_cast<int>(std::lround(fr.height * k))};
@@ -690,9 +848,16 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
 
 void Renderer::preload(const DisplayObject& o) {
   followLanguage();
+  // The pictures are decoded on a few threads first; the textures are made here, in order.
+  decodeAhead(o);
+  preloadTree(o);
+  dropDecoded();
+}
+
+void Renderer::preloadTree(const DisplayObject& o) {
   switch (o.kind()) {
     case ObjectKind::Group:
-      for (auto& c : static_cast<const Group&>(o).children()) preload(*c);
+      for (auto& c : static_cast<const Group&>(o).children()) preloadTree(*c);
       break;
     case ObjectKind::Image: {
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));

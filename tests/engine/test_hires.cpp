@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/engine.hpp"
+#include "engine/sdl/renderer.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -63,6 +64,54 @@ TEST(HighDensity, DoubleSizeTwinIsUsedFromOneAndAHalfPixelsPerUnit) {
     fs::path shot = dir / (std::string(c.device) + ".png");
     ASSERT_TRUE(engine().capture(shot.string()));
     EXPECT_EQ(centreOf(shot), c.expected);
+  }
+  Engine::initForTests();
+  fs::remove_all(dir);
+}
+
+// A software frame loads each picture at the density it draws it (so a picture at its own size is
+// copied texel for texel, not filtered at every draw), mixing clear and coloured texels without a
+// dark rim where a picture's clear texels are black.
+TEST(HighDensity, PicturesAreLoadedAtTheFramesDensityWithoutDarkEdges) {
+  fs::path dir = fs::temp_directory_path() / ("tallyfruit-density-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "assets" / "images");
+  // White squares on clear black texels: a filter that mixes straight colours darkens the rim.
+  for (auto [name, side] : {std::pair{"ring.png", 40}, std::pair{"ring@2x.png", 80}}) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0x00000000);
+    SDL_Rect inner{side / 4, side / 4, side / 2, side / 2};
+    SDL_FillRect(s, &inner, 0xFFFFFFFF);
+    IMG_SavePNG(s, (dir / "assets" / "images" / name).string().c_str());
+    SDL_FreeSurface(s);
+  }
+  struct Case {
+    const char* device;
+    int texels;  // the picture's 40 units at the frame's pixels a unit, whole pixels
+  } cases[] = {{"iPad", 80}, {"iPhoneTall", 64}, {"AndroidTablet", 41}, {"iPhone", 33}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    Config cfg;
+    cfg.headless = true;
+    cfg.device = c.device;
+    cfg.dataDir = (dir / "data").string();
+    cfg.assetsDir = (dir / "assets").string();
+    cfg.quiet = true;
+    ASSERT_TRUE(engine().init(cfg));
+    auto tex = engine().renderer()->imageTexture("images/ring.png");
+    ASSERT_TRUE(tex && tex->tex);
+    EXPECT_EQ(tex->w, c.texels);
+    auto sky = newRect(engine().stage(), 0, 0, engine().contentWidth(), engine().contentHeight());
+    sky->setFillColor(1, 1, 1);
+    auto ring = newImage(engine().stage(), "images/ring.png", 40, 40);
+    ring->x = 100;
+    ring->y = 100;
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine().capturePixels(px, w, h));
+    int darkest = 255;
+    for (std::uint32_t p : px) darkest = std::min({darkest, int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+    EXPECT_GE(darkest, 250) << "a dark rim round the white square";
   }
   Engine::initForTests();
   fs::remove_all(dir);

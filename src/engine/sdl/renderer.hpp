@@ -16,6 +16,12 @@
 namespace eng {
 
 struct QuadJob;
+// A picture read from its file and put in the frame's pixel format, not yet a texture.
+struct DecodedPicture {
+  SDL_Surface* surface = nullptr;
+  bool opaque = false;
+  double scale = 1;
+};
 class RowBands;
 // Frees what the engine keeps with a texture (its premultiplied texels); before destroying it.
 void releaseTextureData(SDL_Texture* tex);
@@ -25,6 +31,7 @@ struct TextureRef {
   int w = 0, h = 0;
   bool placeholder = false;
   bool opaque = false;
+  double scale = 1;  // texels here per texel of the picture's file (resampled for the frame)
   TextureRef();
   ~TextureRef();
   TextureRef(const TextureRef&) = delete;
@@ -89,6 +96,19 @@ class Renderer {
   std::pair<double, double> windowFractionToPixels(double fx, double fy) const;
 
   std::shared_ptr<TextureRef> imageTexture(const std::string& path);
+
+ private:
+  // The file a picture is read from: the language's own, at the density shown, first.
+  std::string pictureFile(const std::string& path) const;
+  // How much a picture read from `file` is resampled at loading: to the density of the frame.
+  double loadScale(const std::string& file) const;
+  void preloadTree(const DisplayObject& o);
+  void listPictures(const DisplayObject& o, std::vector<std::string>& paths) const;
+  // Decodes the pictures under o that have no texture yet, on as many threads as there are
+  // cores to use (at most 8), into decoded_; imageTexture takes them from there.
+  void decodeAhead(const DisplayObject& o);
+  void dropDecoded();
+  std::map<std::string, DecodedPicture> decoded_;
 
  private:
   struct Clip {
