@@ -1,6 +1,6 @@
 #include "engine/rasteriser.hpp"
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
 
@@ -21,7 +21,7 @@ bool drawnByCpu(std::string_view glRenderer) {
 
 int drawingThreads(int cap) {
   int n = 0;
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   // hardware_concurrency counts every core of the machine, also those the affinity rules out:
   // threads beyond the usable cores only take turns on them.
   cpu_set_t set;
