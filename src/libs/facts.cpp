@@ -263,6 +263,9 @@ bool record(json& stats, const std::string& key, int level, bool rightFirst, Day
   json& facts = factsOf(stats);
   std::optional<Fact> known;
   if (auto it = facts.find(key); it != facts.end()) known = readFact(key, *it);
+  // A day before the latest showing (a clock set back, or a seeded run that starts its clock
+  // again) counts as that day, so a fact's showings stay in date order as they are stored.
+  if (known && !known->tries.empty()) day = std::max(day, known->tries.back().day);
   Fact f;
   if (known) {
     f = *known;

@@ -124,6 +124,19 @@ TEST(Facts, TheOldestEvidenceIsFoldedAwayWithinTheLimits) {
   EXPECT_LT(s.dump().size(), 400000u);
 }
 
+TEST(Facts, AClockSetBackKeepsShowingsInDateOrder) {
+  // A device's clock put back, or a seeded run that starts its clock again, shows a fact on a day
+  // before its latest showing: what is written must still read back as written.
+  json s;
+  facts::record(s, "7+5", 2, true, day("2026-05-10"));
+  facts::record(s, "7+5", 2, false, day("2026-05-03"));
+  auto f = facts::find(s, "7+5");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->tries.size(), 2u);
+  EXPECT_LE(f->tries[0].day, f->tries[1].day);
+  EXPECT_EQ(facts::mend(s), "") << s.dump();
+}
+
 TEST(Facts, HandEditedOrDamagedFactsAreMendedOrDropped) {
   // A list of showings, each [day, right first time].
   auto tries = [](std::vector<std::pair<json, json>> list) {
