@@ -7,6 +7,7 @@
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/celebrate/replayNextScore.hpp"
+#include "modules/play/hintAids.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "libs/databox.hpp"
@@ -50,7 +51,7 @@ void tapObject(const eng::ObjectPtr& o) {
 }
 
 bool fruitReady(const AnswerObject& a) {
-  return a.touchEnabled && !a.answerInFlight() && a.isVisible && a.alpha >= 0.99 && a.xScale >= 0.99 &&
+  return a.touchEnabled && !a.spent() && !a.answerInFlight() && a.isVisible && a.alpha >= 0.99 && a.xScale >= 0.99 &&
          !a.isRemoved();
 }
 
@@ -112,12 +113,15 @@ void tick(Bot& bot, double now) {
   if (!bot.tapped && now - bot.questionAt > 900 && !listening) {
     auto& fruits = sceneLevel().answerObjects;
     std::vector<std::shared_ptr<AnswerObject>> ready, right, wrong;
-    for (auto& f : fruits)
+    size_t spent = 0;
+    for (auto& f : fruits) {
+      spent += f->spent();
       if (fruitReady(*f)) {
         ready.push_back(f);
         (f->value == bot.correctValue ? right : wrong).push_back(f);
       }
-    if (ready.size() == fruits.size() && !ready.empty()) {
+    }
+    if (ready.size() + spent == fruits.size() && !ready.empty()) {
       std::shared_ptr<AnswerObject> pick;
       if (bot.opt.policy == "correct" && !right.empty()) pick = right.front();
       else if (bot.opt.policy == "wrong" && !wrong.empty()) pick = wrong[bot.rng() % wrong.size()];
@@ -150,6 +154,12 @@ void startAutoplay(const AutoplayOptions& options) {
     auto value = ev.data.find("correctValue");
     if (value == ev.data.end() || !value->is_number_integer()) return;
     bot->correctValue = value->get<long long>();
+    bot->questionAt = eng::engine().now();
+    bot->tapped = false;
+  });
+  // A hint keeps the question after a wrong tap: the bot taps again, on what is left.
+  eventManager().addEventListener(events::ANSWER_WRONG, [bot](const Event&) {
+    if (!hints::keepQuestion()) return;
     bot->questionAt = eng::engine().now();
     bot->tapped = false;
   });

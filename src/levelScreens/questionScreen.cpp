@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "data/levelsData.hpp"
 #include "libs/colorUtils.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
@@ -126,12 +127,62 @@ size_t QuestionScreen::currentIndex() const {
 }
 
 void QuestionScreen::dispatchValues() {
+  clearHint();
   if (grownupSetting("nearChoices")) question_.answers = rules::nearChoices(question_.answers, question_.correctValue);
   // The screen travels by name: that is all any listener needs of it.
   eventManager().dispatchEvent(
       events::QUESTION_SETVALUES,
       json{{"target", name}, {"answers", question_.answers}, {"correctValue", question_.correctValue},
            {"practice", practice_}});
+}
+
+void QuestionScreen::clearHint() {
+  if (!hint_) return;
+  eng::engine().scheduler().cancelObject(hint_.get());
+  hint_->removeSelf();
+  hint_.reset();
+}
+
+void QuestionScreen::showHint() {
+  if (hint_) return;
+  hints::Plan p = hints::plan(name, question_);
+  if (p.kind == hints::Kind::Count) {
+    hint_ = drawCountHint(p);
+  } else if (auto box = questionBox()) {
+    // Between the header and the highest fruit.
+    const auto& fruits = levelsData().level(level_).answerObjects;
+    double bottom = 1e9;
+    for (const auto& f : fruits) bottom = std::min(bottom, gameUtils().getY(f.y) - 12);
+    const double top = 92, width = contentWidth();
+    bool tall = false;
+    hints::Size size = hints::aidSize(p);
+    hints::Place at = hints::placeAid(*box, size.w, size.h, width, top, bottom, 1.3);
+    if (p.kind == hints::Kind::TenFrame && at.scale < 1) {
+      hints::Size t = hints::aidSize(p, true);
+      hints::Place tallAt = hints::placeAid(*box, t.w, t.h, width, top, bottom, 1.3);
+      if (tallAt.scale > at.scale) {
+        tall = true;
+        at = tallAt;
+      }
+    }
+    hint_ = hints::drawAid(p, level_, tall);
+    hint_->x = at.x;
+    hint_->y = at.y;
+    hint_->xScale = hint_->yScale = at.scale;
+    insert(hint_);
+  }
+  if (!hint_) return;
+  hint_->name = "hint";
+  hint_->alpha = 0;
+  eng::TweenParams fade;
+  fade.to = {{eng::Prop::Alpha, 1}};
+  fade.time = 300;
+  eng::engine().scheduler().tweenTo(hint_, std::move(fade));
+  eventManager().dispatchEvent(events::HINT_SHOWN, json{{"kind", hints::kindName(p.kind)}, {"target", name}});
+  std::optional<int> n = p.number;
+  sound().voiceOver(p.voice, [n] {
+    if (n) sound().voiceOverNumber(*n);
+  });
 }
 
 void QuestionScreen::nextQuestion() {
@@ -218,7 +269,42 @@ void CountingScreen::showQuestion() {
   dispatchValues();
 }
 
+eng::GroupPtr CountingScreen::drawCountHint(const hints::Plan&) {
+  if (questions_.empty()) return nullptr;
+  PictureQuestion& q = questions_[currentIndex()];
+  if (!q.group || q.items.empty()) return nullptr;
+  // The same pictures in groups of five on soft plates, each full row of ten marked.
+  auto g = std::make_shared<eng::Group>();
+  const Rgb tone = hints::levelColour(level_);
+  auto mix = [&](double k) {
+    return eng::Color{static_cast<float>((tone[0] * k + 255 * (1 - k)) / 255), static_cast<float>((tone[1] * k + 255 * (1 - k)) / 255),
+                      static_cast<float>((tone[2] * k + 255 * (1 - k)) / 255), 1};
+  };
+  const eng::Color rim{static_cast<float>(tone[0] * 0.55 / 255), static_cast<float>(tone[1] * 0.55 / 255),
+                       static_cast<float>(tone[2] * 0.55 / 255), 1};
+  const int n = static_cast<int>(q.items.size());
+  for (int first = 0; first < n; first += 5) {
+    int last = std::min(n, first + 5) - 1;
+    double x0 = q.items[static_cast<size_t>(first)]->x - 6, x1 = q.items[static_cast<size_t>(last)]->x + kPictureSize + 6;
+    double y0 = q.items[static_cast<size_t>(first)]->y - 5;
+    hints::roundedBox(g, x0 - 2.5, y0 - 2.5, x1 - x0 + 5, kPictureHeight + 15, 14, rim);
+    hints::roundedBox(g, x0, y0, x1 - x0, kPictureHeight + 10, 12, mix((first / 5) % 2 ? 0.45 : 0.3));
+  }
+  for (int row = 1; row * 10 <= n; ++row) {
+    const auto& end = q.items[static_cast<size_t>(row * 10 - 1)];
+    auto t = eng::newText(g, std::to_string(row * 10), 0, 0, "Chalkboard", 30);
+    t->setAnchor(0, 0.5);
+    t->x = end->x + kPictureSize + 14;
+    t->y = end->y + kPictureHeight / 2;
+    colorUtils().setRgbColor(*t, tone);
+    colorUtils().outlineToRead(*t, 4.5);
+  }
+  q.group->insert(1, g);  // over the instruction's group slot, under the pictures
+  return g;
+}
+
 void CountingScreen::clean() {
+  clearHint();
   for (auto& q : questions_) q.clean();
   questions_.clear();
 }
@@ -270,7 +356,13 @@ void BeforeAfterScreen::showQuestion() {
   dispatchValues();
 }
 
+std::optional<eng::DisplayObject::Box> BeforeAfterScreen::questionBox() const {
+  if (clouds_.empty()) return std::nullopt;
+  return clouds_[currentIndex()]->contentBounds();
+}
+
 void BeforeAfterScreen::clean() {
+  clearHint();
   removeImage(imageQuestionBefore);
   removeImage(imageQuestionAfter);
   cleanClouds(clouds_);
@@ -302,7 +394,15 @@ void CloudScreen::showQuestion() {
   dispatchValues();
 }
 
-void CloudScreen::clean() { cleanClouds(clouds_); }
+std::optional<eng::DisplayObject::Box> CloudScreen::questionBox() const {
+  if (clouds_.empty()) return std::nullopt;
+  return clouds_[currentIndex()]->contentBounds();
+}
+
+void CloudScreen::clean() {
+  clearHint();
+  cleanClouds(clouds_);
+}
 
 // ---- fill-in screens ----
 
@@ -383,7 +483,13 @@ void FillInScreen::nextQuestion() {
   eventManager().dispatchEvent(events::SCREEN_COMPLETED);
 }
 
+std::optional<eng::DisplayObject::Box> FillInScreen::questionBox() const {
+  if (!bigCloud) return std::nullopt;
+  return bigCloud->contentBounds();
+}
+
 void FillInScreen::clean() {
+  clearHint();
   if (current_) current_->clean();
   current_.reset();
   removeImage(instruction);

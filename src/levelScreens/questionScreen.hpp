@@ -10,6 +10,7 @@
 
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
+#include "modules/play/hintAids.hpp"
 #include "modules/play/uiLevels.hpp"
 
 namespace tf {
@@ -27,6 +28,11 @@ class QuestionScreen : public eng::Group {
   virtual void nextQuestion();
   // Removes everything create and showQuestion built; harmless when already clean.
   virtual void clean() = 0;
+  // After a wrong tap that keeps the question (hints on): the picture that helps, beside
+  // the question, and its words; once per question, later taps leave it as it is.
+  void showHint();
+  // The hint on screen, if any.
+  const eng::GroupPtr& hint() const { return hint_; }
 
   const std::string& screenName() const { return name; }
   int levelNumber() const { return level_; }
@@ -48,6 +54,11 @@ class QuestionScreen : public eng::Group {
   // The current question number limited to the displays that exist.
   size_t currentIndex() const;
   void dispatchValues();
+  // What shows the current question, in content coordinates: the hint goes beside it.
+  virtual std::optional<eng::DisplayObject::Box> questionBox() const { return std::nullopt; }
+  // The counting screen groups its own pictures instead of drawing a panel.
+  virtual eng::GroupPtr drawCountHint(const hints::Plan&) { return nullptr; }
+  void clearHint();
 
   int level_, screen_;
   rules::DrawnQuestion question_;
@@ -55,6 +66,7 @@ class QuestionScreen : public eng::Group {
   // "count", "instruction", "voiceOver", "cloud" (read as a sum), "sentence" (words).
   nlohmann::json practice_ = nlohmann::json::object();
   std::optional<int> memory_;
+  eng::GroupPtr hint_;
 };
 
 using QuestionScreenPtr = std::shared_ptr<QuestionScreen>;
@@ -82,6 +94,7 @@ class CountingScreen : public QuestionScreen {
  protected:
   size_t questionCount() const override { return questions_.size(); }
   void hideQuestion(size_t index) override;
+  eng::GroupPtr drawCountHint(const hints::Plan& p) override;
 
  private:
   std::vector<PictureQuestion> questions_;
@@ -100,6 +113,7 @@ class BeforeAfterScreen : public QuestionScreen {
  protected:
   size_t questionCount() const override { return clouds_.size(); }
   void hideQuestion(size_t index) override;
+  std::optional<eng::DisplayObject::Box> questionBox() const override;
 
  private:
   std::vector<QuestionCloudPtr> clouds_;
@@ -118,6 +132,7 @@ class CloudScreen : public QuestionScreen {
  protected:
   size_t questionCount() const override { return clouds_.size(); }
   void hideQuestion(size_t index) override;
+  std::optional<eng::DisplayObject::Box> questionBox() const override;
 
  private:
   const rules::CloudRule& rule_;
@@ -144,6 +159,7 @@ class FillInScreen : public QuestionScreen {
  protected:
   size_t questionCount() const override { return 1; }
   void hideQuestion(size_t) override {}
+  std::optional<eng::DisplayObject::Box> questionBox() const override;
 
  private:
   // Draws the question, lays out its sentence and dispatches "question_setvalues".

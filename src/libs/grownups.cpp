@@ -10,7 +10,7 @@ namespace tf {
 using nlohmann::json;
 
 const std::vector<std::string>& grownupSettingNames() {
-  static const std::vector<std::string> names = {"relaxed", "readAll", "nearChoices", "practise"};
+  static const std::vector<std::string> names = {"relaxed", "readAll", "nearChoices", "practise", "hints"};
   return names;
 }
 
@@ -26,7 +26,7 @@ bool grownupSetting(const std::string& name) { return grownupSettingIn(databox()
 
 GrownupSettings grownupSettings() {
   return {grownupSetting("relaxed"), grownupSetting("readAll"), grownupSetting("nearChoices"),
-          grownupSetting("practise")};
+          grownupSetting("practise"), grownupSetting("hints")};
 }
 
 bool setGrownupSetting(const std::string& name, bool on) {

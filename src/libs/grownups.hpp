@@ -1,7 +1,8 @@
 #pragma once
 // The grown-ups' settings of the current player, kept in the record's "grownups" key:
-// {"relaxed": false, "readAll": false, "nearChoices": false, "practise": false}. Each is off
-// unless it is exactly true, so a record without the key plays the usual game.
+// {"relaxed": false, "readAll": false, "nearChoices": false, "practise": false,
+// "hints": false}. Each is off unless it is exactly true, so a record without the key plays
+// the usual game.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct GrownupSettings {
   bool readAll = false;      // the fill-in sentences are read aloud too
   bool nearChoices = false;  // the wrong fruits carry numbers near the right one
   bool practise = false;     // a short round of the missed questions after a level
+  bool hints = false;        // after a wrong tap the question stays, with a picture that helps
 };
 
 const std::vector<std::string>& grownupSettingNames();

@@ -34,5 +34,8 @@ inline constexpr char PLAYER_SWITCH[] = "player_switch";
 inline constexpr char PLAYER_CHANGED[] = "player_changed";
 // A grown-up picked another language ({"lang": code}): what stays on screen takes its words.
 inline constexpr char LANGUAGE_CHANGED[] = "language_changed";
+// A wrong tap kept the question and a hint came beside it ({"kind": "tenFrame" | "numberLine"
+// | "count" | "sequence", "target": the screen}).
+inline constexpr char HINT_SHOWN[] = "hint_shown";
 
 }  // namespace tf::events

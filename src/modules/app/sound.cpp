@@ -52,6 +52,10 @@ Sound::Sound() {
       {"your_total_score", SoundEntry(human("your_total_score"))},
       {"type_your_name", SoundEntry(human("type_your_name"))},
   };
+  // The short words of a hint after a wrong tap.
+  for (const char* key : {"hint_count", "hint_tenframe_add", "hint_tenframe_take", "hint_counton", "hint_countback",
+                          "hint_before", "hint_after", "hint_steps", "hint_backwards"})
+    catalogue_[key] = SoundEntry{human(key)};
   for (int level = 1; level <= 8; ++level)
     catalogue_["level" + std::to_string(level) + "_instructions"] =
         SoundEntry{human("level_" + std::to_string(level))};

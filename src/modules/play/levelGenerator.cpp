@@ -5,6 +5,7 @@
 #include "libs/databox.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
+#include "modules/play/hintAids.hpp"
 #include "modules/play/practiceRound.hpp"
 #include "modules/play/score.hpp"
 #include "modules/celebrate/uiAnimationCorrect.hpp"
@@ -160,8 +161,11 @@ void Level::onLevelCompleted(const Event&) {
 
 void Level::onWrongAnswer(const Event&) {
   if (practiceRound().active()) return;
-  if (currentScreenId >= 1 && currentScreenId <= static_cast<int>(screens.size()))
-    screens[static_cast<size_t>(currentScreenId - 1)]->showQuestion();
+  if (currentScreenId < 1 || currentScreenId > static_cast<int>(screens.size())) return;
+  auto& screen = screens[static_cast<size_t>(currentScreenId - 1)];
+  // With hints on the question stays, and a hint comes beside it.
+  if (hints::keepQuestion()) screen->showHint();
+  else screen->showQuestion();
 }
 
 void Level::onLevelAnimationCompleted(const Event&) {

@@ -7,6 +7,7 @@
 #include "libs/gameUtils.hpp"
 #include "levelScreens/questionRules.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/play/hintAids.hpp"
 
 namespace tf {
 
@@ -82,9 +83,13 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
         }));
   };
   on(events::QUESTION_SETVALUES, [](AnswerObject& f, const Event& e) { f.onQuestionSetValues(e); });
+  on(events::ANSWER_WRONG, [](AnswerObject& f, const Event&) {
+    if (hints::keepQuestion()) f.onWrongKept();
+  });
   on(events::ANIMATION_CORRECT_BEGIN, [](AnswerObject& f, const Event&) { f.touchEnabled = false; });
   on(events::ANIMATION_CORRECT_END, [](AnswerObject& f, const Event&) { f.touchEnabled = true; });
   on(events::SHOW_FRUITS, [](AnswerObject& f, const Event&) {
+    f.clearHintLook();
     f.touchEnabled = false;
     f.endFlow();
     sch().cancelObject(&f);
@@ -99,6 +104,7 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
     sch().tweenTo(f.shared_from_this(), std::move(p));
   });
   on(events::LEVEL_COMPLETED, [](AnswerObject& f, const Event&) {
+    f.clearHintLook();
     f.touchEnabled = false;
     f.endFlow();
     sch().cancelObject(&f);
@@ -153,6 +159,7 @@ void AnswerObject::setValue(long long v) {
   if (cleaned_) return;
   // A new question makes any answer still on its way meaningless.
   endFlow();
+  clearHintLook();
   sch().cancelObject(this);
   isVisible = true;
   value = v;
@@ -173,6 +180,7 @@ void AnswerObject::setValue(long long v) {
 
 bool AnswerObject::myTouchListener(const eng::TouchEvent& e) {
   if (cleaned_ || !touchEnabled) return false;
+  if (spent_) return e.phase == eng::TouchPhase::Began;  // taken, so the tap goes nowhere else
   if (e.phase != eng::TouchPhase::Began) return false;
   // Not popped in yet: nothing the child could have meant to tap.
   if (!isVisible || alpha <= 0) return false;
@@ -252,7 +260,58 @@ void AnswerObject::afterWrongNumber(unsigned wait) {
 void AnswerObject::finishWrong(unsigned wait) {
   if (wait != wait_) return;
   endFlow();
+  tappedWrong_ = true;
   eventManager().dispatchEvent(events::ANSWER_WRONG);
+  tappedWrong_ = false;
+}
+
+void AnswerObject::onWrongKept() {
+  if (cleaned_) return;
+  if (tappedWrong_) {
+    // The wrong fruit fades to grey and stays so until the next question.
+    spent_ = true;
+    sch().cancelObject(this);
+    alpha = 1;
+    xScale = yScale = 1;
+    eng::TweenParams p;
+    p.to = {{eng::Prop::Alpha, 0.55}};
+    p.time = 300;
+    sch().tweenTo(shared_from_this(), std::move(p));
+    for (auto* o : {image.get(), imageFull.get()})
+      if (o) o->tint = eng::Color{0.62f, 0.62f, 0.62f, 1};
+    if (number) number->tint = eng::Color{0.8f, 0.8f, 0.8f, 1};
+    return;
+  }
+  if (!correct || ++wrongTaps_ < 2 || glow_) return;
+  // The second wrong tap: the right fruit glows, a soft pulsing halo behind it.
+  glow_ = std::make_shared<eng::Group>();
+  glow_->name = "glow";
+  double d = image ? std::max(image->width(), image->height()) * 0.95 : 120;
+  hints::disc(glow_, 0, 6, d * 1.18, eng::Color{1.0f, 0.93f, 0.45f, 1})->alpha = 0.45;
+  hints::disc(glow_, 0, 6, d * 0.98, eng::Color{1.0f, 0.97f, 0.7f, 1})->alpha = 0.7;
+  insert(0, glow_);
+  std::weak_ptr<eng::Group> weakGlow = glow_;
+  const double since = eng::engine().now();
+  glowFrame_ = sch().onFrame(
+      [weakGlow, since](double now) {
+        if (auto g = weakGlow.lock()) {
+          double t = (now - since) / 1000.0;
+          g->alpha = 0.65 + 0.35 * std::sin(t * 2 * M_PI * 0.8);
+          g->xScale = g->yScale = 1 + 0.06 * std::sin(t * 2 * M_PI * 0.8);
+        }
+      },
+      glow_);
+}
+
+void AnswerObject::clearHintLook() {
+  spent_ = false;
+  wrongTaps_ = 0;
+  for (eng::DisplayObject* o : {static_cast<eng::DisplayObject*>(image.get()), static_cast<eng::DisplayObject*>(imageFull.get()), static_cast<eng::DisplayObject*>(number.get())})
+    if (o) o->tint = eng::Color{};
+  if (glowFrame_) sch().removeFrame(*glowFrame_);
+  glowFrame_.reset();
+  if (glow_) glow_->removeSelf();
+  glow_.reset();
 }
 
 void AnswerObject::endFlow() {
@@ -270,6 +329,7 @@ void AnswerObject::clean() {
   removeTouchListener();
   if (watch_) sch().removeFrame(*watch_);
   watch_.reset();
+  clearHintLook();
   sch().cancelObject(this);
   for (auto* o : {static_cast<eng::DisplayObject*>(image.get()), static_cast<eng::DisplayObject*>(imageFull.get()),
                   static_cast<eng::DisplayObject*>(wrongMark.get()), static_cast<eng::DisplayObject*>(number.get())})

@@ -34,6 +34,10 @@ class AnswerObject : public eng::Group {
 
   // Whether this fruit's answer is on its way (its number or effect still sounding).
   bool answerInFlight() const { return flow_ != 0; }
+  // With hints on, a wrong fruit greys out and takes no more taps until the next question;
+  // after the second wrong tap of a question the right fruit glows.
+  bool spent() const { return spent_; }
+  bool glowing() const { return glow_ != nullptr; }
 
  private:
   friend std::shared_ptr<AnswerObject> generateAnswerObject(const AnswerImage&,
@@ -47,6 +51,8 @@ class AnswerObject : public eng::Group {
   void afterWrongNumber(unsigned wait);
   void finishWrong(unsigned wait);
   void endFlow();
+  void onWrongKept();
+  void clearHintLook();
 
   std::vector<std::pair<std::string, ListenerId>> listeners_;
   unsigned flow_ = 0;  // serial of the answer in flight, 0 when none
@@ -56,6 +62,10 @@ class AnswerObject : public eng::Group {
   void (AnswerObject::*pendingNext_)(unsigned) = nullptr;
   std::optional<std::uint64_t> watch_;  // per-frame check of the sound waited for
   bool cleaned_ = false;
+  bool spent_ = false, tappedWrong_ = false;
+  int wrongTaps_ = 0;  // of the question on the fruits, while the question stays
+  std::shared_ptr<eng::Group> glow_;
+  std::optional<std::uint64_t> glowFrame_;
 };
 
 using AnswerObjectPtr = std::shared_ptr<AnswerObject>;
