@@ -153,7 +153,7 @@ void QuestionScreen::showHint() {
     const auto& fruits = levelsData().level(level_).answerObjects;
     double bottom = 1e9;
     for (const auto& f : fruits) bottom = std::min(bottom, gameUtils().getY(f.y) - 12);
-    const double top = 92, width = contentWidth();
+    const double top = hintTop(), width = contentWidth();
     bool tall = false;
     hints::Size size = hints::aidSize(p);
     hints::Place at = hints::placeAid(*box, size.w, size.h, width, top, bottom, 1.3);
@@ -361,6 +361,13 @@ std::optional<eng::DisplayObject::Box> BeforeAfterScreen::questionBox() const {
   return clouds_[currentIndex()]->contentBounds();
 }
 
+double BeforeAfterScreen::hintTop() const {
+  double top = QuestionScreen::hintTop();
+  for (const auto& img : {imageQuestionBefore, imageQuestionAfter})
+    if (img) top = std::max(top, img->contentBounds().yMax + 8);
+  return top;
+}
+
 void BeforeAfterScreen::clean() {
   clearHint();
   removeImage(imageQuestionBefore);
@@ -485,7 +492,13 @@ void FillInScreen::nextQuestion() {
 
 std::optional<eng::DisplayObject::Box> FillInScreen::questionBox() const {
   if (!bigCloud) return std::nullopt;
-  return bigCloud->contentBounds();
+  // The instruction above the sentence belongs to the question too.
+  auto b = bigCloud->contentBounds();
+  if (instruction) {
+    auto i = instruction->contentBounds();
+    b = {std::min(b.xMin, i.xMin), std::min(b.yMin, i.yMin), std::max(b.xMax, i.xMax), std::max(b.yMax, i.yMax)};
+  }
+  return b;
 }
 
 void FillInScreen::clean() {

@@ -56,6 +56,8 @@ class QuestionScreen : public eng::Group {
   void dispatchValues();
   // What shows the current question, in content coordinates: the hint goes beside it.
   virtual std::optional<eng::DisplayObject::Box> questionBox() const { return std::nullopt; }
+  // The highest a hint may stand: under the header, or under the screen's instruction.
+  virtual double hintTop() const { return 92; }
   // The counting screen groups its own pictures instead of drawing a panel.
   virtual eng::GroupPtr drawCountHint(const hints::Plan&) { return nullptr; }
   void clearHint();
@@ -114,6 +116,7 @@ class BeforeAfterScreen : public QuestionScreen {
   size_t questionCount() const override { return clouds_.size(); }
   void hideQuestion(size_t index) override;
   std::optional<eng::DisplayObject::Box> questionBox() const override;
+  double hintTop() const override;
 
  private:
   std::vector<QuestionCloudPtr> clouds_;

@@ -1,5 +1,7 @@
 #include "scenes/scene_overlay_grownups.hpp"
 
+#include <cmath>
+#include <iterator>
 #include <cctype>
 
 #include <algorithm>
@@ -126,6 +128,7 @@ const SettingRow kSettings[] = {
     {"readAll", "corner.readAll", "corner.readAllNote", "a"},
     {"nearChoices", "corner.nearChoices", "corner.nearChoicesNote", "h"},
     {"practise", "corner.practise", "corner.practiseNote", "p"},
+    {"hints", "corner.hints", "corner.hintsNote", "t"},
 };
 
 }  // namespace
@@ -417,18 +420,22 @@ void SceneOverlayGrownups::drawSettings() {
   }
 
   y += 100;
+  // The switches share the room the first four had; more of them stand closer together.
+  const double rows = static_cast<double>(std::size(kSettings));
+  const double rowHeight = std::min(64.0, 4 * 64.0 / rows), k = rowHeight / 64;
   for (const auto& row : kSettings) {
     bool on = g.is_object() && g.contains(row.name) && g[row.name].is_boolean() && g[row.name].get<bool>();
+    const double markSize = std::min(40.0, rowHeight - 10);
     auto mark = eng::newImage(page, on ? "images/slideoutMenu/radiobuttonIsOn.png" : "images/slideoutMenu/radiobuttonIsOff.png",
-                              40, 40);
+                              markSize, markSize);
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
-    mark->y = y + 30;
-    fitWidth(*label(page, eng::tr(row.title), 96, y + 18, 24, kBrown, "Gothm Rounded Medium"), kRight - 96);
-    fitWidth(*label(page, eng::tr(row.detail), 96, y + 46, 18, kSoft), kRight - 96);
+    mark->y = y + 30 * k;
+    fitWidth(*label(page, eng::tr(row.title), 96, y + 18 * k, 24 * std::sqrt(k), kBrown, "Gothm Rounded Medium"), kRight - 96);
+    fitWidth(*label(page, eng::tr(row.detail), 96, y + 46 * k, 18 * std::sqrt(k), kSoft), kRight - 96);
     std::string name = row.name;
-    tapArea(page, 30, y, kPanelWidth - 60, 64, [name] { sceneOverlayGrownups().toggleSetting(name); });
-    y += 64;
+    tapArea(page, 30, y, kPanelWidth - 60, rowHeight, [name] { sceneOverlayGrownups().toggleSetting(name); });
+    y += rowHeight;
   }
   fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft), kRight - 40);
   drawVolumes(y + 40);

@@ -324,3 +324,18 @@ TEST(FamilyRun, TheCornerStandsBehindItsOwnGate) {
 }
 
 }  // namespace
+
+TEST(FamilyRun, TheSettingsPageSwitchesHintsWithItsKey) {
+  RunFolder d;
+  for (bool expected : {true, false}) {
+    RunFolder t;
+    auto lines = openCorner(1500);
+    for (auto& k : keys(1600, {"s", "t"})) lines.push_back(k);
+    ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
+                          tftest::writeInput(t, "in.jsonl", lines)}),
+              0);
+    json g = readJson(d / "databox_custom.json")["grownups"];
+    EXPECT_EQ(g["hints"], expected);
+    for (const char* other : {"relaxed", "readAll", "nearChoices", "practise"}) EXPECT_EQ(g[other], false) << other;
+  }
+}

@@ -45,10 +45,11 @@ TEST_F(PlaySound, CatalogueHoldsTheFixedKeysAndGrowsByOneEntryPerNumber) {
   EXPECT_EQ(sound().entry("0")->src, "voiceovers/numbers/0.mp3");
 }
 
-TEST_F(PlaySound, FixedCatalogueHasThirtyFourKeys) {
+TEST_F(PlaySound, FixedCatalogueHasFortyThreeKeys) {
   tf::Sound fresh;
-  EXPECT_EQ(fresh.catalogueSize(), 34u);  // the 33 of play and the name prompt
+  EXPECT_EQ(fresh.catalogueSize(), 43u);  // the 33 of play, the name prompt and the 9 of hints
   EXPECT_EQ(fresh.entry("type_your_name")->src, "voiceovers/human/type_your_name.mp3");
+  EXPECT_EQ(fresh.entry("hint_counton")->src, "voiceovers/human/hint_counton.mp3");
 }
 
 TEST_F(PlaySound, ReadAloudSplitsOnPlusAndMinus) {

@@ -23,7 +23,7 @@ constexpr double kPanelRim = 3;    // the panel's darker rim
 constexpr double kCell = 30;       // a ten-frame's cell
 constexpr double kFrameGap = 14;   // between the two frames
 constexpr double kLineWidth = 560; // the number line's longest length
-constexpr double kLineHeight = 104;
+constexpr double kLineHeight = 92;
 constexpr double kUnit = 46;       // a marked unit, where each one is marked
 constexpr double kNode = 44;       // height of a number's box in a sequence
 constexpr double kStep = 58;       // room for the step between two boxes
@@ -135,7 +135,25 @@ void addHops(std::vector<Hop>& hops, int from, int by, bool units) {
   }
 }
 
-Plan numberLine(const DrawnQuestion& q) {
+// The same sum with what is added before what is taken away, when the written order would
+// pass below zero on its way (4-7+4 is shown as 4+4-7).
+DrawnQuestion aboveZero(const DrawnQuestion& q) {
+  std::vector<int> ps = partials(q);
+  if (std::all_of(ps.begin(), ps.end(), [](int v) { return v >= 0; })) return q;
+  DrawnQuestion out = q;
+  out.operands = {q.operands[0]};
+  out.ops.clear();
+  for (char want : {'+', '-'})
+    for (size_t i = 1; i < q.operands.size() && i - 1 < q.ops.size(); ++i)
+      if (q.ops[i - 1] == want) {
+        out.operands.push_back(q.operands[i]);
+        out.ops.push_back(want);
+      }
+  return out;
+}
+
+Plan numberLine(const DrawnQuestion& question) {
+  const DrawnQuestion q = aboveZero(question);
   Plan p;
   p.kind = Kind::NumberLine;
   std::vector<int> ps = partials(q);
@@ -153,7 +171,8 @@ Plan numberLine(const DrawnQuestion& q) {
   return p;
 }
 
-Plan tenFrames(const DrawnQuestion& q) {
+Plan tenFrames(const DrawnQuestion& question) {
+  const DrawnQuestion q = aboveZero(question);
   Plan p;
   p.kind = Kind::TenFrame;
   p.groups.push_back({q.operands[0], '+'});
@@ -166,16 +185,14 @@ Plan tenFrames(const DrawnQuestion& q) {
   return p;
 }
 
-// Sums and differences fit the two frames when no number passes 20 and the counters laid
-// (the first number and all that is added; taking away crosses some out) fill at most 20.
+// Sums and differences fit the two frames when the counters laid (the first number and all
+// that is added; taking away crosses some of them out) fill at most 20.
 bool fitsTenFrames(const DrawnQuestion& q) {
   if (q.operands.empty() || q.ops.size() + 1 != q.operands.size()) return false;
   int cells = q.operands[0];
   for (size_t i = 1; i < q.operands.size(); ++i)
     if (q.ops[i - 1] == '+') cells += q.operands[i];
-  for (int v : partials(q))
-    if (v < 0 || v > 20) return false;
-  return cells <= 20;
+  return cells <= 20 && rules::evaluate(q.operands, q.ops) >= 0;
 }
 
 // The steps from `from` to `to` in tens, then the rest: 23, 33, 43, 53, 61.
@@ -215,6 +232,11 @@ Plan sequence(const DrawnQuestion& q) {
     int before = q.ops[1] == '-' ? t + c : t - c;
     p.nodes = {q.operands[0], before, t};
     p.steps = {std::string(1, q.ops[0]) + "?", std::string(1, q.ops[1]) + std::to_string(c)};
+    if (before < 0) {  // 3 - ? + 4 = 2 would pass below zero: the known step first, 3 + 4 - ? = 2
+      int a = q.operands[0];
+      p.nodes = {a, q.ops[1] == '-' ? a - c : a + c, t};
+      std::swap(p.steps[0], p.steps[1]);
+    }
     p.voice = "hint_backwards";
   }
   return p;
@@ -284,7 +306,7 @@ double lineWidth(const Plan& p) {
 
 void drawNumberLine(const eng::GroupPtr& g, const Plan& p, int level) {
   const Rgb tone = levelColour(level);
-  const double left = kPad + 22, right = lineWidth(p) - kPad - 22, y = 58;
+  const double left = kPad + 22, right = lineWidth(p) - kPad - 22, y = 48;
   auto xOf = [&](int v) { return left + (right - left) * (v - p.lo) / std::max(1, p.hi - p.lo); };
   stroke(g, left - 10, y, right + 10, y, 4, kBrown);
   const double perTen = (right - left) * 10 / std::max(1, p.hi - p.lo);
@@ -296,12 +318,13 @@ void drawNumberLine(const eng::GroupPtr& g, const Plan& p, int level) {
     double x = xOf(v);
     stroke(g, x, y - (ten ? 9 : 5), x, y + (ten ? 9 : 5), ten ? 3 : 2, kBrown);
     bool label = p.units ? (ten || (p.hi - p.lo <= 10)) : v % labelEvery == 0;
-    if (label && v != p.landing && v != p.start) number(g, std::to_string(v), x, y + 27, 24, kBrown, kPanel, 0);
+    bool clear = std::abs(x - xOf(p.start)) > 30 && std::abs(x - xOf(p.landing)) > 26;
+    if (label && clear) number(g, std::to_string(v), x, y + 27, 24, kBrown, kPanel, 0);
   }
   const eng::Color hopColour = colour(tone, 0.9);
   for (const Hop& h : p.hops) {
     double x1 = xOf(h.from), x2 = xOf(h.to);
-    hop(g, x1, x2, y - 6, std::clamp(std::abs(x2 - x1) * 0.55, 14.0, 40.0), hopColour);
+    hop(g, x1, x2, y - 6, std::clamp(std::abs(x2 - x1) * 0.55, 12.0, 28.0), hopColour);
   }
   // The start with its number, the landing with "?".
   disc(g, xOf(p.start), y, 16, colour(tone), 2, darker(tone));
@@ -420,29 +443,23 @@ Place placeAid(const eng::DisplayObject::Box& q, double w, double h, double cont
     return std::clamp(x, margin, std::max(margin, contentWidth - margin - width));
   };
   const double roomLeft = q.xMin - gap - margin, roomRight = contentWidth - margin - q.xMax - gap;
-  auto below = [&](double s) -> std::optional<Place> {
-    if (q.yMax + gap + h * s > bottom || w * s > contentWidth - 2 * margin) return std::nullopt;
-    return Place{clampX((q.xMin + q.xMax) / 2 - w * s / 2, w * s), q.yMax + gap, s};
-  };
-  auto beside = [&](double s) -> std::optional<Place> {
+  const double centreX = (q.xMin + q.xMax) / 2;
+  auto fits = [&](double s) -> std::optional<Place> {
+    if (w * s > contentWidth - 2 * margin) return std::nullopt;
+    // Below the question, centred on it.
+    if (q.yMax + gap + h * s <= bottom) return Place{clampX(centreX - w * s / 2, w * s), q.yMax + gap, s};
+    // Beside it, on the side with more room, level with it.
     double y = std::clamp((q.yMin + q.yMax) / 2 - h * s / 2, top, std::max(top, bottom - h * s));
-    if (std::max(roomLeft, roomRight) < w * s || y + h * s > bottom) return std::nullopt;
-    return Place{roomLeft >= roomRight ? q.xMin - gap - w * s : q.xMax + gap, y, s};
+    if (std::max(roomLeft, roomRight) >= w * s && y + h * s <= bottom)
+      return Place{roomLeft >= roomRight ? q.xMin - gap - w * s : q.xMax + gap, y, s};
+    // Above it.
+    if (q.yMin - gap - h * s >= top) return Place{clampX(centreX - w * s / 2, w * s), q.yMin - gap - h * s, s};
+    return std::nullopt;
   };
-  // As large as there is room for, up to maxScale: below the question, else beside it.
-  for (double s = std::max(1.0, maxScale); s >= 0.999; s -= 0.1) {
-    if (auto p = below(s)) return *p;
-    if (auto p = beside(s)) return *p;
-  }
-  // Shrunk into the larger of the two places.
-  double belowScale = std::min((contentWidth - 2 * margin) / w, (bottom - q.yMax - gap) / h);
-  double sideScale = std::min(std::max(roomLeft, roomRight) / w, (bottom - top) / h);
-  double s = std::max(0.1, std::max(belowScale, sideScale) * 0.999);
-  if (belowScale >= sideScale) {
-    if (auto p = below(s)) return *p;
-  }
-  if (auto p = beside(s)) return *p;
-  return Place{clampX((q.xMin + q.xMax) / 2 - w * s / 2, w * s), std::max(top, bottom - h * s), s};
+  // As large as there is room for, up to maxScale.
+  for (double s = std::max(1.0, maxScale); s > 0.1; s -= 0.025)
+    if (auto p = fits(s)) return *p;
+  return Place{clampX(centreX - w * 0.1 / 2, w * 0.1), std::max(top, bottom - h * 0.1), 0.1};
 }
 
 std::shared_ptr<eng::Text> disc(const eng::GroupPtr& parent, double cx, double cy, double d, eng::Color fill,

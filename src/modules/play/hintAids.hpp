@@ -66,8 +66,8 @@ struct Size {
 Size aidSize(const Plan& p, bool tall = false);
 
 // Where a picture of size w x h goes beside `question` (content bounds of what shows the
-// question): below it, else to its side, inside the screen below `top` and above `bottom`
-// (the fruits); grown up to maxScale where there is room, shrunk when nothing else fits.
+// question): below it, else to its side, else above it, inside the screen below `top` and
+// above `bottom` (the fruits); as large as there is room for, up to maxScale.
 // Content coordinates.
 struct Place {
   double x = 0, y = 0, scale = 1;
