@@ -292,9 +292,9 @@ eng::GroupPtr CountingScreen::drawCountHint(const hints::Plan&) {
   }
   for (int row = 1; row * 10 <= n; ++row) {
     const auto& end = q.items[static_cast<size_t>(row * 10 - 1)];
-    auto t = eng::newText(g, std::to_string(row * 10), 0, 0, "Chalkboard", 30);
+    auto t = eng::newText(g, std::to_string(row * 10), 0, 0, "Chalkboard", 36);
     t->setAnchor(0, 0.5);
-    t->x = end->x + kPictureSize + 14;
+    t->x = end->x + kPictureSize + 12;
     t->y = end->y + kPictureHeight / 2;
     colorUtils().setRgbColor(*t, tone);
     colorUtils().outlineToRead(*t, 4.5);

@@ -25,9 +25,9 @@ constexpr double kFrameGap = 14;   // between the two frames
 constexpr double kLineWidth = 560; // the number line's longest length
 constexpr double kLineHeight = 92;
 constexpr double kUnit = 46;       // a marked unit, where each one is marked
-constexpr double kNode = 44;       // height of a number's box in a sequence
-constexpr double kStep = 58;       // room for the step between two boxes
-constexpr double kDigits = 17;     // width of a digit at the sequence's size
+constexpr double kNode = 48;       // height of a number's box in a sequence
+constexpr double kStep = 66;       // room for the step between two boxes
+constexpr double kDigits = 19;     // width of a digit at the sequence's size
 // The glyph of a full disc in the fallback face: its diameter and where its centre sits,
 // in font sizes (DejaVu Sans Bold's U+25CF).
 constexpr double kDiscPerSize = 0.763, kDiscDrop = 0.087;
@@ -292,7 +292,7 @@ void drawTenFrames(const eng::GroupPtr& g, const Plan& p, int level, bool tall) 
     bool out = std::find(crossed.begin(), crossed.end(), cell) != crossed.end();
     auto d = disc(g, x, y, kCell - 8, colour(c), 2, darker(c));
     if (out) {
-      d->alpha = 0.35;
+      d->alpha = 0.5;
       const double k = (kCell - 10) / 2;
       stroke(g, x - k, y - k, x + k, y + k, 3.5, kBrown);
       stroke(g, x - k, y + k, x + k, y - k, 3.5, kBrown);
@@ -343,14 +343,14 @@ void drawSequence(const eng::GroupPtr& g, const Plan& p, int level) {
     bool missing = !p.nodes[i];
     roundedBox(g, x - 2, cy - kNode / 2 - 2, w + 4, kNode + 4, 12, darker(tone));
     roundedBox(g, x, cy - kNode / 2, w, kNode, 10, missing ? eng::Color{0.93f, 0.93f, 0.93f, 1} : eng::Color{1, 1, 1, 1});
-    number(g, t, x + w / 2, cy, 30, missing ? kGrey : colour(tone), missing ? kBrown : darker(tone), 2);
+    number(g, t, x + w / 2, cy, 34, missing ? kGrey : colour(tone), missing ? kBrown : darker(tone), 2);
     x += w;
     if (i < p.steps.size()) {
       double sw = std::max(kStep, digitsWidth(p.steps[i]) + 16);
       stroke(g, x + 6, cy + 12, x + sw - 8, cy + 12, 3, kBrown);
       stroke(g, x + sw - 8, cy + 12, x + sw - 15, cy + 6, 3, kBrown);
       stroke(g, x + sw - 8, cy + 12, x + sw - 15, cy + 18, 3, kBrown);
-      number(g, p.steps[i], x + sw / 2, cy - 6, 22, kBrown, kPanel, 0);
+      number(g, p.steps[i], x + sw / 2, cy - 7, 26, kBrown, kPanel, 0);
       x += sw;
     }
   }
