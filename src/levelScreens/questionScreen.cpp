@@ -492,8 +492,13 @@ void FillInScreen::nextQuestion() {
 
 std::optional<eng::DisplayObject::Box> FillInScreen::questionBox() const {
   if (!bigCloud) return std::nullopt;
-  // The instruction above the sentence belongs to the question too.
+  // The sentence and the instruction above it; the hint may stand on the cloud's empty lower
+  // part, under the sentence.
   auto b = bigCloud->contentBounds();
+  if (current_ && current_->sentence) {
+    auto t = current_->sentence->contentBounds();
+    b.yMax = std::min(b.yMax, t.yMax + 6);
+  }
   if (instruction) {
     auto i = instruction->contentBounds();
     b = {std::min(b.xMin, i.xMin), std::min(b.yMin, i.yMin), std::max(b.xMax, i.xMax), std::max(b.yMax, i.yMax)};

@@ -153,6 +153,11 @@ TEST(HintPlans, ExamplesAsAChildSeesThem) {
   EXPECT_EQ(hops(p), (Hops{{67, 77}, {77, 87}, {87, 97}, {97, 107}, {107, 117}, {117, 124}}));
   EXPECT_EQ(p.voice, "hint_counton");
   EXPECT_EQ(p.number, 67);
+  // 8+15 is counted on from the larger number.
+  p = tf::hints::plan("level3ScreenA", cloud({8, 15}, {'+'}));
+  EXPECT_EQ(p.start, 15);
+  EXPECT_EQ(p.number, 15);
+  EXPECT_EQ(p.landing, 23);
   // 9+9+9 passes 20: a short line with every unit, hopped one by one.
   p = tf::hints::plan("level7ScreenA", cloud({9, 9, 9}, {'+', '+'}));
   EXPECT_EQ(p.kind, Kind::NumberLine);

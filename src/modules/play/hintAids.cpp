@@ -89,7 +89,8 @@ void stroke(const eng::GroupPtr& g, double x1, double y1, double x2, double y2, 
   r->fill = c;
 }
 
-// A hop over the line from x1 to x2, its top `rise` above y, with an arrow head at x2.
+// A hop over the line from x1 to x2, its top `rise` above y (below for a negative rise),
+// with an arrow head at x2.
 void hop(const eng::GroupPtr& g, double x1, double x2, double y, double rise, eng::Color c) {
   const int n = 14;
   double px = x1, py = y;
@@ -101,9 +102,10 @@ void hop(const eng::GroupPtr& g, double x1, double x2, double y, double rise, en
     py = yy;
   }
   double dir = x2 > x1 ? -1 : 1;  // the head's wings point back along the hop
+  double up = rise >= 0 ? -1 : 1;   // and towards the arc's side of the line
   double head = std::min(9.0, std::abs(x2 - x1) * 0.35 + 4);
-  stroke(g, x2, y, x2 + dir * head * 0.55, y - head, 3.5, c);
-  stroke(g, x2, y, x2 + dir * head * 1.1, y - head * 0.15, 3.5, c);
+  stroke(g, x2, y, x2 + dir * head * 0.55, y + up * head, 3.5, c);
+  stroke(g, x2, y, x2 + dir * head * 1.1, y + up * head * 0.15, 3.5, c);
 }
 
 std::vector<int> partials(const DrawnQuestion& q) {
@@ -153,7 +155,9 @@ DrawnQuestion aboveZero(const DrawnQuestion& q) {
 }
 
 Plan numberLine(const DrawnQuestion& question) {
-  const DrawnQuestion q = aboveZero(question);
+  DrawnQuestion q = aboveZero(question);
+  // A sum of two is counted on from the larger number: 8+15 from 15.
+  if (q.ops.size() == 1 && q.ops[0] == '+' && q.operands[1] > q.operands[0]) std::swap(q.operands[0], q.operands[1]);
   Plan p;
   p.kind = Kind::NumberLine;
   std::vector<int> ps = partials(q);
@@ -300,6 +304,12 @@ void drawTenFrames(const eng::GroupPtr& g, const Plan& p, int level, bool tall) 
   }
 }
 
+bool bothWays(const Plan& p) {
+  bool on = false, back = false;
+  for (const Hop& h : p.hops) (h.to > h.from ? on : back) = true;
+  return on && back;
+}
+
 double lineWidth(const Plan& p) {
   return p.units ? std::min(kLineWidth, (p.hi - p.lo) * kUnit + 2 * (kPad + 22)) : kLineWidth;
 }
@@ -319,18 +329,28 @@ void drawNumberLine(const eng::GroupPtr& g, const Plan& p, int level) {
     stroke(g, x, y - (ten ? 9 : 5), x, y + (ten ? 9 : 5), ten ? 3 : 2, kBrown);
     bool label = p.units ? (ten || (p.hi - p.lo <= 10)) : v % labelEvery == 0;
     bool clear = std::abs(x - xOf(p.start)) > 30 && std::abs(x - xOf(p.landing)) > 26;
-    if (label && clear) number(g, std::to_string(v), x, y + 27, 24, kBrown, kPanel, 0);
+    if (label && clear) number(g, std::to_string(v), x, y + (bothWays(p) ? 37 : 27), 24, kBrown, kPanel, 0);
   }
   const eng::Color hopColour = colour(tone, 0.9);
+  const bool both = bothWays(p);
   for (const Hop& h : p.hops) {
     double x1 = xOf(h.from), x2 = xOf(h.to);
-    hop(g, x1, x2, y - 6, std::clamp(std::abs(x2 - x1) * 0.55, 12.0, 28.0), hopColour);
+    // Going back while the other hops go on: under the line, so the two do not cross.
+    if (both && h.to < h.from) hop(g, x1, x2, y + 6, -std::clamp(std::abs(x2 - x1) * 0.5, 8.0, 12.0), colour(addedColour(level)));
+    else hop(g, x1, x2, y - 6, std::clamp(std::abs(x2 - x1) * 0.55, 12.0, 28.0), hopColour);
   }
-  // The start with its number, the landing with "?".
+  // The start with its number, the landing with "?", moved apart when they stand close.
+  double xs = xOf(p.start), xl = xOf(p.landing), apart = 34 - std::abs(xl - xs);
+  if (apart > 0) {
+    double dir = xl >= xs ? 1 : -1;
+    xs -= dir * apart / 2;
+    xl += dir * apart / 2;
+  }
+  const double labels = y + (both ? 38 : 28);
   disc(g, xOf(p.start), y, 16, colour(tone), 2, darker(tone));
-  number(g, std::to_string(p.start), xOf(p.start), y + 28, 28, colour(tone), darker(tone));
+  number(g, std::to_string(p.start), xs, labels, 28, colour(tone), darker(tone));
   disc(g, xOf(p.landing), y, 16, {1, 1, 1, 1}, 3, darker(tone));
-  number(g, "?", xOf(p.landing), y + 28, 30, kGrey, kBrown, 2);
+  number(g, "?", xl, labels, 30, kGrey, kBrown, 2);
 }
 
 void drawSequence(const eng::GroupPtr& g, const Plan& p, int level) {
@@ -415,7 +435,7 @@ Size aidSize(const Plan& p, bool tall) {
     case Kind::TenFrame:
       return tall ? Size{5 * kCell + 2 * kPad, 4 * kCell + kFrameGap + 2 * kPad}
                   : Size{10 * kCell + kFrameGap + 2 * kPad, 2 * kCell + 2 * kPad};
-    case Kind::NumberLine: return {lineWidth(p), kLineHeight};
+    case Kind::NumberLine: return {lineWidth(p), kLineHeight + (bothWays(p) ? 10 : 0)};
     case Kind::Sequence: return {sequenceWidth(p) + 2 * kPad, kNode + 2 * kPad};
     case Kind::Count: return {};
   }
