@@ -17,6 +17,7 @@ struct AnswerImage {
   std::string path;
   double width = 0, height = 0;
   Rgb textColor{255, 255, 255};
+  Rgb tone{255, 255, 255};  // the fruit's own colour, darkened for the rims of its number and edge
 };
 
 struct AnswerPosition {

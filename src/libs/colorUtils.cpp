@@ -54,8 +54,10 @@ double ColorUtils::contrast(double l1, double l2) {
   return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
-void ColorUtils::outlineToRead(eng::Text& t, double minRatio, double widthUnits) const {
+void ColorUtils::outlineToRead(eng::Text& t, double minRatio, double widthUnits,
+                               const std::optional<eng::Color>& tone) const {
   const eng::Color fill = t.color;
+  const eng::Color base = tone ? *tone : fill;
   const double lf = luminance(fill);
   // The smallest darkening that reaches the ratio, with a little room for the screen's
   // rounding; a colour too dark to be outlined darker gets a pale rim instead.
@@ -63,7 +65,7 @@ void ColorUtils::outlineToRead(eng::Text& t, double minRatio, double widthUnits)
   eng::Color rim{0.1f, 0.1f, 0.1f, 1};
   bool found = false;
   for (double k = 0.6; k >= 0.02; k -= 0.02) {
-    eng::Color c{static_cast<float>(fill.r * k), static_cast<float>(fill.g * k), static_cast<float>(fill.b * k), 1};
+    eng::Color c{static_cast<float>(base.r * k), static_cast<float>(base.g * k), static_cast<float>(base.b * k), 1};
     if (contrast(lf, luminance(c)) >= target) {
       rim = c;
       found = true;
@@ -72,8 +74,8 @@ void ColorUtils::outlineToRead(eng::Text& t, double minRatio, double widthUnits)
   }
   if (!found) {
     for (double k = 0.4; k <= 1.0; k += 0.02) {
-      eng::Color c{static_cast<float>(fill.r + (1 - fill.r) * k), static_cast<float>(fill.g + (1 - fill.g) * k),
-                   static_cast<float>(fill.b + (1 - fill.b) * k), 1};
+      eng::Color c{static_cast<float>(base.r + (1 - base.r) * k), static_cast<float>(base.g + (1 - base.g) * k),
+                   static_cast<float>(base.b + (1 - base.b) * k), 1};
       if (contrast(lf, luminance(c)) >= target || k >= 0.99) {
         rim = c;
         break;

@@ -1,6 +1,7 @@
 #pragma once
 // Colours given as three components 0 to 255.
 #include <array>
+#include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,9 +25,11 @@ class ColorUtils {
   // accessibility guidelines define them.
   static double luminance(const eng::Color& c);
   static double contrast(double l1, double l2);
-  // Gives a text a rim in a darker tone of its own colour, dark enough that the letters
-  // reach `minRatio` against it wherever they stand (cloud, sky or sun).
-  void outlineToRead(eng::Text& t, double minRatio, double widthUnits = 3) const;
+  // Gives a text a rim in a darker tone of its own colour (or of `tone`, such as the colour
+  // of the fruit it is written on), dark enough that the letters reach `minRatio` against it
+  // wherever they stand (cloud, sky or sun); a fill too dark for that gets a pale rim.
+  void outlineToRead(eng::Text& t, double minRatio, double widthUnits = 3,
+                     const std::optional<eng::Color>& tone = std::nullopt) const;
 };
 
 ColorUtils& colorUtils();

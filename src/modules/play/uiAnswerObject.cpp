@@ -1,5 +1,7 @@
 #include "modules/play/uiAnswerObject.hpp"
 
+#include <cmath>
+
 #include "engine/engine.hpp"
 #include "modules/app/events.hpp"
 #include "libs/colorUtils.hpp"
@@ -21,6 +23,16 @@ std::weak_ptr<AnswerObject> g_inFlight;
 
 eng::Scheduler& sch() { return eng::engine().scheduler(); }
 
+// The fruit's rim: how many darkened copies, how far out (units) and how dark.
+constexpr int kRimCopies = 8;
+constexpr double kRimWidth = 2.5;
+constexpr float kRimShade = 0.36f;
+// The widest a number may be, as a share of the fruit's width.
+constexpr double kNumberRoom = 0.62;
+// The number's size and rim, in units.
+constexpr double kNumberSize = 50;
+constexpr double kNumberRim = 3;
+
 }  // namespace
 
 bool answerInFlight() {
@@ -39,6 +51,20 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
   const double w = answerImage.width, h = answerImage.height;
 
   // Children sit around the group's origin, which is the fruit's centre.
+  // The rim: copies of the picture darkened and shifted round a circle, so the fruit's
+  // edge stands out from leaves of any green (and from the glowing tree top).
+  fruit->rim = std::make_shared<eng::Group>();
+  for (int i = 0; i < kRimCopies; ++i) {
+    const double a = 2 * 3.14159265358979 * i / kRimCopies;
+    auto copy = std::make_shared<eng::Image>(answerImage.path, w, h);
+    copy->setAnchor(0, 0);
+    copy->x = -w / 2 + kRimWidth * std::cos(a);
+    copy->y = -h / 2 + kRimWidth * std::sin(a);
+    copy->tint = eng::Color{kRimShade, kRimShade, kRimShade, 1};
+    fruit->rim->insert(copy);
+  }
+  fruit->insert(fruit->rim);
+
   fruit->image = std::make_shared<eng::Image>(answerImage.path, w, h);
   fruit->image->setAnchor(0, 0);
   fruit->image->x = -w / 2;
@@ -62,11 +88,13 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
   fruit->wrongMark->alpha = 0;
   fruit->insert(fruit->wrongMark);
 
-  fruit->number = std::make_shared<eng::Text>("0", "Chalkboard", 50);
+  fruit->number = std::make_shared<eng::Text>("0", "Chalkboard", kNumberSize);
   fruit->number->setAnchor(0.5, 0.5);
   fruit->number->x = 0;
   fruit->number->y = 10 + answerObjectTextCorrectionY;
   colorUtils().setRgbColor(*fruit->number, answerImage.textColor);
+  // Light and dark fruits alike: a rim of the fruit's own colour keeps the number at 4.5:1.
+  colorUtils().outlineToRead(*fruit->number, 4.5, kNumberRim, ColorUtils::toColor(answerImage.tone));
   fruit->insert(fruit->number);
 
   fruit->contentCentreX = position.x + w / 2;
@@ -164,8 +192,12 @@ void AnswerObject::setValue(long long v) {
   isVisible = true;
   value = v;
   if (number) {
+    number->setFontSize(kNumberSize);
     number->setText(std::to_string(v));
     number->isVisible = true;
+    // A long number is set in a smaller size so that it and its rim stay on the fruit.
+    const double room = kNumberRoom * (image ? image->width() : number->width());
+    if (number->width() > room) number->setFontSize(std::floor(kNumberSize * room / number->width()));
   }
   if (imageFull) imageFull->isVisible = false;
   alpha = 0;
@@ -334,10 +366,12 @@ void AnswerObject::clean() {
   for (auto* o : {static_cast<eng::DisplayObject*>(image.get()), static_cast<eng::DisplayObject*>(imageFull.get()),
                   static_cast<eng::DisplayObject*>(wrongMark.get()), static_cast<eng::DisplayObject*>(number.get())})
     if (o) sch().cancelObject(o);
+  if (rim) rim->removeSelf();
   if (image) image->removeSelf();
   if (imageFull) imageFull->removeSelf();
   if (wrongMark) wrongMark->removeSelf();
   if (number) number->removeSelf();
+  rim.reset();
   image.reset();
   imageFull.reset();
   wrongMark.reset();

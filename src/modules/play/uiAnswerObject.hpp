@@ -30,6 +30,8 @@ class AnswerObject : public eng::Group {
   double contentCentreX = 0;
 
   std::shared_ptr<eng::Image> image, imageFull, wrongMark;
+  // A dark rim of the fruit's own colour round its whole outline, behind the picture.
+  eng::GroupPtr rim;
   std::shared_ptr<eng::Text> number;
 
   // Whether this fruit's answer is on its way (its number or effect still sounding).
