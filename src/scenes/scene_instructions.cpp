@@ -1,5 +1,6 @@
 #include "scenes/scene_instructions.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.hpp"
@@ -12,6 +13,11 @@
 #include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
+
+namespace {
+// Room between the top buttons and the panel's frame.
+constexpr double kPanelGap = 12;
+}  // namespace
 
 SceneInstructions& sceneInstructions() {
   static SceneInstructions s;
@@ -31,9 +37,15 @@ SceneInstructions::PictureSize SceneInstructions::pictureSize(int levelId) {
   return kSizes[levelId - 1];
 }
 
-double SceneInstructions::panelTop(double contentHeight, double pictureHeight, bool isTall, bool isIPadSized) {
+double SceneInstructions::panelTop(double contentHeight, double pictureHeight, bool isTall, bool isIPadSized,
+                                   double controlsBottom) {
   double lift = isTall ? 0 : (isIPadSized ? 75 : 30);
-  return (contentHeight - pictureHeight) * 0.5 * 2 / 3 - lift;
+  double top = (contentHeight - pictureHeight) * 0.5 * 2 / 3 - lift;
+  // On squarer screens the lift would put the panel's frame under the buttons (or above
+  // the screen's top): it goes down below them, as far as the screen's foot allows.
+  const double clear = controlsBottom + kPanelGap;
+  if (top < clear) top = std::min(clear, std::max(0.0, contentHeight - pictureHeight));
+  return top;
 }
 
 double SceneInstructions::nextButtonTop(bool isTall, bool isIPadSized) {
@@ -69,7 +81,10 @@ InstructionsPanelPtr SceneInstructions::makePanel(int level) {
   p->picture->x = 0;
   p->picture->y = 0;
   p->x = (e.contentWidth() - size.width) / 2;
-  p->y = panelTop(e.contentHeight(), size.height, device().isTall, device().is_iPad_sized);
+  double controls = 0;
+  for (const auto& b : {btnNext, btnMenu})
+    if (b) controls = std::max(controls, b->contentBounds().yMax);
+  p->y = panelTop(e.contentHeight(), size.height, device().isTall, device().is_iPad_sized, controls);
   p->addTouchListener([](const eng::TouchEvent& t) { return sceneInstructions().onPanelTouch(t); });
   return p;
 }

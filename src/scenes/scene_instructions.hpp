@@ -25,8 +25,10 @@ struct SceneInstructions {
   };
   // Level 1 to 8; anything else gives level 1's.
   static PictureSize pictureSize(int levelId);
-  // Top of the picture in content units for a content height.
-  static double panelTop(double contentHeight, double pictureHeight, bool isTall, bool isIPadSized);
+  // Top of the picture in content units for a content height; never above `controlsBottom`
+  // (the lowest edge of the next and menu buttons) where the screen has room below them.
+  static double panelTop(double contentHeight, double pictureHeight, bool isTall, bool isIPadSized,
+                         double controlsBottom = 0);
   static double nextButtonTop(bool isTall, bool isIPadSized);
 
   eng::GroupPtr backgroundLayer, panelLayer;

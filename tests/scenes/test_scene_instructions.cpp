@@ -1,3 +1,4 @@
+#include "engine/system.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/menu/slideout_menu.hpp"
@@ -75,11 +76,34 @@ TEST_F(InstructionsTest, ShowsTheStoredLevelsPictureCentredWithoutATree) {
   EXPECT_FALSE(s.background->scenery->hasTree());
 }
 
+TEST_F(InstructionsTest, ThePanelKeepsClearOfTheButtonsAndInsideTheScreenOnEveryDevice) {
+  for (const auto& profile : eng::deviceProfiles()) {
+    boot(profile.name);
+    for (int level = 1; level <= 8; ++level) {
+      enter(level);
+      auto& s = sceneInstructions();
+      auto panel = s.panel->picture->contentBounds();
+      std::string where = profile.name + ", level " + std::to_string(level);
+      EXPECT_GE(panel.yMin, 0) << where;
+      EXPECT_LE(panel.yMax, e().contentHeight()) << where;
+      for (const auto& b : {s.btnNext, s.btnMenu}) {
+        auto box = b->contentBounds();
+        bool apart = box.yMax <= panel.yMin || box.xMax <= panel.xMin || box.xMin >= panel.xMax;
+        EXPECT_TRUE(apart) << where << ": a button at y " << box.yMin << ".." << box.yMax
+                           << " sits on the panel from y " << panel.yMin;
+      }
+    }
+  }
+}
+
 TEST(InstructionsLayout, PanelAndNextButtonFollowTheScreenShape) {
-  // (height - picture) / 3, less 30; less 75 on iPad-sized screens; nothing on tall ones.
-  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1024, 803, false, true), 221.0 / 3 - 75);
-  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1152, 750, false, false), 402.0 / 3 - 30);
-  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1365, 786, true, false), 579.0 / 3);
+  // (height - picture) / 3, less 30; less 75 on iPad-sized screens; nothing on tall ones;
+  // never above the buttons' foot (plus a gap) while the screen has room below.
+  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1024, 803, false, true), 12);
+  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1024, 803, false, true, 74), 86);
+  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1024, 1000, false, true, 74), 24);
+  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1152, 750, false, false, 74), 402.0 / 3 - 30);
+  EXPECT_DOUBLE_EQ(tf::SceneInstructions::panelTop(1365, 786, true, false, 94), 579.0 / 3);
   EXPECT_EQ(tf::SceneInstructions::nextButtonTop(false, false), 23);
   EXPECT_EQ(tf::SceneInstructions::nextButtonTop(false, true), 20);
   EXPECT_EQ(tf::SceneInstructions::nextButtonTop(true, false), 40);

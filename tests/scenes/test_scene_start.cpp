@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/system.hpp"
 #include "libs/gameUtils.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/scenes.hpp"
@@ -62,6 +63,26 @@ TEST_F(SceneStartTest, ButtonsAndCharactersSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(kids[kids.size() - 2], c1);
   EXPECT_EQ(kids.back(), c3);
   EXPECT_TRUE(tf::sound().isPlaying("gameStart"));
+}
+
+TEST_F(SceneStartTest, TheBalloonFliesWholeOnEveryScreenAndClearOfTheTitle) {
+  for (const auto& profile : eng::deviceProfiles()) {
+    boot(profile.name);
+    std::shared_ptr<eng::DisplayObject> balloon, title;
+    for (auto& c : sceneStart().background->children())
+      if (auto img = std::dynamic_pointer_cast<eng::Image>(c)) {
+        if (img->path() == "images/sceneStart/baloonTop.png") balloon = img;
+        if (img->path() == "images/sceneStart/header.png") title = img;
+      }
+    ASSERT_TRUE(balloon && title) << profile.name;
+    auto b = balloon->contentBounds(), t = title->contentBounds();
+    EXPECT_GE(b.yMin, 0) << profile.name;
+    EXPECT_GE(b.xMin, 0) << profile.name;
+    EXPECT_GT(b.yMax - b.yMin, 100) << profile.name << ": too small to see";
+    // The title's letters start 73 units into its picture and 3 below its top.
+    bool clear = b.yMax <= t.yMin + 3 || b.xMax <= t.xMin + 73 || b.yMin >= t.yMax;
+    EXPECT_TRUE(clear) << profile.name << ": the balloon runs into the title";
+  }
 }
 
 TEST_F(SceneStartTest, StartGoesToTheChooserWhenNothingIsInProgress) {

@@ -1,5 +1,6 @@
 #include "modules/scenery/uiBackground.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/engine.hpp"
@@ -15,6 +16,10 @@ namespace {
 constexpr double kGradientWidth = 768, kGradientHeight = 1366;
 constexpr char kStartGradient[] = "images/sceneStart/backgroundGradient.png";
 constexpr char kTreeAnimTag[] = "treeAnim";
+// The start screen: room kept round the corner balloon, and where the title's letters begin
+// inside its picture.
+constexpr double kStartMargin = 4;
+constexpr double kTitleInkLeft = 73, kTitleInkTop = 3;
 
 std::shared_ptr<eng::Image> placeImage(const eng::GroupPtr& group, const std::string& path, double w,
                                        double h, double x, double designTop, double anchorX = 0,
@@ -166,9 +171,21 @@ SceneBackgroundPtr UiBackground::getSceneStartBackground() {
   o.numClouds = 15;
   bg->clouds = clouds().getClouds(o);
   bg->insert(bg->clouds);
-  placeImage(bg, "images/sceneStart/baloonTop.png", 237, 262, 22, 0);
+  auto balloon = placeImage(bg, "images/sceneStart/baloonTop.png", 237, 262, 22, 0);
   auto header = placeImage(bg, "images/sceneStart/header.png", 638, 185, 0, 240);
   positioning().centerGroup(header, "H");
+  if (balloon->y < kStartMargin) {
+    // A screen shorter than the design (3:4 and the like) would cut the balloon off at the
+    // top: it flies whole, smaller, above the title or beside it, wherever it can be larger.
+    const double titleLeft = header->x + kTitleInkLeft, titleTop = header->y + kTitleInkTop;
+    const double titleFoot = header->y + header->height();
+    const double w = balloon->width(), h = balloon->height();
+    const double above = std::min(1.0, (titleTop - kStartMargin) / h);
+    const double beside = std::min({1.0, (titleLeft - kStartMargin) / w, (titleFoot - kStartMargin) / h});
+    balloon->xScale = balloon->yScale = std::max(above, beside);
+    if (beside > above) balloon->x = kStartMargin;
+    balloon->y = kStartMargin;
+  }
   bg->scenery = uiScreenStart().getBackground();
   bg->insert(bg->scenery);
   auto footer = eng::newImage(bg, "images/sceneStart/footer.png", 392, 16);

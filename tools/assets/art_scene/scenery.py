@@ -32,6 +32,12 @@ def flower_cols(level):
 
 # ---------------------------------------------------------------- sky
 
+# Where the sun stands (1x units of the 768 x 1366 sky). The start screen's sun sits lower
+# and to the right of the title, so that a 3:4 screen, which shows the sky's middle
+# 1024 units only, still shows all of it, clear of the menu button above.
+SUN_AT = {0: (712, 300)}
+
+
 def draw_sky(ctx, w, h, level, ground=1010):
     tint = SKY_TINT[level]
     vgradient(ctx, 0, 0, w, ground, [(0, style.SKY_TOP), (0.55, style.mix(style.SKY_TOP, (255, 255, 255), 0.42)),
@@ -39,8 +45,9 @@ def draw_sky(ctx, w, h, level, ground=1010):
     ctx.rectangle(0, 0, w, h)
     ctx.fill()
     # a soft sun high on the right
-    soft_spot(ctx, w * 0.86, 150, 150, 150, (255, 250, 220), 0.55, hard=0.2)
-    ellipse(ctx, w * 0.86, 150, 46, 46)
+    sx, sy = SUN_AT.get(level, (w * 0.86, 150))
+    soft_spot(ctx, sx, sy, 150, 150, (255, 250, 220), 0.55, hard=0.2)
+    ellipse(ctx, sx, sy, 46, 46)
     rgb(ctx, (255, 244, 190))
     ctx.fill()
     # distant hills in two layers, tinted towards the sky for depth

@@ -32,11 +32,30 @@ def family_size(members, max_size):
 _FAMILY = {}
 
 
+def _relative_luminance(c):
+    def lin(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2])
+
+
+def readable_on_white(colour, ratio=3.3):
+    """The level colour, darkened only as far as needed for its letters to reach `ratio`
+    against the white border round them (large text: 3:1, with a little room)."""
+    f = 1.0
+    while f > 0.3:
+        c = style.darker(colour, f)
+        if 1.05 / (_relative_luminance(c) + 0.05) >= ratio:
+            return c
+        f -= 0.01
+    return style.darker(colour, 0.3)
+
+
 def question_line(ctx, w, h, key, level):
     """One line of a question ("How many bees?") in the level's colour."""
     text = C.voice_text(key)
     colour = style.LEVEL_COLOUR[level]
-    C.words_in_box(ctx, [text], 0, 0, w, h, QUESTION_SIZE, colour,
+    C.words_in_box(ctx, [text], 0, 0, w, h, QUESTION_SIZE, readable_on_white(colour),
                    rim=style.darker(colour, 0.5), what=key,
                    size_cap=family_size(QUESTIONS, QUESTION_SIZE))
 
