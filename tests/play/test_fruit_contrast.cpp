@@ -23,12 +23,13 @@ namespace {
 
 struct EdgeContrast {
   int samples = 0;
-  double figure = 0;  // the contrast that 90 % of the edge reaches
+  double figure = 0;  // the contrast that 85 % of the edge reaches
 };
 
 // The frame with the fruit and without it: the pixels it changed are its silhouette. Across
 // each point of the silhouette's edge, a pixel 2 px inside (the fruit's rim) is compared with
-// one 3 px outside (what the fruit hangs on), unless that one belongs to `skip`.
+// one 3 px outside (what the fruit hangs on), unless that one belongs to `skip`. A short
+// stretch (15 %) may fail: where a fruit crosses the tree's own dark outline line.
 EdgeContrast measureEdge(eng::DisplayObject& fruit, eng::DisplayObject* skip) {
   EdgeContrast out;
   tftest::Frame with = tftest::grabFrame();
@@ -71,7 +72,7 @@ EdgeContrast measureEdge(eng::DisplayObject& fruit, eng::DisplayObject* skip) {
   if (c.empty()) return out;
   std::sort(c.begin(), c.end());
   out.samples = static_cast<int>(c.size());
-  out.figure = c[c.size() / 10];
+  out.figure = c[c.size() * 15 / 100];
   return out;
 }
 

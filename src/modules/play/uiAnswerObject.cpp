@@ -26,7 +26,7 @@ eng::Scheduler& sch() { return eng::engine().scheduler(); }
 // The fruit's rim: how many darkened copies, how far out (units) and how dark.
 constexpr int kRimCopies = 8;
 constexpr double kRimWidth = 2.5;
-constexpr float kRimShade = 0.36f;
+constexpr float kRimShade = 0.28f;
 // The widest a number may be, as a share of the fruit's width.
 constexpr double kNumberRoom = 0.62;
 // The number's size and rim, in units.
