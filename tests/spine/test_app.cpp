@@ -106,6 +106,40 @@ TEST_F(SpineAppTest, CategoriesAreSolvedSeparately) {
   EXPECT_EQ(shares, 2);
 }
 
+// The grown-ups' corner can start a child's record over: its gate is asked at every opening,
+// also after a suspend, while the links keep their once-a-run answer.
+TEST_F(SpineAppTest, TheCornersGateIsAskedAtEveryOpening) {
+  const json corner = {{"sceneName", scenes::SCENE_OVERLAY_GROWNUPS},
+                       {"params", {{"parentalCategory", tf::consts::PARENTAL_CATEGORY_GROWNUPS}}}};
+  eventManager().dispatchEvent(events::OPEN_URL, "https://example.com/a");
+  solveGate();
+  for (const char* between : {"close", "applicationSuspend", "close"}) {
+    eventManager().dispatchEvent(events::SHOW_OVERLAY, corner);
+    settle();
+    ASSERT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_PARENTAL) << "after " << between;
+    EXPECT_EQ(sm().scene(scenes::SCENE_OVERLAY_PARENTAL)->params["parentalCategory"], "pg_grownups");
+    solveGate();
+    settle();
+    EXPECT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_GROWNUPS);
+    if (std::string(between) == "close") sm().hideOverlay();
+    else eng::engine().input().systemEvent(between);
+    settle();
+  }
+  // A gate put up and dismissed lets nothing through later.
+  eventManager().dispatchEvent(events::SHOW_OVERLAY, corner);
+  settle();
+  sm().hideOverlay();
+  settle();
+  eventManager().dispatchEvent(events::SHOW_OVERLAY, corner);
+  settle();
+  EXPECT_EQ(sm().overlayName(), scenes::SCENE_OVERLAY_PARENTAL);
+  sm().hideOverlay();
+  settle();
+  eventManager().dispatchEvent(events::OPEN_URL, "https://example.com/b");
+  EXPECT_EQ(count("openUrl:https://example.com/b"), 1);
+  EXPECT_TRUE(sm().overlayName().empty());
+}
+
 TEST_F(SpineAppTest, DismissedGateOpensNothingAndTheNewerActionWins) {
   int shares = 0;
   tf::hooks().onShareEmail = [&] { ++shares; };

@@ -57,6 +57,7 @@ json App::defaults() {
 void App::resetState() {
   isParentalChallengeSolved.clear();
   for (const char* c : consts::PARENTAL_CATEGORIES) isParentalChallengeSolved[c] = false;
+  passOnce.clear();
   eventAfterParental.reset();
   currentScene.clear();
 }
@@ -66,6 +67,8 @@ bool App::isKnownCategory(const std::string& category) {
     if (category == c) return true;
   return false;
 }
+
+bool App::asksEveryTime(const std::string& category) { return category == consts::PARENTAL_CATEGORY_GROWNUPS; }
 
 bool App::isSolved(const std::string& category) const {
   auto it = isParentalChallengeSolved.find(category);
@@ -162,7 +165,14 @@ void App::onSceneChange(const Event& e) {
 }
 
 bool App::passGate(const Event& e, const std::string& category) {
-  if (isSolved(category)) return true;
+  if (asksEveryTime(category)) {
+    if (passOnce[category]) {
+      passOnce[category] = false;
+      return true;
+    }
+  } else if (isSolved(category)) {
+    return true;
+  }
   eventAfterParental = e;
   eventManager().dispatchEvent(events::SHOW_OVERLAY,
                                {{"sceneName", scenes::SCENE_OVERLAY_PARENTAL},
@@ -239,7 +249,9 @@ void App::onParentalSolved(const Event& e) {
     eng::logError("app::onParentalSolved unknown category " + e.data.dump());
     return;
   }
-  isParentalChallengeSolved[e.data.get<std::string>()] = true;
+  const std::string category = e.data.get<std::string>();
+  if (asksEveryTime(category)) passOnce[category] = true;  // this opening only
+  else isParentalChallengeSolved[category] = true;
   if (eventAfterParental) {
     Event held = *eventAfterParental;
     eventAfterParental.reset();

@@ -81,6 +81,11 @@ class App {
 
   // Per category: solved in this run. Never saved.
   std::map<std::string, bool> isParentalChallengeSolved;
+  // Categories whose gate is asked at every opening (the grown-ups' corner can start a
+  // child's record over, and a tablet app stays alive for days): a right answer lets the
+  // one held opening through and is then used up.
+  static bool asksEveryTime(const std::string& category);
+  std::map<std::string, bool> passOnce;
   // The event held back when the gate was last put up.
   std::optional<Event> eventAfterParental;
   std::string currentScene;
