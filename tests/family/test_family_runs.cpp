@@ -162,6 +162,37 @@ TEST(FamilyRun, EachQuestionAnsweredIsOneShowingOfItsFactOnTheRunsDay) {
   EXPECT_EQ(runProgram({"--headless", "--data-dir", d.path, "--today", "2026-02-30", "--run-ms", "10"}), 2);
 }
 
+// The corner's time is the child's: from the question on screen to the tap, not to the end
+// of the spoken number and the pop that follow it (sound on, so that these take time).
+TEST(FamilyRun, TimesRunFromTheQuestionToTheTapAsTraced) {
+  RunFolder d, t;
+  std::string trace = t / "trace.jsonl";
+  auto args = bot(d, 1, 2, "random", 17);
+  args[2] = "on";
+  ASSERT_EQ(runProgram(with(args, {"--autoplay-end", "quit", "--run-ms", "300000", "--trace", trace})), 0);
+  // The touches the swipe detector saw are the witness of each tap.
+  std::vector<long long> expected;
+  double questionAt = -1, tapAt = -1, slowest = 0;
+  for (const auto& e : readTrace(trace)) {
+    double at = e["t"].get<double>();
+    if (e["name"] == "question_setvalues") questionAt = at, tapAt = -1;
+    if (e["name"] == "touch end no swipe" && questionAt >= 0 && tapAt < 0) tapAt = at;
+    if (e["name"] == "answer_wrong") tapAt = -1;  // the next tap answers the same question
+    if (e["name"] == "answer_correct") {
+      ASSERT_GE(tapAt, questionAt);
+      expected.push_back(std::llround(tapAt - questionAt));
+      slowest = std::max(slowest, at - tapAt);
+      tapAt = -1;
+    }
+  }
+  ASSERT_GE(expected.size(), 6u);
+  ASSERT_GT(slowest, 500);  // the answer counts well after the tap
+  json level = readJson(d / "databox_custom.json")["stats"]["levels"]["2"];
+  ASSERT_EQ(level["times"].size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(level["times"][i].get<double>(), static_cast<double>(expected[i]), 1) << "answer " << i + 1;
+}
+
 TEST(FamilyRun, RelaxedPlayScoresExactlyAHundredPerRightAnswer) {
   RunFolder d, t;
   std::string trace = t / "trace.jsonl";

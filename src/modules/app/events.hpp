@@ -13,6 +13,9 @@ inline constexpr char SHOW_FRUITS[] = "show_fruits";
 inline constexpr char LEVELENDANIMATION_COMPLETED[] = "levelendanimation_completed";
 inline constexpr char ANSWER_CORRECT[] = "answer_correct";
 inline constexpr char ANSWER_WRONG[] = "answer_wrong";
+// A fruit took a child's tap ({"id": fruit 1..3, "value": its number}); the answer follows
+// once its number has been spoken.
+inline constexpr char ANSWER_TAPPED[] = "answer_tapped";
 inline constexpr char QUESTION_NEXT[] = "question_next";
 inline constexpr char ANIMATION_CORRECT_BEGIN[] = "animation_correct_begin";
 inline constexpr char ANIMATION_CORRECT_END[] = "animation_correct_end";

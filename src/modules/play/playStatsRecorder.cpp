@@ -35,11 +35,13 @@ void PlayStatsRecorder::init() {
   level_ = 0;
   missed_.clear();
   shownAt_.reset();
+  tappedAt_.reset();
   auto add = [this](const char* name, std::function<void(const Event&)> fn) {
     listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
   };
   add(events::LEVEL_START, [this](const Event& e) { onLevelStart(e); });
   add(events::QUESTION_SETVALUES, [this](const Event& e) { onQuestion(e); });
+  add(events::ANSWER_TAPPED, [this](const Event&) { onTapped(); });
   add(events::ANSWER_CORRECT, [this](const Event&) { onAnswer(true); });
   add(events::ANSWER_WRONG, [this](const Event&) { onAnswer(false); });
   add(events::LEVEL_COMPLETED, [this](const Event& e) { onLevelCompleted(e); });
@@ -67,6 +69,7 @@ void PlayStatsRecorder::onLevelStart(const Event& e) {
   level_ = e.data.is_object() ? wholeField(e.data, "levelId", 0) : 0;
   missed_.clear();
   shownAt_.reset();
+  tappedAt_.reset();
 }
 
 void PlayStatsRecorder::onQuestion(const Event& e) {
@@ -84,6 +87,7 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
   values_ = e.data;
   place_ = place();
   shownAt_ = eng::engine().now();
+  tappedAt_.reset();
   stats::questionShown(databox().record()["stats"], place_);
   // Each showing counts once, at its first tap (a question kept after a miss is not shown
   // again); a new draw at the same place, even of the same fact, is a new showing.
@@ -108,8 +112,11 @@ void PlayStatsRecorder::onAnswer(bool right) {
     return;
   }
   if (screenName_.empty()) return;
+  // The time is the child's: from the question on screen to the tap, not to the end of the
+  // spoken number and the pop that come before the answer counts.
   std::optional<double> ms;
-  if (shownAt_) ms = eng::engine().now() - *shownAt_;
+  if (shownAt_ && tappedAt_ && *tappedAt_ >= *shownAt_) ms = *tappedAt_ - *shownAt_;
+  tappedAt_.reset();
   json& s = databox().record()["stats"];
   if (stats::repair(s)) eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
   std::string kind = stats::kindOf(screenName_, place_.question);
@@ -123,6 +130,11 @@ void PlayStatsRecorder::onAnswer(bool right) {
       if (m.screenName == screenName_ && m.values == values_) known = true;
     if (!known) missed_.push_back({screenName_, place_.question, values_, shownText});
   }
+}
+
+void PlayStatsRecorder::onTapped() {
+  if (practiceRound().active() || !shownAt_) return;
+  tappedAt_ = eng::engine().now();
 }
 
 void PlayStatsRecorder::onLevelCompleted(const Event& e) {

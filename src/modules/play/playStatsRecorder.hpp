@@ -33,6 +33,7 @@ class PlayStatsRecorder {
   void onLevelStart(const Event& e);
   void onQuestion(const Event& e);
   void onAnswer(bool right);
+  void onTapped();
   void onLevelCompleted(const Event& e);
   stats::Place place() const;
   void recordFact(bool right);
@@ -40,7 +41,8 @@ class PlayStatsRecorder {
   int level_ = 0;
   std::string screenName_;
   nlohmann::json values_;
-  std::optional<double> shownAt_;
+  std::optional<double> shownAt_;  // when the question came on screen
+  std::optional<double> tappedAt_; // when a fruit took the tap now being answered
   stats::Place place_;
   std::vector<MissedQuestion> missed_;
   // The fact on show: counted once, at its first tap.

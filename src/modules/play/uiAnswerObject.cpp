@@ -227,6 +227,7 @@ bool AnswerObject::myTouchListener(const eng::TouchEvent& e) {
   sch().tweenTo(shared_from_this(), std::move(p));
 
   sound().stopSound();
+  eventManager().dispatchEvent(events::ANSWER_TAPPED, json{{"id", fruitIndex}, {"value", value}});
   flow_ = ++nextFlow_;
   g_inFlight = std::static_pointer_cast<AnswerObject>(shared_from_this());
   awaitSound("", correct ? &AnswerObject::afterCorrectNumber : &AnswerObject::afterWrongNumber);
