@@ -153,6 +153,39 @@
       canvas.focus();
     },
     setInputText(text) { if (field.value !== text) field.value = text; },
+    offered: [],         // files handed over: {name, type, bytes, how} (the tests read them)
+    // A file the game hands to the grown-up: the share sheet with the file where the browser
+    // has one (phones, tablets), else a download under its own name.
+    offerFile(name, type, bytes) {
+      const blob = new Blob([bytes], { type: type });
+      const entry = { name: name, type: type, bytes: bytes, how: "download" };
+      page.offered.push(entry);
+      const download = () => {
+        const url = URL.createObjectURL(blob);
+        const a = document.createElement("a");
+        a.href = url;
+        a.download = name;
+        a.style.display = "none";
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+      };
+      let file = null;
+      try { file = new File([blob], name, { type: type }); } catch (e) { file = null; }
+      if (file && navigator.canShare && navigator.share && navigator.canShare({ files: [file] })) {
+        entry.how = "share";
+        navigator.share({ files: [file], title: name }).catch((err) => {
+          // A grown-up who closes the sheet wants nothing; a sheet that failed gets the download.
+          if (err && err.name === "AbortError") return;
+          entry.how = "download";
+          download();
+        });
+        return true;
+      }
+      download();
+      return true;
+    },
     open(url) {
       if (url.startsWith("mailto:")) {
         window.location.href = url;  // the mail program's draft; the page stays

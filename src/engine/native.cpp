@@ -253,6 +253,14 @@ class DesktopNative : public HeadlessNative {
     return SDL_OpenURL(url.c_str()) == 0;
   }
   void requestExit() override { engine().requestQuit(0); }
+  bool canOpenFolder() const override { return !findInPath("xdg-open").empty(); }
+  bool openFolder(const std::string& path) override {
+    journal.push_back("openFolder:" + path);
+    std::string prog = findInPath("xdg-open");
+    if (prog.empty() || path.empty()) return false;
+    // The folder is one argument of its own, so no character in it can mean anything else.
+    return spawnDetached({prog, path});
+  }
 };
 
 }  // namespace

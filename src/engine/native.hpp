@@ -81,6 +81,18 @@ class Native {
   virtual bool openUrl(const std::string& url) = 0;
   virtual void requestExit() = 0;
   virtual void hideStatusBar() {}
+  // A folder shown in the system's file manager (desktop); false where there is none.
+  virtual bool canOpenFolder() const { return false; }
+  virtual bool openFolder(const std::string& path) {
+    journal.push_back("openFolder:" + path);
+    return false;
+  }
+  // A file handed to the person holding the device (the browser's download, or its share
+  // sheet with the file where it has one); false where files are written to the data folder.
+  virtual bool offerFile(const std::string& name, const std::string& mime, const std::string& bytes) {
+    journal.push_back("offerFile:" + name + ":" + mime + ":" + std::to_string(bytes.size()));
+    return false;
+  }
 
   // Log of what was asked (headless runs and tests read it).
   std::vector<std::string> journal;
@@ -100,11 +112,17 @@ class HeadlessNative : public Native {
   bool canOpenUrl(const std::string& url) const override;
   bool openUrl(const std::string& url) override;
   void requestExit() override;
+  bool canOpenFolder() const override { return foldersOpen; }
+  bool openFolder(const std::string& path) override {
+    journal.push_back("openFolder:" + path);
+    return foldersOpen;
+  }
 
   bool mailAvailable = true;
   bool mailShows = true;
   bool storeRatingAvailable = false;
   bool urlsOpen = true;
+  bool foldersOpen = false;  // a headless run has no file manager unless a test says so
   int alertAnswer = 0;
   MailRequest lastMail;
 

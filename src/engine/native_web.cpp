@@ -26,6 +26,10 @@ EM_JS(void, tf_page_set_input_text, (const char* text), {
 EM_JS(int, tf_page_open, (const char* url), {
   return Module.tfPage ? (Module.tfPage.open(UTF8ToString(url)) ? 1 : 0) : 0;
 });
+EM_JS(int, tf_page_offer_file, (const char* name, const char* type, const unsigned char* bytes, int size), {
+  if (!Module.tfPage || !Module.tfPage.offerFile) return 0;
+  return Module.tfPage.offerFile(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
+});
 EM_JS(void, tf_page_leave, (), {
   if (Module.tfPage) Module.tfPage.leave();
 });
@@ -131,6 +135,11 @@ class WebNative : public HeadlessNative {
     journal.push_back("openUrl:" + url);
     if (!isWebLink(url)) return false;
     return tf_page_open(url.c_str()) != 0;
+  }
+  bool offerFile(const std::string& name, const std::string& mime, const std::string& bytes) override {
+    journal.push_back("offerFile:" + name + ":" + mime + ":" + std::to_string(bytes.size()));
+    return tf_page_offer_file(name.c_str(), mime.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size())) != 0;
   }
   // A page does not close itself: the game goes back in the browser's history, as the back
   // button at the start screen does in an app, and keeps running if there is nothing before.

@@ -37,7 +37,8 @@ struct Ink {
   float r, g, b;
 };
 const Ink kBrown{96 / 255.0f, 58 / 255.0f, 32 / 255.0f};
-const Ink kSoft{150 / 255.0f, 120 / 255.0f, 96 / 255.0f};
+// Every ink reads at 4.5:1 or better on the panel's cream, its tinted rows included.
+const Ink kSoft{112 / 255.0f, 80 / 255.0f, 56 / 255.0f};
 const Ink kBlue{0 / 255.0f, 110 / 255.0f, 170 / 255.0f};
 
 std::shared_ptr<eng::Text> label(const eng::GroupPtr& parent, const std::string& text, double x, double y,
@@ -111,6 +112,20 @@ std::string seconds(double s) {
   return eng::tr("corner.seconds", {{"s", text}});
 }
 
+// A level left in the middle: past its first question, or answered at least once in this play.
+bool levelInProgress(const json& record, int level) {
+  if (!record.is_object() || !record.contains("levels") || !record["levels"].is_object()) return false;
+  auto it = record["levels"].find(std::to_string(level));
+  if (it == record["levels"].end() || !it->is_object()) return false;
+  const json& lv = *it;
+  auto count = [&](const char* key) { return lv.contains(key) && lv[key].is_number() ? lv[key].get<double>() : 0.0; };
+  if (count("countCorrect") > 0 || count("countWrong") > 0 || count("currentScreenId") > 1) return true;
+  if (!lv.contains("screens") || !lv["screens"].is_object()) return false;
+  auto first = lv["screens"].find("1");
+  return first != lv["screens"].end() && first->is_object() && first->contains("currentQuestionId") &&
+         (*first)["currentQuestionId"].is_number() && (*first)["currentQuestionId"].get<double>() > 1;
+}
+
 // What a start over clears: a new game's progress and this player's figures.
 void clearForStartOver(json& record) {
   App::clearProgress(record);
@@ -180,7 +195,7 @@ void SceneOverlayGrownups::create(eng::Scene& s) {
   panel->y = std::max(0.0, (e.contentHeight() - kPanelHeight) / 3);
   tapArea(panel, kPanelWidth - 60 - 41, 55 - 41, 82, 82, [] { sceneOverlayGrownups().close(); });
   tabs = eng::newGroup(panel);
-  status = label(panel, "", 40, kRowsTop - 26, 19, kBlue);
+  status = label(panel, "", 40, kStatusY, 19, kBlue);
 }
 
 void SceneOverlayGrownups::showWill(eng::Scene&) {
@@ -210,7 +225,10 @@ void SceneOverlayGrownups::close() { eng::engine().scenes().hideOverlay(); }
 
 void SceneOverlayGrownups::setStatus(const std::string& text) {
   if (!status) return;
-  status->setText(text);
+  // With nothing to report, the line says what the times measure.
+  status->setText(text.empty() && shown == Page::Figures ? eng::tr("corner.timeNote") : text);
+  const Ink& ink = text.empty() ? kSoft : kBlue;
+  status->setFillColor(ink.r, ink.g, ink.b);
   // A long folder name shrinks to the panel rather than run off it.
   double room = kPanelWidth - 80;
   status->xScale = status->yScale = status->width() > room ? room / status->width() : 1.0;
@@ -224,8 +242,13 @@ void SceneOverlayGrownups::select(int player) {
       setStatus(eng::tr("corner.notAdded", {{"n", std::to_string(player)}}));
       return;
     }
-    setStatus(eng::tr("corner.added", {{"n", std::to_string(player)}}));
     shown = Page::Settings;
+    setStatus(eng::tr("corner.added", {{"n", std::to_string(player)}}));
+    selected = player;
+    drawTabs();
+    drawPage();
+    focusName();  // the grown-up types the new child's name at once
+    return;
   }
   selected = player;
   drawTabs();
@@ -241,13 +264,22 @@ void SceneOverlayGrownups::drawTabs() {
     slot->x = x;
     slot->y = kTabTop;
     if (p.number == selected) box(slot, 6, 0, kTabWidth - 12, 122, 1.0f, 0.85f, 0.35f, 0.5f);
-    auto fruit = newFruitPicture(slot, p.fruit, 78, kTabWidth / 2, 44);
+    const bool playing = p.exists && p.number == players().current();
+    auto fruit = newFruitPicture(slot, p.fruit, playing ? 62 : 78, kTabWidth / 2, playing ? 34 : 44);
     std::string name = p.exists ? p.displayName() : eng::tr("corner.add");
-    if (p.exists && p.number == players().current()) name += " *";
     auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", 21);
     t->setAnchor(0.5, 0.5);
     t->x = kTabWidth / 2;
-    t->y = 104;
+    t->y = playing ? 82 : 104;
+    if (playing) {
+      // The child who plays now, in words.
+      auto now = eng::newText(slot, eng::tr("corner.playingNow"), 0, 0, "Gothm", 17);
+      now->setAnchor(0.5, 0.5);
+      now->x = kTabWidth / 2;
+      now->y = 106;
+      now->setFillColor(kBlue.r, kBlue.g, kBlue.b);
+      if (now->width() > kTabWidth - 24) now->xScale = now->yScale = (kTabWidth - 24) / now->width();
+    }
     t->setFillColor(kBrown.r, kBrown.g, kBrown.b);
     if (t->width() > kTabWidth - 24) t->xScale = t->yScale = (kTabWidth - 24) / t->width();
     if (!p.exists) {
@@ -304,8 +336,11 @@ void SceneOverlayGrownups::drawFigures() {
     fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown,
                    "Gothm Rounded Medium"),
              barLeft - 94 - 12);
+    const bool open = levelInProgress(rec, level);
     if (f.right + f.wrong == 0) {
-      fitWidth(*label(page, eng::tr("corner.notPlayed"), barLeft, top + kRowHeight / 2, 20, kSoft), kRight - barLeft);
+      fitWidth(*label(page, eng::tr(open ? "corner.inProgress" : "corner.notPlayed"), barLeft, top + kRowHeight / 2, 20,
+                      open ? kBlue : kSoft),
+               kRight - barLeft);
       continue;
     }
     // The chart: right answers green, wrong ones red, on one scale for every level.
@@ -317,7 +352,7 @@ void SceneOverlayGrownups::drawFigures() {
     fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
                    kBarLeft + kBarWidth + 12, top + 16, 20),
              kRight - kBarLeft - kBarWidth - 12);
-    std::string line = eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
+    std::string line = (open ? eng::tr("corner.inProgress") + "   " : std::string()) + eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
                        "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
     fitWidth(*label(page, line, barLeft, top + 41, 18, kSoft), kRight - barLeft);
@@ -327,7 +362,7 @@ void SceneOverlayGrownups::drawFigures() {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
     sign->setAnchor(1, 0.5);
     sign->x = kPanelWidth - 40;
-    sign->y = kRowsTop - 26;
+    sign->y = kStatusY;
   }
   double left = (kPanelWidth - 2 * 300 - kButtonGap) / 2;
   double right = left + 300 + kButtonGap;
@@ -401,6 +436,8 @@ void SceneOverlayGrownups::drawSettings() {
   const json g = rec.is_object() && rec.contains("grownups") ? rec["grownups"] : json();
   double y = kRowsTop + 20;
   fitWidth(*label(page, eng::tr("corner.name"), 40, y + 30, 24, kBrown, "Gothm Rounded Medium"), 150 - 40 - 8);
+  // The field's frame: a darker edge around its white box, so it reads as a place to type.
+  box(page, 150 - 3, y - 3, 420 + 6, 60 + 6, kSoft.r, kSoft.g, kSoft.b);
   nameField = std::make_shared<eng::TextField>(150, y, 420, 60, eng::TextField::Input::Plain);
   nameField->font = "Gothm Rounded Medium";
   nameField->fontSize = 30;
@@ -574,19 +611,91 @@ bool SceneOverlayGrownups::saveCsv() {
   const std::string path = csvPath();
   const std::string factsPath =
       path.empty() ? "" : (std::filesystem::path(path).parent_path() / kFactsCsvFileName).string();
-  if (path.empty() || !eng::writeFileAtomic(path, csvText()) || !eng::writeFileAtomic(factsPath, factsCsvText())) {
+  const std::string text = csvText();
+  auto& native = eng::engine().native();
+  const bool written =
+      !path.empty() && eng::writeFileAtomic(path, text) && eng::writeFileAtomic(factsPath, factsCsvText());
+  if (eng::web::inBrowser()) {
+    // The page's own folder is out of a parent's reach: the file is downloaded or shared.
+    if (!native.offerFile(kCsvFileName, "text/csv", text)) {
+      eng::logError("scene_overlay_grownups::saveCsv the page could not hand over the file");
+      setStatus(eng::tr("corner.csvFailed"));
+      return false;
+    }
+    eng::logInfo("scene_overlay_grownups::saveCsv offered " + std::string(kCsvFileName));
+    setStatus(eng::tr("corner.csvOffered", {{"name", kCsvFileName}}));
+    return true;
+  }
+  if (!written) {
     eng::logError("scene_overlay_grownups::saveCsv cannot write " + path);
     setStatus(eng::tr("corner.csvFailed"));
     return false;
   }
   eng::logInfo("scene_overlay_grownups::saveCsv " + path);
-  setStatus(eng::tr("corner.csvSaved", {{"path", path}}));
+  setStatus("");
+  showCsvCard(path);
   return true;
+}
+
+// Where the file went, in full, and the folder a tap away where the system can show it.
+void SceneOverlayGrownups::showCsvCard(const std::string& path) {
+  closeConfirm();
+  confirm = eng::newGroup(panel);
+  auto shade = box(confirm, 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0, 0.45f);
+  shade->addTouchListener([](const eng::TouchEvent&) { return true; });
+  const double cardW = 640, x = (kPanelWidth - cardW) / 2, room = cardW - 60;
+  // The path is broken after a "/" so that every line fits at a readable size.
+  std::vector<std::string> lines;
+  std::string words = eng::tr("corner.csvSaved", {{"path", path}}), line;
+  auto fits = [&](const std::string& t) {
+    auto probe = eng::newText(nullptr, t, 0, 0, "Gothm", 24);
+    return probe->width() <= room;
+  };
+  size_t from = 0;
+  while (from < words.size()) {
+    size_t cut = words.find_first_of("/ ", from);
+    std::string piece = words.substr(from, cut == std::string::npos ? std::string::npos : cut + 1 - from);
+    from = cut == std::string::npos ? words.size() : cut + 1;
+    if (!line.empty() && !fits(line + piece)) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += piece;
+  }
+  if (!line.empty()) lines.push_back(line);
+  const double lineH = 34, cardH = 60 + lineH * static_cast<double>(lines.size()) + 130;
+  const double top = std::max(kRowsTop, (kPanelHeight - cardH) / 2);
+  auto card = box(confirm, x, top, cardW, cardH, 1.0f, 0.98f, 0.93f);
+  card->addTouchListener([](const eng::TouchEvent&) { return true; });
+  for (size_t i = 0; i < lines.size(); ++i)
+    fitWidth(*label(confirm, lines[i], x + 30, top + 48 + lineH * static_cast<double>(i), 24), room);
+  const double by = top + cardH - 100;
+  auto textButton = [&](const std::string& words, double bx, double bw, std::function<void()> fn) {
+    box(confirm, bx, by, bw, 76, kBlue.r, kBlue.g, kBlue.b);
+    auto t = label(confirm, words, 0, 0, 26, Ink{1, 1, 1}, "Gothm Rounded Medium");
+    t->setAnchor(0.5, 0.5);
+    t->x = bx + bw / 2;
+    t->y = by + 38;
+    fitWidth(*t, bw - 24);
+    tapArea(confirm, bx, by, bw, 76, std::move(fn));
+  };
+  if (eng::engine().native().canOpenFolder()) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    textButton(eng::tr("corner.openFolder"), x + 30, 340, [folder] {
+      if (!eng::engine().native().openFolder(folder)) {
+        eng::logError("scene_overlay_grownups::openFolder cannot show " + folder);
+        sceneOverlayGrownups().setStatus(eng::tr("corner.folderFailed"));
+      }
+      sceneOverlayGrownups().closeConfirm();
+    });
+  }
+  textButton(eng::tr("alert.ok"), x + cardW - 30 - 200, 200, [] { sceneOverlayGrownups().closeConfirm(); });
 }
 
 void SceneOverlayGrownups::askStartOver() {
   closeConfirm();
   confirm = eng::newGroup(panel);
+  askingStartOver = true;
   auto shade = box(confirm, 0, 0, kPanelWidth, kPanelHeight, 0, 0, 0, 0.45f);
   shade->addTouchListener([](const eng::TouchEvent&) { return true; });
   auto card = eng::newImage(confirm, "images/sceneGrownups/confirm.png", 600, 400);
@@ -607,6 +716,7 @@ void SceneOverlayGrownups::askStartOver() {
 void SceneOverlayGrownups::closeConfirm() {
   if (confirm) confirm->removeSelf();
   confirm.reset();
+  askingStartOver = false;
 }
 
 void SceneOverlayGrownups::startOver() {
@@ -685,8 +795,8 @@ bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
   if (nameField && eng::engine().native().keyboardFocus() == nameField) return false;  // typing
   const std::string& key = k.keyName;
   if (confirm) {
-    if (key == "return") startOver();
-    else if (key == "back") closeConfirm();
+    if (key == "return" && askingStartOver) startOver();
+    else if (key == "return" || key == "back") closeConfirm();
     return true;
   }
   if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') select(key[0] - '0');

@@ -32,6 +32,7 @@ struct SceneOverlayGrownups {
   static constexpr double kRowsTop = 262, kRowHeight = 56;
   // The next step for the grown-up, under the rows of the levels.
   static constexpr double kStepTop = kRowsTop + 8 * kRowHeight + 6, kStepHeight = 92;
+  static constexpr double kStatusY = 248;  // the status line, below the tabs' highlight
   static constexpr double kBarLeft = 200, kBarWidth = 300;
   static constexpr double kButtonsTop = 815, kButtonGap = 12;
   static constexpr const char* kCsvFileName = "tallyfruit_progress.csv";
@@ -40,7 +41,8 @@ struct SceneOverlayGrownups {
 
   enum class Page { Figures, Settings };
 
-  eng::GroupPtr panel, tabs, page, confirm;
+  eng::GroupPtr panel, tabs, page, confirm;  // confirm: the start-over question or the CSV's card
+  bool askingStartOver = false;
   std::shared_ptr<eng::Rect> dim;
   std::shared_ptr<eng::Text> status;
   std::shared_ptr<eng::TextField> nameField;
@@ -104,6 +106,7 @@ struct SceneOverlayGrownups {
 
   // The actions, each also a key.
   bool saveCsv();
+  void showCsvCard(const std::string& path);
   void askStartOver();
   void startOver();
   void closeConfirm();

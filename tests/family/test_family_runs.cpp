@@ -193,6 +193,19 @@ TEST(FamilyRun, TimesRunFromTheQuestionToTheTapAsTraced) {
     EXPECT_NEAR(level["times"][i].get<double>(), static_cast<double>(expected[i]), 1) << "answer " << i + 1;
 }
 
+// "+ add" puts the cursor in the new child's name: what is typed next is the name.
+TEST(FamilyRun, ANewPlayersNameIsTypedRightAfterAdding) {
+  RunFolder d, t;
+  auto lines = openCorner(1500);
+  lines.push_back({{"t", 2000}, {"key", "2"}});
+  lines.push_back({{"t", 2300}, {"text", "Ann"}});
+  lines.push_back({{"t", 2600}, {"submit", true}});
+  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
+                        tftest::writeInput(t, "in.jsonl", lines)}),
+            0);
+  EXPECT_EQ(readJson(d / "databox_player2.json")["player"]["name"], "Ann");
+}
+
 TEST(FamilyRun, RelaxedPlayScoresExactlyAHundredPerRightAnswer) {
   RunFolder d, t;
   std::string trace = t / "trace.jsonl";

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/engine.hpp"
+#include "engine/locale.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/saveNotice.hpp"
 #include "scenes/startup.hpp"
@@ -49,8 +50,17 @@ TEST_F(SaveNotice, ShownWhileSavesFailAndGoneWhenTheyWork) {
   auto top = eng::engine().scenes().topLayer();
   ASSERT_TRUE(top);
   bool onTop = false;
-  for (auto& c : top->children()) onTop = onTop || c->name == "saveNotice";
+  std::string words;
+  for (auto& c : top->children())
+    if (c->name == "saveNotice") {
+      onTop = true;
+      for (auto& part : std::static_pointer_cast<eng::Group>(c)->children())
+        if (auto t = std::dynamic_pointer_cast<eng::Text>(part)) words = t->text();
+    }
   EXPECT_TRUE(onTop);
+  // A parent's words, not the system's reason (which stays in the log).
+  EXPECT_EQ(words, eng::tr("saveNotice"));
+  EXPECT_EQ(words.find('('), std::string::npos) << words;
   unblockFolder();
   tf::databox().set("isSound", true);
   EXPECT_FALSE(tf::saveNoticeShown());

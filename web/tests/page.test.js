@@ -485,3 +485,66 @@ test("a switch whose files cannot all be fetched keeps the language and says so"
     fs.rmSync(site, { recursive: true, force: true });
   }
 });
+
+// "Save as CSV" in the page hands the file over: a download under its own name (headless
+// chromium has no share sheet for files), the same bytes the game writes on the desktop.
+test("Save as CSV downloads the figures, the bytes the desktop program writes", { timeout: 300000 }, async () => {
+  const os = require("node:os");
+  const { execFileSync } = require("node:child_process");
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-downloads-"));
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    const cdp = await browser.target().createCDPSession();
+    const begun = [], done = [];
+    cdp.on("Browser.downloadWillBegin", (e) => begun.push(e));
+    cdp.on("Browser.downloadProgress", (e) => { if (e.state === "completed") done.push(e); });
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true });
+    // Some figures first: two right answers of level 2, saved.
+    await page.goto(server.url + "?lang=en&seed=4&level=2&autoplay=correct");
+    await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+    const saves = await page.evaluate(() => tfPage.saves);
+    await h.waitFor(page, (n) => !tfPage.saving && tfPage.saves > n, saves, 30000);
+    await page.goto(server.url + "?lang=en&seed=4");
+    await h.waitForStart(page);
+    await openCornerSettings(page);
+    await page.keyboard.press("c");
+    await h.waitFor(page, () => tfPage.offered.length === 1, undefined, 20000);
+    const offered = await page.evaluate(() => ({ ...tfPage.offered[0], bytes: Array.from(tfPage.offered[0].bytes) }));
+    assert.equal(offered.name, "tallyfruit_progress.csv");
+    assert.equal(offered.type, "text/csv");
+    for (let t = 0; done.length === 0; t++) {
+      assert.ok(t < 200, "the download did not finish");
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(begun[0].suggestedFilename, "tallyfruit_progress.csv");
+    const file = fs.readFileSync(path.join(downloads, done[0].guid));
+    assert.deepEqual([...file], offered.bytes);
+    const csv = file.toString("utf8");
+    assert.match(csv, /^player,name,level,right,wrong,first_try,/);
+    assert.match(csv, /\n1,Player 1,2,2,0,2,100,/);
+    // The desktop program, given the page's record, writes the same bytes.
+    const desktop = process.env.TALLYFRUIT_DESKTOP || path.join(__dirname, "..", "..", "build", "tallyfruit");
+    if (fs.existsSync(desktop)) {
+      const data = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-desktop-"));
+      const record = await page.evaluate(() => Array.from(FS.readFile("/data/databox_custom.json")));
+      fs.writeFileSync(path.join(data, "databox_custom.json"), Buffer.from(record));
+      const script = path.join(data, "in.jsonl");
+      fs.writeFileSync(script, [
+        { t: 1500, event: "on_parental_gate_solved", data: "pg_grownups" },
+        { t: 1510, event: "show_overlay", data: { sceneName: "scenes.scene_overlay_grownups", params: { parentalCategory: "pg_grownups" } } },
+        { t: 2200, key: "c" },
+      ].map((l) => JSON.stringify(l)).join("\n") + "\n");
+      execFileSync(desktop, ["--headless", "--sound", "off", "--lang", "en", "--data-dir", data, "--run-ms", "3000", "--input", script],
+        { stdio: "ignore", env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } });
+      assert.deepEqual([...fs.readFileSync(path.join(data, "tallyfruit_progress.csv"))], offered.bytes);
+      fs.rmSync(data, { recursive: true, force: true });
+    } else {
+      console.log("# no desktop program at " + desktop + ": its CSV is not compared");
+    }
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+});

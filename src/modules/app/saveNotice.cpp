@@ -19,13 +19,15 @@ void showSaveNotice(const std::string& why) {
   // Above every scene and overlay, out of the way of play, and never in the way of a touch.
   g_notice = eng::newGroup(e.scenes().topLayer());
   g_notice->name = "saveNotice";
-  const double w = e.contentWidth(), h = 44;
+  // In a parent's words and readable type; the technical reason stays in the log.
+  const double w = e.contentWidth(), h = 60;
   auto band = eng::newRect(g_notice, 0, e.contentHeight() - h, w, h);
-  band->setFillColor(0.1f, 0.1f, 0.12f, 0.78f);
-  auto text = eng::newText(g_notice, eng::tr("saveNotice", {{"why", why}}),
-                           12, e.contentHeight() - h + 11, "Gothm", 17);
+  band->setFillColor(0.1f, 0.1f, 0.12f, 0.85f);
+  auto text = eng::newText(g_notice, eng::tr("saveNotice"), 0, 0, "Gothm", 26);
+  text->setAnchor(0.5, 0.5);
+  text->x = w / 2;
+  text->y = e.contentHeight() - h / 2;
   text->setFillColor(1, 1, 1);
-  // A long reason stays inside the band.
   if (text->width() > w - 24) text->xScale = text->yScale = (w - 24) / text->width();
 }
 
