@@ -52,6 +52,8 @@ const char* keyName(SDL_Keycode sym) {
     case SDLK_RIGHT: return "right";
     case SDLK_UP: return "up";
     case SDLK_DOWN: return "down";
+    case SDLK_PAGEUP: return "pageup";
+    case SDLK_PAGEDOWN: return "pagedown";
     default: return nullptr;
   }
 }
@@ -571,6 +573,15 @@ void Engine::pumpSdlEvents() {
         break;
       case SDL_TEXTINPUT:
         if (auto f = native_->keyboardFocus()) f->typed(ev.text.text);
+        break;
+      case SDL_MOUSEWHEEL:
+        // A wheel's notch is a key of its own, so a page that scrolls takes it as it takes
+        // the page keys; it is never a touch.
+        if (ev.wheel.y != 0) {
+          const char* name = ev.wheel.y > 0 ? "wheelup" : "wheeldown";
+          input_.key(name, "down");
+          input_.key(name, "up");
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {

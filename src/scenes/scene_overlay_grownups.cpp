@@ -38,8 +38,9 @@ struct Ink {
 };
 const Ink kBrown{96 / 255.0f, 58 / 255.0f, 32 / 255.0f};
 // Every ink reads at 4.5:1 or better on the panel's cream, its tinted rows included.
-const Ink kSoft{112 / 255.0f, 80 / 255.0f, 56 / 255.0f};
+const Ink kSoft{104 / 255.0f, 74 / 255.0f, 52 / 255.0f};
 const Ink kBlue{0 / 255.0f, 110 / 255.0f, 170 / 255.0f};
+const Ink kDeepBlue{0 / 255.0f, 84 / 255.0f, 140 / 255.0f};  // on the tabs' yellow highlight
 
 std::shared_ptr<eng::Text> label(const eng::GroupPtr& parent, const std::string& text, double x, double y,
                                  double size, const Ink& ink = kBrown, const char* font = "Gothm") {
@@ -50,6 +51,13 @@ std::shared_ptr<eng::Text> label(const eng::GroupPtr& parent, const std::string&
   t->setFillColor(ink.r, ink.g, ink.b);
   return t;
 }
+
+// A finger's 44 points and a readable 13 points on this device, in content units: on a phone
+// a unit is half a point or less, so rows stand further apart and texts grow.
+double finger() { return std::max(44.0, eng::engine().input().minHitSize); }
+double ts(double size) { return std::max(size, std::ceil(finger() * 13 / 44)); }
+// The distance from one control to the next: the design's, or a finger's where that is more.
+double pitch(double design) { return std::max(design, std::ceil(finger())); }
 
 // A text wider than `room` shrinks to it.
 void fitWidth(eng::Text& t, double room) {
@@ -193,9 +201,21 @@ void SceneOverlayGrownups::create(eng::Scene& s) {
   picture->addTouchListener([](const eng::TouchEvent&) { return true; });
   panel->x = (e.contentWidth() - kPanelWidth) / 2;
   panel->y = std::max(0.0, (e.contentHeight() - kPanelHeight) / 3);
+  // The page shows through a window below the status line; a control scrolled out of it,
+  // even in part, takes no touch (syncHits).
+  viewport = eng::newGroup(panel);
+  viewport->setMask(kPanelWidth, kViewBottom - kViewTop);
+  viewport->maskY = kViewTop;
+  // A drag on the page scrolls it; once it has, the touch is the scroll's and no control's.
+  scroller = eng::newRect(nullptr, 0, 0, kPanelWidth, kViewBottom - kViewTop);
+  scroller->setAnchor(0, 0);
+  scroller->y = kViewTop;
+  scroller->isVisible = false;
+  scroller->isHitTestable = true;
+  scroller->addTouchListener([this](const eng::TouchEvent& ev) { return onScrollTouch(ev); });
   tapArea(panel, kPanelWidth - 60 - 41, 55 - 41, 82, 82, [] { sceneOverlayGrownups().close(); });
   tabs = eng::newGroup(panel);
-  status = label(panel, "", 40, kStatusY, 19, kBlue);
+  status = label(panel, "", 40, kStatusY, ts(19), kBlue);
 }
 
 void SceneOverlayGrownups::showWill(eng::Scene&) {
@@ -224,6 +244,7 @@ void SceneOverlayGrownups::hideDid(eng::Scene&) {
 void SceneOverlayGrownups::close() { eng::engine().scenes().hideOverlay(); }
 
 void SceneOverlayGrownups::setStatus(const std::string& text) {
+  statusText = text;
   if (!status) return;
   // With nothing to report, the line says what the times measure.
   status->setText(text.empty() && shown == Page::Figures ? eng::tr("corner.timeNote") : text);
@@ -265,19 +286,21 @@ void SceneOverlayGrownups::drawTabs() {
     slot->y = kTabTop;
     if (p.number == selected) box(slot, 6, 0, kTabWidth - 12, 122, 1.0f, 0.85f, 0.35f, 0.5f);
     const bool playing = p.exists && p.number == players().current();
-    auto fruit = newFruitPicture(slot, p.fruit, playing ? 62 : 78, kTabWidth / 2, playing ? 34 : 44);
+    // The name, and under it for the child who plays now those words; the fruit above.
+    const double nowY = 122 - ts(17) * 0.95, nameY = playing ? nowY - ts(17) * 0.55 - ts(21) * 0.65 : 104;
+    const double fruitBox = playing ? std::min(62.0, nameY - ts(21) * 0.55 - 6) : 78;
+    auto fruit = newFruitPicture(slot, p.fruit, fruitBox, kTabWidth / 2, playing ? fruitBox / 2 + 3 : 44);
     std::string name = p.exists ? p.displayName() : eng::tr("corner.add");
-    auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", 21);
+    auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", ts(21));
     t->setAnchor(0.5, 0.5);
     t->x = kTabWidth / 2;
-    t->y = playing ? 82 : 104;
+    t->y = nameY;
     if (playing) {
-      // The child who plays now, in words.
-      auto now = eng::newText(slot, eng::tr("corner.playingNow"), 0, 0, "Gothm", 17);
+      auto now = eng::newText(slot, eng::tr("corner.playingNow"), 0, 0, "Gothm", ts(17));
       now->setAnchor(0.5, 0.5);
       now->x = kTabWidth / 2;
-      now->y = 106;
-      now->setFillColor(kBlue.r, kBlue.g, kBlue.b);
+      now->y = nowY;
+      now->setFillColor(kDeepBlue.r, kDeepBlue.g, kDeepBlue.b);
       if (now->width() > kTabWidth - 24) now->xScale = now->yScale = (kTabWidth - 24) / now->width();
     }
     t->setFillColor(kBrown.r, kBrown.g, kBrown.b);
@@ -297,9 +320,68 @@ void SceneOverlayGrownups::drawPage() {
   if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
   nameField.reset();
   if (page) page->removeSelf();
-  page = eng::newGroup(panel);
+  page = eng::newGroup(viewport);
   if (shown == Page::Figures) drawFigures();
   else drawSettings();
+  if (statusText.empty()) setStatus("");  // the times' note belongs to the figures
+  // How far the page reaches below its window.
+  auto b = page->contentBounds();
+  // Scrolled to its end, the last row of buttons (66 high) has its finger's reach in the window.
+  scrollMax = std::max(0.0, b.yMax - panel->y + std::max(16.0, finger() / 2 - 31) - kViewBottom);
+  scrollY = 0;
+  page->y = 0;
+  scrolledAway.clear();
+  if (scroller->parent()) scroller->removeSelf();
+  if (scrollMax > 0) viewport->insert(scroller);
+  syncHits();
+}
+
+bool SceneOverlayGrownups::onScrollTouch(const eng::TouchEvent& ev) {
+  auto& in = eng::engine().input();
+  if (ev.phase == eng::TouchPhase::Began) {
+    scrollFrom = scrollY;
+    return false;  // a tap goes on to the control under the finger
+  }
+  const bool dragging = scrolling && scrollTouch == ev.id;
+  if (!dragging && ev.phase == eng::TouchPhase::Moved && std::abs(ev.y - ev.yStart) > kScrollSlop) {
+    scrolling = true;
+    scrollTouch = ev.id;
+    scrollFrom = scrollY;
+    in.setFocus(scroller, ev.id);
+    auto& native = eng::engine().native();
+    if (nameField && native.keyboardFocus() == nameField) native.setKeyboardFocus(nullptr);
+  }
+  if (!(scrolling && scrollTouch == ev.id)) return false;
+  scrollTo(scrollFrom - (ev.y - ev.yStart));
+  if (ev.phase == eng::TouchPhase::Ended || ev.phase == eng::TouchPhase::Cancelled) {
+    scrolling = false;
+    in.setFocus(nullptr, ev.id);
+  }
+  return true;
+}
+
+void SceneOverlayGrownups::scrollTo(double y) {
+  scrollY = std::clamp(y, 0.0, scrollMax);
+  if (page) page->y = -scrollY;
+  syncHits();
+}
+
+void SceneOverlayGrownups::syncHits() {
+  // What the last scroll turned off comes back first.
+  for (auto& [weak, wasVisible] : scrolledAway)
+    if (auto o = weak.lock()) (wasVisible ? o->isVisible : o->isHitTestable) = true;
+  scrolledAway.clear();
+  if (!page || scrollMax <= 0) return;
+  const double top = panel->y + kViewTop - 0.5, bottom = panel->y + kViewBottom + 0.5;
+  for (const auto& c : page->children()) {
+    if (!c->hasTouchListener() || (!c->isVisible && !c->isHitTestable)) continue;
+    auto b = c->contentBounds();
+    if (b.yMin >= top && b.yMax <= bottom) continue;
+    // A picture button is hidden; an invisible touch area stops taking touches.
+    const bool visible = c->isVisible;
+    (visible ? c->isVisible : c->isHitTestable) = false;
+    scrolledAway.emplace_back(c, visible);
+  }
 }
 
 const SceneOverlayGrownups::Figures& SceneOverlayGrownups::figuresOf(int player) {
@@ -323,22 +405,24 @@ void SceneOverlayGrownups::drawFigures() {
   double widest = 0;
   for (int level = 1; level <= 8; ++level) {
     auto probe = eng::newText(nullptr, eng::tr("corner.level", {{"n", std::to_string(level)}}), 0, 0,
-                              "Gothm Rounded Medium", 22);
+                              "Gothm Rounded Medium", ts(22));
     widest = std::max(widest, probe->width());
   }
   const double barLeft = std::clamp(94 + widest + 16, kBarLeft, kBarLeft + 60);
   const double barWidth = kBarWidth - (barLeft - kBarLeft);
+  // Two lines a row at a readable size: taller rows on a phone, and the page scrolls.
+  const double rowH = std::ceil(kRowHeight + (ts(22) - 22) * 1.2 + (ts(18) - 18) * 1.2);
   for (int level = 1; level <= 8; ++level) {
     const auto& f = levels[static_cast<size_t>(level - 1)];
-    double top = kRowsTop + kRowHeight * (level - 1);
-    if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, kRowHeight, 0.96f, 0.91f, 0.80f, 0.6f);
-    newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + kRowHeight / 2);
-    fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + kRowHeight / 2, 22, kBrown,
+    double top = kRowsTop + rowH * (level - 1);
+    if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, rowH, 0.96f, 0.91f, 0.80f, 0.6f);
+    newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + rowH / 2);
+    fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + rowH / 2, ts(22), kBrown,
                    "Gothm Rounded Medium"),
              barLeft - 94 - 12);
     const bool open = levelInProgress(rec, level);
     if (f.right + f.wrong == 0) {
-      fitWidth(*label(page, eng::tr(open ? "corner.inProgress" : "corner.notPlayed"), barLeft, top + kRowHeight / 2, 20,
+      fitWidth(*label(page, eng::tr(open ? "corner.inProgress" : "corner.notPlayed"), barLeft, top + rowH / 2, ts(20),
                       open ? kBlue : kSoft),
                kRight - barLeft);
       continue;
@@ -350,14 +434,15 @@ void SceneOverlayGrownups::drawFigures() {
     if (wRight > 0) box(page, barLeft, top + 6, wRight, 20, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     if (wWrong > 0) box(page, barLeft + wRight, top + 6, wWrong, 20, 232 / 255.0f, 70 / 255.0f, 58 / 255.0f);
     fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
-                   kBarLeft + kBarWidth + 12, top + 16, 20),
+                   kBarLeft + kBarWidth + 12, top + 16, ts(20)),
              kRight - kBarLeft - kBarWidth - 12);
     std::string line = (open ? eng::tr("corner.inProgress") + "   " : std::string()) + eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
                        "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
     if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
-    fitWidth(*label(page, line, barLeft, top + 41, 18, kSoft), kRight - barLeft);
+    fitWidth(*label(page, line, barLeft, top + 41 + (rowH - kRowHeight), ts(18), kSoft), kRight - barLeft);
   }
-  drawNextStep(kept.stats);
+  const double stepTop = kRowsTop + rowH * 8 + 6;
+  const double stepBottom = drawNextStep(kept.stats, stepTop);
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
     sign->setAnchor(1, 0.5);
@@ -366,15 +451,16 @@ void SceneOverlayGrownups::drawFigures() {
   }
   double left = (kPanelWidth - 2 * 300 - kButtonGap) / 2;
   double right = left + 300 + kButtonGap;
-  button(page, "images/sceneGrownups/btnCsv", left, kButtonsTop, [] { sceneOverlayGrownups().saveCsv(); });
-  button(page, "images/sceneGrownups/btnSettings", right, kButtonsTop, [] {
+  const double buttonsTop = std::max(kButtonsTop, stepBottom + 7), second = buttonsTop + pitch(66 + kButtonGap);
+  button(page, "images/sceneGrownups/btnCsv", left, buttonsTop, [] { sceneOverlayGrownups().saveCsv(); });
+  button(page, "images/sceneGrownups/btnSettings", right, buttonsTop, [] {
     sceneOverlayGrownups().shown = Page::Settings;
     sceneOverlayGrownups().drawPage();
   });
-  button(page, "images/sceneGrownups/btnStartOver", left, kButtonsTop + 66 + kButtonGap,
+  button(page, "images/sceneGrownups/btnStartOver", left, second,
          [] { sceneOverlayGrownups().askStartOver(); });
   if (players().hasUndo(selected))
-    button(page, "images/sceneGrownups/btnUndo", right, kButtonsTop + 66 + kButtonGap,
+    button(page, "images/sceneGrownups/btnUndo", right, second,
            [] { sceneOverlayGrownups().undoStartOver(); });
 }
 
@@ -397,9 +483,11 @@ std::vector<std::string> SceneOverlayGrownups::stepLinesFor(const std::string& l
 
 // What goes well and what to practise next, in plain words, from the player's facts by the
 // rule of facts::nextStep.
-void SceneOverlayGrownups::drawNextStep(const json& statsValue) {
+double SceneOverlayGrownups::drawNextStep(const json& statsValue, double top) {
   stepLines.clear();
-  box(page, 28, kStepTop, kPanelWidth - 56, kStepHeight, 1.0f, 0.97f, 0.86f, 0.9f);
+  // Its lines grow on a phone, and the box with them.
+  const double grow = ts(kStepSize) / kStepSize, height = std::ceil(kStepHeight * grow);
+  box(page, 28, top, kPanelWidth - 56, height, 1.0f, 0.97f, 0.86f, 0.9f);
   facts::NextStep step = facts::nextStep(statsValue, facts::today());
   struct Line {
     std::string text;
@@ -419,15 +507,16 @@ void SceneOverlayGrownups::drawNextStep(const json& statsValue) {
     else if (step.goesWell) lines.push_back({eng::tr("step.allGood"), &kSoft, 0});
     if (lines.empty()) lines.push_back({eng::tr("step.little"), &kSoft, 0});
   }
-  const double gap = lines.size() <= 2 ? 34 : 21;
-  double y = kStepTop + kStepHeight / 2 - gap * (static_cast<double>(lines.size()) - 1) / 2;
+  const double gap = (lines.size() <= 2 ? 34 : 21) * grow;
+  double y = top + height / 2 - gap * (static_cast<double>(lines.size()) - 1) / 2;
   for (const auto& l : lines) {
-    auto t = label(page, l.text, 44 + l.indent, y, lines.size() <= 2 ? kStepSize : kStepSize - 1, *l.ink,
+    auto t = label(page, l.text, 44 + l.indent, y, ts(lines.size() <= 2 ? kStepSize : kStepSize - 1), *l.ink,
                    l.ink == &kSoft ? "Gothm" : "Gothm Rounded Medium");
     fitWidth(*t, kStepRoom - l.indent);
     stepLines.push_back(t);
     y += gap;
   }
+  return top + height;
 }
 
 void SceneOverlayGrownups::drawSettings() {
@@ -435,31 +524,48 @@ void SceneOverlayGrownups::drawSettings() {
   json rec = players().record(selected);
   const json g = rec.is_object() && rec.contains("grownups") ? rec["grownups"] : json();
   double y = kRowsTop + 20;
-  fitWidth(*label(page, eng::tr("corner.name"), 40, y + 30, 24, kBrown, "Gothm Rounded Medium"), 150 - 40 - 8);
+  fitWidth(*label(page, eng::tr("corner.name"), 40, y + 30, ts(24), kBrown, "Gothm Rounded Medium"), 150 - 40 - 8);
   // The field's frame: a darker edge around its white box, so it reads as a place to type.
   box(page, 150 - 3, y - 3, 420 + 6, 60 + 6, kSoft.r, kSoft.g, kSoft.b);
   nameField = std::make_shared<eng::TextField>(150, y, 420, 60, eng::TextField::Input::Plain);
   nameField->font = "Gothm Rounded Medium";
-  nameField->fontSize = 30;
+  nameField->fontSize = ts(30);
   nameField->setText(p.name);
   page->insert(nameField->view());
   nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayGrownups().onNameInput(n); });
   tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
 
-  y += 84;
-  fitWidth(*label(page, eng::tr("corner.fruit"), 40, y + 36, 24, kBrown, "Gothm Rounded Medium"), 180 - 34 - 40 - 8);
+  y += pitch(84);
+  // The fruits a finger apart: in one row beside their title, or on a phone in rows below it.
+  const double cell = pitch(72);
+  double fruitsLeft = 180;
+  size_t perRow = Players::fruits().size();
+  if (cell > 72) {
+    fitWidth(*label(page, eng::tr("corner.fruit"), 40, y + ts(24) * 0.6, ts(24), kBrown, "Gothm Rounded Medium"),
+             kRight - 40);
+    y += ts(24) * 1.3;
+    fruitsLeft = 40 + cell / 2;
+    perRow = static_cast<size_t>(std::max(1.0, std::floor((kRight - 40) / cell)));
+  } else {
+    fitWidth(*label(page, eng::tr("corner.fruit"), 40, y + 36, ts(24), kBrown, "Gothm Rounded Medium"),
+             180 - 34 - 40 - 8);
+  }
   for (size_t i = 0; i < Players::fruits().size(); ++i) {
     const std::string& fruit = Players::fruits()[i];
-    double cx = 180 + 72.0 * static_cast<double>(i);
-    if (fruit == p.fruit) box(page, cx - 34, y, 68, 72, 1.0f, 0.85f, 0.35f, 0.55f);
-    newFruitPicture(page, fruit, 58, cx, y + 36);
-    tapArea(page, cx - 34, y, 68, 72, [fruit] { sceneOverlayGrownups().chooseFruit(fruit); });
+    double cx = fruitsLeft + cell * static_cast<double>(i % perRow);
+    double top = y + cell * static_cast<double>(i / perRow);
+    if (fruit == p.fruit) box(page, cx - 34, top, 68, 72, 1.0f, 0.85f, 0.35f, 0.55f);
+    newFruitPicture(page, fruit, 58, cx, top + 36);
+    tapArea(page, cx - 34, top, 68, 72, [fruit] { sceneOverlayGrownups().chooseFruit(fruit); });
   }
+  const size_t fruitRows = (Players::fruits().size() + perRow - 1) / perRow;
+  y += cell * static_cast<double>(fruitRows - 1) + std::max(100.0, cell + 28);
 
-  y += 100;
   // The switches share the room the first four had; more of them stand closer together.
   const double rows = static_cast<double>(std::size(kSettings));
   const double rowHeight = std::min(64.0, 4 * 64.0 / rows), k = rowHeight / 64;
+  // On a phone each row still stands a finger from the next.
+  const double rowH = pitch(rowHeight);
   for (const auto& row : kSettings) {
     bool on = g.is_object() && g.contains(row.name) && g[row.name].is_boolean() && g[row.name].get<bool>();
     const double markSize = std::min(40.0, rowHeight - 10);
@@ -467,18 +573,24 @@ void SceneOverlayGrownups::drawSettings() {
                               markSize, markSize);
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
-    mark->y = y + 30 * k;
-    fitWidth(*label(page, eng::tr(row.title), 96, y + 18 * k, 24 * std::sqrt(k), kBrown, "Gothm Rounded Medium"), kRight - 96);
-    fitWidth(*label(page, eng::tr(row.detail), 96, y + 46 * k, 18 * std::sqrt(k), kSoft), kRight - 96);
+    mark->y = y + rowH / 2 - 2 * k;
+    fitWidth(*label(page, eng::tr(row.title), 96, y + rowH / 2 - ts(18 * std::sqrt(k)) * 0.6 - 2 * k,
+                    ts(24 * std::sqrt(k)), kBrown, "Gothm Rounded Medium"),
+             kRight - 96);
+    fitWidth(*label(page, eng::tr(row.detail), 96, y + rowH / 2 + ts(24 * std::sqrt(k)) * 0.58, ts(18 * std::sqrt(k)), kSoft),
+             kRight - 96);
     std::string name = row.name;
-    tapArea(page, 30, y, kPanelWidth - 60, rowHeight, [name] { sceneOverlayGrownups().toggleSetting(name); });
-    y += rowHeight;
+    tapArea(page, 30, y, kPanelWidth - 60, rowH, [name] { sceneOverlayGrownups().toggleSetting(name); });
+    y += rowH;
   }
-  fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + 10, 18, kSoft), kRight - 40);
-  drawVolumes(y + 40);
+  fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + ts(18) / 2 + 1, ts(18), kSoft), kRight - 40);
+  y += ts(18) + 22;
+  const double last = drawVolumes(y);
 
-  drawLanguage(kButtonsTop + 66 + kButtonGap);
-  button(page, "images/sceneGrownups/btnProgress", kPanelWidth - 40 - 300, kButtonsTop + 66 + kButtonGap, [] {
+  // The language row and the button beside it stand a finger below the last slider.
+  const double bottom = std::max(kButtonsTop + 66 + kButtonGap, std::ceil(last + std::max(finger() - 33, pitch(44) / 2 + 2)));
+  drawLanguage(bottom);
+  button(page, "images/sceneGrownups/btnProgress", kPanelWidth - 40 - 300, bottom, [] {
     sceneOverlayGrownups().shown = Page::Figures;
     sceneOverlayGrownups().drawPage();
   });
@@ -486,21 +598,21 @@ void SceneOverlayGrownups::drawSettings() {
 
 // The device's language: its own name between two arrows; a tap on either half steps it.
 void SceneOverlayGrownups::drawLanguage(double top) {
-  const double w = kLanguageWidth, h = 66, x = 40;
+  const double w = kLanguageWidth, h = std::max(66.0, std::ceil(ts(16) * 1.15 + ts(26) * 1.15)), x = 40;
   box(page, x, top, w, h, 1, 1, 1, 0.9f);
-  auto caption = label(page, eng::tr("corner.language"), 0, 0, 16, kSoft);
+  auto caption = label(page, eng::tr("corner.language"), 0, 0, ts(16), kSoft);
   caption->setAnchor(0.5, 0.5);
   caption->x = x + w / 2;
-  caption->y = top + 16;
+  caption->y = top + 16 * h / 66;
   fitWidth(*caption, w - 110);
   const eng::Locale& l = eng::locale();
   std::string name = l.code();
   for (const auto& lang : l.languages())
     if (lang.code == l.code()) name = lang.name;
-  languageName = label(page, name, 0, 0, 26, kBrown, "Gothm Rounded Medium");
+  languageName = label(page, name, 0, 0, ts(26), kBrown, "Gothm Rounded Medium");
   languageName->setAnchor(0.5, 0.5);
   languageName->x = x + w / 2;
-  languageName->y = top + 44;
+  languageName->y = top + 44 * h / 66;
   fitWidth(*languageName, w - 110);
   for (int side = 0; side < 2; ++side) {
     auto arrow = label(page, side == 0 ? "<" : ">", 0, 0, 34, kBlue, "Gothm Rounded Medium");
@@ -546,27 +658,27 @@ void SceneOverlayGrownups::useLanguage(const std::string& code) {
   drawPage();
 }
 
-void SceneOverlayGrownups::drawVolumes(double top) {
+double SceneOverlayGrownups::drawVolumes(double top) {
   sliders.clear();
   const Sound::Kind kinds[] = {Sound::Kind::Voice, Sound::Kind::Effects, Sound::Kind::Music};
   const char* names[] = {"corner.voice", "corner.effects", "corner.music"};
   for (size_t i = 0; i < 3; ++i) {
-    double y = top + 42.0 * static_cast<double>(i);
+    double y = top + pitch(44) * static_cast<double>(i);
     Slider s;
     s.kind = kinds[i];
-    s.title = label(page, eng::tr(names[i]), 40, y, 22, kBrown, "Gothm Rounded Medium");
+    s.title = label(page, eng::tr(names[i]), 40, y, ts(22), kBrown, "Gothm Rounded Medium");
     fitWidth(*s.title, kSliderLeft - 20 - 40 - 6);
     s.track = box(page, kSliderLeft, y - 5, kSliderWidth, 10, 0.86f, 0.78f, 0.64f);
     s.fill = box(page, kSliderLeft, y - 5, 1, 10, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     s.knob = eng::newImage(page, "images/slideoutMenu/radiobuttonIsOn.png", 34, 34);
     s.knob->setAnchor(0.5, 0.5);
     s.knob->y = y;
-    s.value = label(page, "", kSliderLeft + kSliderWidth + 26, y, 20);
+    s.value = label(page, "", kSliderLeft + kSliderWidth + 26, y, ts(20));
     size_t index = i;
-    auto area = eng::newRect(page, 0, 0, kSliderWidth + 40, 40);
+    auto area = eng::newRect(page, 0, 0, kSliderWidth + 40, pitch(44) - 4);
     area->setAnchor(0, 0);
     area->x = kSliderLeft - 20;
-    area->y = y - 20;
+    area->y = y - (pitch(44) - 4) / 2;
     area->isVisible = false;
     area->isHitTestable = true;
     area->addTouchListener([this, index](const eng::TouchEvent& e) {
@@ -583,6 +695,7 @@ void SceneOverlayGrownups::drawVolumes(double top) {
     showVolume(i);
   }
   markSlider();
+  return top + pitch(44) * 2;
 }
 
 void SceneOverlayGrownups::showVolume(size_t index) {
@@ -648,7 +761,7 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
   std::vector<std::string> lines;
   std::string words = eng::tr("corner.csvSaved", {{"path", path}}), line;
   auto fits = [&](const std::string& t) {
-    auto probe = eng::newText(nullptr, t, 0, 0, "Gothm", 24);
+    auto probe = eng::newText(nullptr, t, 0, 0, "Gothm", ts(24));
     return probe->width() <= room;
   };
   size_t from = 0;
@@ -663,12 +776,12 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
     line += piece;
   }
   if (!line.empty()) lines.push_back(line);
-  const double lineH = 34, cardH = 60 + lineH * static_cast<double>(lines.size()) + 130;
+  const double lineH = std::ceil(ts(24) * 1.4), cardH = 60 + lineH * static_cast<double>(lines.size()) + 130;
   const double top = std::max(kRowsTop, (kPanelHeight - cardH) / 2);
   auto card = box(confirm, x, top, cardW, cardH, 1.0f, 0.98f, 0.93f);
   card->addTouchListener([](const eng::TouchEvent&) { return true; });
   for (size_t i = 0; i < lines.size(); ++i)
-    fitWidth(*label(confirm, lines[i], x + 30, top + 48 + lineH * static_cast<double>(i), 24), room);
+    fitWidth(*label(confirm, lines[i], x + 30, top + 48 + lineH * static_cast<double>(i), ts(24)), room);
   const double by = top + cardH - 100;
   auto textButton = [&](const std::string& words, double bx, double bw, std::function<void()> fn) {
     box(confirm, bx, by, bw, 76, kBlue.r, kBlue.g, kBlue.b);
@@ -799,7 +912,9 @@ bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
     else if (key == "return" || key == "back") closeConfirm();
     return true;
   }
-  if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') select(key[0] - '0');
+  if (key == "pagedown" || key == "pageup") scrollTo(scrollY + (key == "pagedown" ? 1 : -1) * (kViewBottom - kViewTop) * 0.8);
+  else if (key == "wheeldown" || key == "wheelup") scrollTo(scrollY + (key == "wheeldown" ? 1 : -1) * 80);
+  else if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') select(key[0] - '0');
   else if (key == "back") close();
   else if (key == "s") {
     shown = shown == Page::Figures ? Page::Settings : Page::Figures;

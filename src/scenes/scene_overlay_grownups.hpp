@@ -33,6 +33,16 @@ struct SceneOverlayGrownups {
   // The next step for the grown-up, under the rows of the levels.
   static constexpr double kStepTop = kRowsTop + 8 * kRowHeight + 6, kStepHeight = 92;
   static constexpr double kStatusY = 248;  // the status line, below the tabs' highlight
+  // The page's window (panel units) and its scroll: a drag of more than kScrollSlop units.
+  static constexpr double kViewTop = 264, kViewBottom = kPanelHeight - 24, kScrollSlop = 14;
+  std::shared_ptr<eng::Rect> scroller;
+  double scrollY = 0, scrollMax = 0, scrollFrom = 0;
+  bool scrolling = false;
+  int scrollTouch = 0;
+  bool onScrollTouch(const eng::TouchEvent& ev);
+  void scrollTo(double y);
+  void syncHits();
+  std::vector<std::pair<std::weak_ptr<eng::DisplayObject>, bool>> scrolledAway;  // bool: was visible
   static constexpr double kBarLeft = 200, kBarWidth = 300;
   static constexpr double kButtonsTop = 815, kButtonGap = 12;
   static constexpr const char* kCsvFileName = "tallyfruit_progress.csv";
@@ -41,10 +51,11 @@ struct SceneOverlayGrownups {
 
   enum class Page { Figures, Settings };
 
-  eng::GroupPtr panel, tabs, page, confirm;  // confirm: the start-over question or the CSV's card
+  eng::GroupPtr panel, tabs, viewport, page, confirm;  // confirm: the start-over question or the CSV's card
   bool askingStartOver = false;
   std::shared_ptr<eng::Rect> dim;
   std::shared_ptr<eng::Text> status;
+  std::string statusText;  // what the status line reports (empty: nothing)
   std::shared_ptr<eng::TextField> nameField;
   std::optional<eng::ListenerHandle> keyHandle;
   int selected = 1;
@@ -70,7 +81,7 @@ struct SceneOverlayGrownups {
   void drawTabs();
   void drawPage();
   void drawFigures();
-  void drawNextStep(const nlohmann::json& statsValue);
+  double drawNextStep(const nlohmann::json& statsValue, double top);  // returns its bottom
   // The next step's lines as drawn (tests).
   std::vector<std::shared_ptr<eng::Text>> stepLines;
   // A topic's figures in words after its lead ("step.goesWell", "step.practise"): "Practise
@@ -99,7 +110,7 @@ struct SceneOverlayGrownups {
   void useLanguage(const std::string& code);
   std::vector<Slider> sliders;
   size_t sliderIndex = 0;
-  void drawVolumes(double top);
+  double drawVolumes(double top);  // returns the last slider's middle
   void showVolume(size_t index);
   void setVolume(size_t index, double volume);
   void markSlider();

@@ -2,6 +2,7 @@
 #include "engine/locale.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.hpp"
 #include "libs/players.hpp"
@@ -17,6 +18,9 @@ namespace tf {
 namespace {
 
 const eng::Color kInk{96 / 255.0f, 58 / 255.0f, 32 / 255.0f, 1};
+
+// 13 points on this device, in content units (a phone's units are smaller than a point).
+double readable() { return std::ceil(std::max(44.0, eng::engine().input().minHitSize) * 13 / 44); }
 
 }  // namespace
 
@@ -80,7 +84,7 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     slot.highlight->isVisible = p.number == players().current();
     if (p.number == players().current()) keyIndex = i;
     newFruitPicture(slot.group, p.fruit, kFruitBox, kSlotWidth / 2, 80);
-    auto name = eng::newText(slot.group, p.displayName(), 0, 0, "Gothm Rounded Medium", 26);
+    auto name = eng::newText(slot.group, p.displayName(), 0, 0, "Gothm Rounded Medium", std::max(26.0, readable()));
     name->setAnchor(0.5, 0.5);
     name->x = kSlotWidth / 2;
     name->y = 190;
@@ -92,11 +96,12 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     slots.push_back(slot);
   }
   if (shown.size() < 2) {
-    hint = eng::newText(panel, eng::tr("players.hint"), 0, 0, "Gothm", 24);
+    hint = eng::newText(panel, eng::tr("players.hint"), 0, 0, "Gothm", std::max(24.0, readable()));
     hint->setAnchor(0.5, 0.5);
     hint->x = kPanelWidth / 2;
     hint->y = kSlotTop + 262;
     hint->setFillColor(kInk.r, kInk.g, kInk.b);
+    if (hint->width() > kPanelWidth - 40) hint->xScale = hint->yScale = (kPanelWidth - 40) / hint->width();
   }
   auto& input = eng::engine().input();
   if (keyHandle) input.removeKeyListener(*keyHandle);

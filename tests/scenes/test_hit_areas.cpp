@@ -8,7 +8,9 @@
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_instructions.hpp"
 #include "scenes/scene_level.hpp"
+#include "scenes/scene_overlay_grownups.hpp"
 #include "scenes/scene_overlay_parental.hpp"
+#include "scenes/scene_overlay_players.hpp"
 #include "scenes/scene_overlay_rating.hpp"
 #include "scenes/scene_overlay_reset.hpp"
 #include "scenes/scene_overlay_scores.hpp"
@@ -28,13 +30,16 @@ class HitAreas : public tfscenes::ScenesTest {
     return 44 * prof.pixelsPerPoint / eng::engine().content().pixelsPerUnit;
   }
   // Each edge of the 44-point square around the target's middle reaches the target first.
-  void expectFingerSized(const eng::ObjectPtr& target, const std::string& what, bool vertically = true) {
+  // `passThrough`: an object in front that lets taps go on (a page's scroll catcher).
+  void expectFingerSized(const eng::ObjectPtr& target, const std::string& what, bool vertically = true,
+                         const eng::ObjectPtr& passThrough = nullptr) {
     ASSERT_TRUE(target) << what;
     auto b = target->contentBounds();
     double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2, r = finger() / 2 - 1;
     for (auto [dx, dy] : {std::pair{-r, 0.0}, {r, 0.0}, {0.0, -r}, {0.0, r}}) {
       if (dy != 0 && !vertically) continue;
       auto hits = e().input().hitTest(cx + dx, cy + dy);
+      if (passThrough && !hits.empty() && hits.front() == passThrough) hits.erase(hits.begin());
       ASSERT_FALSE(hits.empty()) << what << " at (" << dx << ", " << dy << ")";
       EXPECT_TRUE(hits.front() == target) << what << " (first: " << hits.front()->name << ")" << " misses a touch " << std::hypot(dx, dy) << " units from its middle";
     }
@@ -118,6 +123,86 @@ TEST_F(HitAreas, EveryButtonTakesAFingerOnTheTallPhone) {
   settle();
   expectFingerSized(tf::sceneOverlayScores().closeArea, "scores close");
   expectFingerSized(tf::sceneOverlayScores().btnOk, "name OK");
+}
+
+// Every control of the grown-ups' corner (both pages, scrolled through) and of the players'
+// panel takes a finger's 44 points on every device, so no two stand closer than that.
+TEST_F(HitAreas, TheCornerAndThePlayersPanelTakeAFingerOnEveryDevice) {
+  for (const char* device : {"iPhoneTall", "iPhone", "iPad", "AndroidPhone", "Nook"}) {
+    SCOPED_TRACE(device);
+    boot(device);
+    auto& corner = tf::sceneOverlayGrownups();
+    sm().showOverlay(scenes::SCENE_OVERLAY_GROWNUPS, 0);
+    settle();
+    ASSERT_TRUE(corner.panel);
+    corner.select(2);  // a second player, so the players' panel shows two
+    e().native().setKeyboardFocus(nullptr);
+    for (auto page : {tf::SceneOverlayGrownups::Page::Figures, tf::SceneOverlayGrownups::Page::Settings}) {
+      corner.shown = page;
+      corner.drawPage();
+      const double viewTop = corner.panel->y + tf::SceneOverlayGrownups::kViewTop;
+      const double viewBottom = corner.panel->y + tf::SceneOverlayGrownups::kViewBottom;
+      int checked = 0;
+      // Scrolled a window at a time, every control that stands whole in the window.
+      for (double at = 0;; at += (viewBottom - viewTop) / 2) {
+        corner.scrollTo(at);
+        for (const auto& c : corner.page->children()) {
+          if (!c->hasTouchListener() || (!c->isVisible && !c->isHitTestable)) continue;
+          if (std::dynamic_pointer_cast<eng::Rect>(c) && c->contentBounds().xMax - c->contentBounds().xMin > 600 &&
+              c->contentBounds().yMax - c->contentBounds().yMin > 300)
+            continue;  // a backdrop
+          auto b = c->contentBounds();
+          double cy = (b.yMin + b.yMax) / 2;
+          if (cy - finger() / 2 < viewTop || cy + finger() / 2 > viewBottom) continue;
+          expectFingerSized(c, "corner page " + std::to_string(static_cast<int>(page)) + " control at y " +
+                                   std::to_string(cy - corner.panel->y + corner.scrollY),
+                            true, corner.scroller);
+          ++checked;
+        }
+        if (at >= corner.scrollMax) break;
+      }
+      EXPECT_GE(checked, page == tf::SceneOverlayGrownups::Page::Figures ? 3 : 16);
+    }
+    for (const auto& slot : corner.tabs->children())
+      for (const auto& c : std::static_pointer_cast<eng::Group>(slot)->children())
+        if (c->hasTouchListener()) expectFingerSized(c, "corner tab");
+    sm().hideOverlay();
+    settle();
+    sm().showOverlay(scenes::SCENE_OVERLAY_PLAYERS, 0);
+    settle();
+    auto& players = tf::sceneOverlayPlayers();
+    ASSERT_EQ(players.slots.size(), 2u);
+    for (const auto& slot : players.slots) expectFingerSized(slot.touchArea, "player slot");
+    expectFingerSized(players.closeArea, "players close");
+    sm().hideOverlay();
+    settle();
+  }
+}
+
+// A drag on the corner's page scrolls it and presses nothing it passes or ends on; a tap
+// still acts on what it lands on.
+TEST_F(HitAreas, ADragScrollsTheCornerAndIsNoTap) {
+  boot("iPhone");
+  auto& corner = tf::sceneOverlayGrownups();
+  sm().showOverlay(scenes::SCENE_OVERLAY_GROWNUPS, 0);
+  settle();
+  corner.shown = tf::SceneOverlayGrownups::Page::Settings;
+  corner.drawPage();
+  ASSERT_GT(corner.scrollMax, 0);
+  const std::string before = tf::databox().record().dump();
+  const double x = corner.panel->x + 700, top = corner.panel->y + tf::SceneOverlayGrownups::kViewTop + 40;
+  const double bottom = corner.panel->y + tf::SceneOverlayGrownups::kViewBottom - 40;
+  for (int i = 0; i < 6; ++i) {
+    drag(x, bottom, x, top, 200, 8);
+    EXPECT_GT(corner.scrollY, 0);
+    drag(x, top, x, bottom, 200, 8);
+  }
+  EXPECT_EQ(tf::databox().record().dump(), before) << "a drag switched a setting";
+  EXPECT_EQ(e().native().keyboardFocus(), nullptr);
+  // A plain tap still acts: on the name, it puts the cursor there.
+  corner.scrollTo(0);
+  tapObject(corner.nameField->view());
+  EXPECT_EQ(e().native().keyboardFocus(), corner.nameField);
 }
 
 // Level 8's fruits hang almost touching: wherever a finger lands between two of them, the
