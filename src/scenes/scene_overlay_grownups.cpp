@@ -487,6 +487,8 @@ double SceneOverlayGrownups::drawNextStep(const json& statsValue, double top) {
   stepLines.clear();
   // Its lines grow on a phone, and the box with them.
   const double grow = ts(kStepSize) / kStepSize, height = std::ceil(kStepHeight * grow);
+  stepTop = top;
+  stepHeight = height;
   box(page, 28, top, kPanelWidth - 56, height, 1.0f, 0.97f, 0.86f, 0.9f);
   facts::NextStep step = facts::nextStep(statsValue, facts::today());
   struct Line {

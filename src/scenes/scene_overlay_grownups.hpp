@@ -82,6 +82,7 @@ struct SceneOverlayGrownups {
   void drawPage();
   void drawFigures();
   double drawNextStep(const nlohmann::json& statsValue, double top);  // returns its bottom
+  double stepTop = kStepTop, stepHeight = kStepHeight;  // the box as drawn (taller on a phone)
   // The next step's lines as drawn (tests).
   std::vector<std::shared_ptr<eng::Text>> stepLines;
   // A topic's figures in words after its lead ("step.goesWell", "step.practise"): "Practise

@@ -181,8 +181,8 @@ TEST_F(LanguageFit, TheNextStepFitsItsBoxOnEveryDeviceInEveryLanguage) {
       corner.drawPage();
       ASSERT_GE(corner.stepLines.size(), 2u) << "what goes well and what to practise";
       for (const auto& line : corner.stepLines) {
-        EXPECT_EQ(outside(line, x0 + 28, y0 + Corner::kStepTop, x0 + Corner::kPanelWidth - 28,
-                          y0 + Corner::kStepTop + Corner::kStepHeight),
+        EXPECT_EQ(outside(line, x0 + 28, y0 + corner.stepTop, x0 + Corner::kPanelWidth - 28,
+                          y0 + corner.stepTop + corner.stepHeight),
                   "");
         EXPECT_GE(line->fontSize() * line->yScale, 13.5) << line->text();
       }
