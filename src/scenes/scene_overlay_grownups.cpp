@@ -390,7 +390,10 @@ const SceneOverlayGrownups::Figures& SceneOverlayGrownups::figuresOf(int player)
   json rec = players().record(player);
   Figures f;
   f.stats = rec.is_object() && rec.contains("stats") ? rec["stats"] : json();
-  for (int level = 1; level <= 8; ++level) f.levels.push_back(stats::figures(f.stats, level));
+  for (int level = 1; level <= 8; ++level) {
+    f.levels.push_back(stats::figures(f.stats, level));
+    f.inProgress.push_back(levelInProgress(rec, level));
+  }
   f.relaxed = grownupSettingIn(rec, "relaxed");
   return figuresKept[player] = std::move(f);
 }
@@ -420,7 +423,7 @@ void SceneOverlayGrownups::drawFigures() {
     fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + rowH / 2, ts(22), kBrown,
                    "Gothm Rounded Medium"),
              barLeft - 94 - 12);
-    const bool open = levelInProgress(rec, level);
+    const bool open = kept.inProgress[static_cast<size_t>(level - 1)];
     if (f.right + f.wrong == 0) {
       fitWidth(*label(page, eng::tr(open ? "corner.inProgress" : "corner.notPlayed"), barLeft, top + rowH / 2, ts(20),
                       open ? kBlue : kSoft),

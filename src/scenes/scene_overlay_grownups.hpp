@@ -72,6 +72,7 @@ struct SceneOverlayGrownups {
   struct Figures {
     std::vector<stats::LevelFigures> levels;  // levels 1 to 8
     bool relaxed = false;
+    std::vector<bool> inProgress;             // levels 1 to 8: left in the middle
     nlohmann::json stats;                     // as read, for the next step
   };
   std::map<int, Figures> figuresKept;
