@@ -119,6 +119,9 @@ void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
   setFileWrittenHook([](const std::string& path) {
     if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::persistData();
   });
+  // What start-up wrote before the hook (a mended record and the backup of the file as it
+  // was, mended settings, a fresh record) goes to lasting storage now, not at the next save.
+  web::persistData();
   // 0 fps: the browser's animation frames; do not simulate an endless loop, main returns.
   emscripten_set_main_loop_arg(loopCallback, this, 0, 0);
 }
