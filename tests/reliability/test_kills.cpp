@@ -248,7 +248,8 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
     std::ofstream(data + "/" + recordName(n)) << json{{"player", {{"name", names[n - 1]}, {"fruit", "plum"}}}}.dump();
   eng::setQuiet(true);
   Kept before[5];
-  int undos = 0, csvs = 0, switches = 0, settingsSaved = 0;
+  int undos = 0, csvs = 0, switches = 0, corners = 0, settingsSaved = 0;
+  long gameMs = 0;
   double gamePerWall = 20;
   for (long k = 0; k < kills; ++k) {
     std::uniform_real_distribution<double> shortLife(1, 10), longLife(10, 90);
@@ -268,9 +269,14 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
         << "kill " << k << ": the game ended by itself:\n" << r.stderrText();
     std::string moment = lastMoment(trace);
     auto events = traceOf(trace);
-    for (auto& e : events) switches += e["name"] == "player_changed";
+    for (auto& e : events) {
+      switches += e["name"] == "player_changed";
+      corners += e["name"] == "show_overlay" && e["data"].is_object() &&
+                 e["data"].value("sceneName", "").find("grownups") != std::string::npos;
+    }
     if (!events.empty()) {
       double reached = events.back()["t"].get<double>();
+      gameMs += static_cast<long>(reached);
       double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
       if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
     }
@@ -324,10 +330,11 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
     }
     csvs += fs::exists(data + "/tallyfruit_progress.csv");
   }
-  std::string summary = "family kills " + std::to_string(kills) + ", player switches seen " +
+  std::string summary = "family kills " + std::to_string(kills) + ", game time " + std::to_string(gameMs / 1000) +
+                        " s, corner openings seen " + std::to_string(corners) + ", player switches seen " +
                         std::to_string(switches) + ", undo copies waiting after the kills " + std::to_string(undos) +
                         ", with a CSV " + std::to_string(csvs) + ", with settings saved " +
-                        std::to_string(settingsSaved);
+                        std::to_string(settingsSaved) + " (as far as the cut traces show)";
   std::printf("%s\n", summary.c_str());
   RecordProperty("summary", summary);
 }
