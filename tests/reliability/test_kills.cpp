@@ -6,7 +6,8 @@
 // The family version does the same while a script switches players, opens the grown-ups'
 // corner, saves the CSV, starts a player over, undoes it and changes settings and volumes:
 // after each kill every file in the folder parses and loads without a repair, and no
-// player's progress is lost (what a start over cleared is in that player's undo copy).
+// player's progress is lost (what a start over cleared is in that player's undo copy, and an
+// undo goes back to that copy).
 //
 // TALLYFRUIT_KILLS sets the number of kills of each (20 and 12 by default;
 // tools/reliability/kills.sh runs the long version) and TALLYFRUIT_KILL_SEED the seed of the
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -248,6 +250,7 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
     std::ofstream(data + "/" + recordName(n)) << json{{"player", {{"name", names[n - 1]}, {"fruit", "plum"}}}}.dump();
   eng::setQuiet(true);
   Kept before[5];
+  std::optional<Kept> waiting[5];  // each player's undo copy before the life
   int undos = 0, csvs = 0, switches = 0, corners = 0, settingsSaved = 0;
   long gameMs = 0;
   double gamePerWall = 20;
@@ -323,10 +326,13 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
       ASSERT_TRUE(rec) << at << ": player " << n << "'s record is gone";
       auto undo = eng::readJsonFile(path + ".undo");
       Kept now = Kept::of(*rec);
-      EXPECT_TRUE(now.holds(before[n]) || (undo && Kept::of(*undo).holds(before[n])))
+      // Or Undo brought back the copy that was waiting (what was played since goes with it).
+      EXPECT_TRUE(now.holds(before[n]) || (undo && Kept::of(*undo).holds(before[n])) ||
+                  (waiting[n] && now.holds(*waiting[n])))
           << at << ": player " << n << " lost progress";
       undos += undo.has_value();
       before[n] = now;
+      waiting[n] = undo ? std::optional<Kept>(Kept::of(*undo)) : std::nullopt;
     }
     csvs += fs::exists(data + "/tallyfruit_progress.csv");
   }
