@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   } else {
     tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
     if (!opt.autoplay.empty())
-      tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
+      tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot", opt.autoplayWait});
   }
   double firstFrameMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -110,7 +110,7 @@ void tick(Bot& bot, double now) {
   if (scene != scenes::SCENE_LEVEL) return;
   // A question read aloud on a grown-up's request is heard to its end before the tap.
   bool listening = grownupSetting("readAll") && (e.audio().playingCount() > 0 || sound().betweenParts());
-  if (!bot.tapped && now - bot.questionAt > 900 && !listening) {
+  if (!bot.tapped && now - bot.questionAt > bot.opt.waitMs && !listening) {
     auto& fruits = sceneLevel().answerObjects;
     std::vector<std::shared_ptr<AnswerObject>> ready, right, wrong;
     size_t spent = 0;

@@ -12,6 +12,7 @@ struct AutoplayOptions {
   std::string end = "next";        // "next", "replay", "quit"
   std::uint64_t seed = 1;
   std::string name = "Bot";
+  double waitMs = 900;  // how long after a question is asked the bot taps, at the earliest
 };
 
 void startAutoplay(const AutoplayOptions& options);

@@ -52,6 +52,7 @@ std::string usageText() {
   --lang CODE             speak and write in this language for this run (--lang list lists them)
   --autoplay POLICY       a bot plays: correct, wrong or random (seeded)
   --autoplay-end WHAT     at the end-of-level bar: next (default), replay or quit
+  --autoplay-wait MS      the bot taps MS after a question is asked at the earliest (900)
   --sound on|off          override the saved sound setting for this run
   --today YYYY-MM-DD      the date the game goes by for this run (the facts' days)
   --input FILE            scripted input, one JSON line each, e.g. {"t": 1200, "tap": [x, y]}
@@ -135,6 +136,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(v) || (v != "next" && v != "replay" && v != "quit"))
         return fail("--autoplay-end needs next, replay or quit, got '" + v + "'");
       o.autoplayEnd = v;
+    } else if (a == "--autoplay-wait") {
+      std::uint64_t n = 0;
+      if (!value(v) || !parseUnsigned(v, n) || n > 3600000)
+        return fail("--autoplay-wait needs a time in ms from 0 to 3600000, got '" + v + "'");
+      o.autoplayWait = static_cast<double>(n);
     } else if (a == "--sound") {
       if (!value(v) || (v != "on" && v != "off")) return fail("--sound needs on or off, got '" + v + "'");
       o.sound = v == "on";

@@ -31,6 +31,7 @@ struct Options {
   std::string autoplay;      // "", "correct", "wrong", "random"
   std::string autoplayEnd = "next";
   std::optional<int> today;  // --today YYYY-MM-DD, as a day number
+  double autoplayWait = 900;       // ms after a question is asked before the bot taps
   bool demo = false;
   bool help = false;
   bool version = false;

@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "data/levelsData.hpp"
+#include "libs/appValues.hpp"
 #include "libs/colorUtils.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
@@ -12,6 +13,7 @@
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/play/questionRepeat.hpp"
 
 namespace tf {
 
@@ -185,6 +187,27 @@ void QuestionScreen::showHint() {
   });
 }
 
+void QuestionScreen::askAloud(bool readNow) {
+  std::weak_ptr<QuestionScreen> weak = std::static_pointer_cast<QuestionScreen>(shared_from_this());
+  questionRepeat().ask(
+      name,
+      [weak](bool again, std::function<void()> done) {
+        if (auto s = weak.lock()) s->readQuestion(again, std::move(done));
+      },
+      readNow);
+}
+
+void QuestionScreen::repeatOnTap(eng::DisplayObject& display, std::function<bool()> shown) {
+  // A tap, not a swipe (that opens the menu); the touch goes on either way, so a fruit
+  // under the same finger still takes it.
+  display.addTouchListener([shown](const eng::TouchEvent& e) {
+    if (e.phase == eng::TouchPhase::Ended && std::abs(e.x - e.xStart) < appValues().swipeDistanceThreshold &&
+        std::abs(e.y - e.yStart) < appValues().swipeDistanceThreshold && shown())
+      questionRepeat().repeat("tap");
+    return false;
+  });
+}
+
 void QuestionScreen::nextQuestion() {
   int id = currentQuestionId();
   if (id >= 1 && static_cast<size_t>(id) + 1 <= questionCount()) {
@@ -220,6 +243,11 @@ void CountingScreen::create() {
     q.instruction->y = top;
     q.group->insert(q.instruction);
     q.picture = r.picture;
+    std::weak_ptr<eng::Group> group = q.group;
+    repeatOnTap(*q.group, [group] {
+      auto g = group.lock();
+      return g && g->isVisible;
+    });
     insert(q.group);
     questions_.push_back(std::move(q));
   }
@@ -264,7 +292,8 @@ void CountingScreen::showQuestion() {
   question_ = rules::drawCounting();
   questions_[index].setValue(question_.correctValue);
   static const char* const voices[] = {"level1_bees", "level1_birds", "level1_butterflies"};
-  sound().voiceOver(voices[index % 3]);
+  voice_ = voices[index % 3];
+  askAloud();
   practice_ = {{"picture", questions_[index].picture}, {"count", question_.correctValue}, {"voiceOver", voices[index % 3]}};
   dispatchValues();
 }
@@ -302,6 +331,7 @@ eng::GroupPtr CountingScreen::drawCountHint(const hints::Plan&) {
   q.group->insert(1, g);  // over the instruction's group slot, under the pictures
   return g;
 }
+void CountingScreen::readQuestion(bool, std::function<void()> done) { sound().voiceOver(voice_, std::move(done)); }
 
 void CountingScreen::clean() {
   clearHint();
@@ -322,6 +352,11 @@ void BeforeAfterScreen::create() {
     pos.y = gameUtils().getY(rows[i]) + 100;
     clouds_.push_back(createCloudQuestion(std::static_pointer_cast<eng::Group>(shared_from_this()),
                                           style, pos, false));
+    std::weak_ptr<QuestionCloud> cloud = clouds_.back();
+    repeatOnTap(*clouds_.back(), [cloud] {
+      auto c = cloud.lock();
+      return c && c->text && !c->text->text().empty();
+    });
   }
   double top = ScreenLayout::instructionTop();
   imageQuestionBefore = addImage(*this, "images/levels/level1/textNumberBefore.png", 634, 45,
@@ -346,8 +381,8 @@ void BeforeAfterScreen::showQuestion() {
   QuestionCloudPtr cloud = clouds_[index];
   cloud->setValue(question_.text);
   std::string shown = question_.text;
-  sound().voiceOver(after ? "level1_whatnumberafter" : "level1_whatnumberbefore",
-                    [shown] { sound().voiceOverCloudContent(shown); });
+  voice_ = after ? "level1_whatnumberafter" : "level1_whatnumberbefore";
+  askAloud();
   practice_ = {{"text", shown},
                {"cloud", shown},
                {"voiceOver", after ? "level1_whatnumberafter" : "level1_whatnumberbefore"},
@@ -368,6 +403,11 @@ double BeforeAfterScreen::hintTop() const {
   return top;
 }
 
+void BeforeAfterScreen::readQuestion(bool, std::function<void()> done) {
+  std::string shown = question_.text;
+  sound().voiceOver(voice_, [shown, done] { sound().voiceOverCloudContent(shown, done); });
+}
+
 void BeforeAfterScreen::clean() {
   clearHint();
   removeImage(imageQuestionBefore);
@@ -383,9 +423,16 @@ CloudScreen::CloudScreen(const rules::CloudRule& rule)
 void CloudScreen::create() {
   clean();
   CloudStyle style = styleOf(rule_.style);
-  for (int i = 0; i < 3; ++i)
+  // The screen reads each question itself, so that it can read it again.
+  for (int i = 0; i < 3; ++i) {
     clouds_.push_back(createCloudQuestion(std::static_pointer_cast<eng::Group>(shared_from_this()),
-                                          style, ScreenLayout::cloudPosition(i, style.width)));
+                                          style, ScreenLayout::cloudPosition(i, style.width), false));
+    std::weak_ptr<QuestionCloud> cloud = clouds_.back();
+    repeatOnTap(*clouds_.back(), [cloud] {
+      auto c = cloud.lock();
+      return c && c->text && !c->text->text().empty();
+    });
+  }
 }
 
 void CloudScreen::hideQuestion(size_t index) {
@@ -397,6 +444,7 @@ void CloudScreen::showQuestion() {
   size_t index = currentIndex();
   question_ = rules::drawCloud(rule_, memory_);
   clouds_[index]->setValue(question_.text);
+  askAloud();
   practice_ = {{"text", question_.text}, {"cloud", question_.text}};
   dispatchValues();
 }
@@ -411,6 +459,10 @@ void CloudScreen::clean() {
   cleanClouds(clouds_);
 }
 
+void CloudScreen::readQuestion(bool, std::function<void()> done) {
+  sound().voiceOverCloudContent(question_.text, std::move(done));
+}
+
 // ---- fill-in screens ----
 
 FillInScreen::FillInScreen(const rules::FillInRule& rule)
@@ -423,6 +475,11 @@ void FillInScreen::create() {
                          rule_.instructionHeight, centredX(rule_.instructionWidth), top);
   bigCloud = addImage(*this, rule_.cloudPath, rule_.cloudWidth, rule_.cloudHeight,
                       centredX(rule_.cloudWidth), top + rule_.instructionHeight + 12);
+  std::weak_ptr<FillInScreen> self = std::static_pointer_cast<FillInScreen>(shared_from_this());
+  repeatOnTap(*bigCloud, [self] {
+    auto s = self.lock();
+    return s && s->current_;
+  });
 }
 
 void FillInScreen::Display::clean() {
@@ -471,17 +528,26 @@ FillInScreen::Display FillInScreen::getQuestion() {
 void FillInScreen::showQuestion() {
   if (!instruction) create();
   if (current_) current_->clean();
+  // The answers go out before the question is said.
+  askAloud(false);
   current_ = getQuestion();
   insert(current_->group);
-  // Read aloud when a grown-up asked for it: after the screen's own instruction, if any.
-  if (grownupSetting("readAll")) {
-    auto words = rules::spokenSentence(question_);
+  questionRepeat().read();
+}
+
+void FillInScreen::readQuestion(bool again, std::function<void()> done) {
+  auto words = rules::spokenSentence(question_);
+  // Read aloud when a grown-up asked for it: after the screen's own instruction, if any. A
+  // sentence that is not spoken at first is spoken when the child asks to hear it again.
+  if (grownupSetting("readAll") || (again && rule_.voiceOver.empty())) {
     if (rule_.voiceOver.empty())
-      sound().voiceOverSentence(words);
+      sound().voiceOverSentence(words, std::move(done));
     else
-      sound().voiceOver(rule_.voiceOver, [words] { sound().voiceOverSentence(words); });
+      sound().voiceOver(rule_.voiceOver, [words, done] { sound().voiceOverSentence(words, done); });
   } else if (!rule_.voiceOver.empty()) {
-    sound().voiceOver(rule_.voiceOver);
+    sound().voiceOver(rule_.voiceOver, std::move(done));
+  } else if (done) {
+    done();
   }
 }
 

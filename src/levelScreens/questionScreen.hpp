@@ -1,6 +1,7 @@
 #pragma once
 // The question screens: each is one display group, made once per run, that draws a level's
 // questions, shows them and hands the candidate answers to the fruits.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,13 @@ class QuestionScreen : public eng::Group {
   // The counting screen groups its own pictures instead of drawing a panel.
   virtual eng::GroupPtr drawCountHint(const hints::Plan&) { return nullptr; }
   void clearHint();
+  // Says the current question as showQuestion first said it; `again` on a repeat. `done`
+  // runs when the last word has ended by itself.
+  virtual void readQuestion(bool again, std::function<void()> done) = 0;
+  // Hands the question to the repeat, which reads it now unless `readNow` is false.
+  void askAloud(bool readNow = true);
+  // A tap on `display` while `shown` holds reads the question again.
+  void repeatOnTap(eng::DisplayObject& display, std::function<bool()> shown);
 
   int level_, screen_;
   rules::DrawnQuestion question_;
@@ -97,9 +105,11 @@ class CountingScreen : public QuestionScreen {
   size_t questionCount() const override { return questions_.size(); }
   void hideQuestion(size_t index) override;
   eng::GroupPtr drawCountHint(const hints::Plan& p) override;
+  void readQuestion(bool again, std::function<void()> done) override;
 
  private:
   std::vector<PictureQuestion> questions_;
+  std::string voice_;
 };
 
 // Level 1 screen B: the number before or after the one in the cloud.
@@ -117,9 +127,11 @@ class BeforeAfterScreen : public QuestionScreen {
   void hideQuestion(size_t index) override;
   std::optional<eng::DisplayObject::Box> questionBox() const override;
   double hintTop() const override;
+  void readQuestion(bool again, std::function<void()> done) override;
 
  private:
   std::vector<QuestionCloudPtr> clouds_;
+  std::string voice_;
 };
 
 // Screens that write a sum or a difference into three clouds, driven by their rule row.
@@ -136,6 +148,7 @@ class CloudScreen : public QuestionScreen {
   size_t questionCount() const override { return clouds_.size(); }
   void hideQuestion(size_t index) override;
   std::optional<eng::DisplayObject::Box> questionBox() const override;
+  void readQuestion(bool again, std::function<void()> done) override;
 
  private:
   const rules::CloudRule& rule_;
@@ -163,6 +176,7 @@ class FillInScreen : public QuestionScreen {
   size_t questionCount() const override { return 1; }
   void hideQuestion(size_t) override {}
   std::optional<eng::DisplayObject::Box> questionBox() const override;
+  void readQuestion(bool again, std::function<void()> done) override;
 
  private:
   // Draws the question, lays out its sentence and dispatches "question_setvalues".

@@ -10,7 +10,7 @@ namespace tf {
 using nlohmann::json;
 
 const std::vector<std::string>& grownupSettingNames() {
-  static const std::vector<std::string> names = {"relaxed", "readAll", "nearChoices", "practise", "hints"};
+  static const std::vector<std::string> names = {"relaxed", "readAll", "nearChoices", "practise", "hints", "listenFirst"};
   return names;
 }
 
@@ -26,7 +26,8 @@ bool grownupSetting(const std::string& name) { return grownupSettingIn(databox()
 
 GrownupSettings grownupSettings() {
   return {grownupSetting("relaxed"), grownupSetting("readAll"), grownupSetting("nearChoices"),
-          grownupSetting("practise"), grownupSetting("hints")};
+          grownupSetting("practise"), grownupSetting("hints"),
+          grownupSetting("listenFirst")};
 }
 
 bool setGrownupSetting(const std::string& name, bool on) {

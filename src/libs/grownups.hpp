@@ -1,8 +1,8 @@
 #pragma once
 // The grown-ups' settings of the current player, kept in the record's "grownups" key:
 // {"relaxed": false, "readAll": false, "nearChoices": false, "practise": false,
-// "hints": false}. Each is off unless it is exactly true, so a record without the key plays
-// the usual game.
+// "hints": false, "listenFirst": false}. Each is off unless it is exactly true, so a record
+// without the key plays the usual game.
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@ struct GrownupSettings {
   bool nearChoices = false;  // the wrong fruits carry numbers near the right one
   bool practise = false;     // a short round of the missed questions after a level
   bool hints = false;        // after a wrong tap the question stays, with a picture that helps
+  bool listenFirst = false;  // the time bonus counts from the end of the question's voice-over
 };
 
 const std::vector<std::string>& grownupSettingNames();

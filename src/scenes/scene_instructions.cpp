@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
 #include "libs/device.hpp"
+#include "modules/app/app.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
@@ -60,6 +61,7 @@ void SceneInstructions::create(eng::Scene& s) {
   panelLayer = eng::newGroup(s.view);
   background.reset();
   panel.reset();
+  repeatTimer.reset();  // an id from an earlier engine means nothing now
 
   btnNext = uiButtons().get("images/uiButtons/btnNextInstructions", [] { sceneInstructions().startLevel(); });
   btnNext->x = e.contentWidth() - 260;
@@ -102,11 +104,52 @@ void SceneInstructions::showWill(eng::Scene&) {
 }
 
 void SceneInstructions::showDid(eng::Scene&) {
-  sound().voiceOver("level" + std::to_string(levelId) + "_instructions");
+  ++showing;
+  repeated = false;
+  readInstructions();
+}
+
+void SceneInstructions::readInstructions() {
+  unsigned now = showing;
+  // The wait counts from the end of the voice-over (or from its start, should it be cut).
+  waitToRepeat();
+  sound().voiceOver("level" + std::to_string(levelId) + "_instructions", [this, now] {
+    if (now == showing) waitToRepeat();
+  });
+}
+
+void SceneInstructions::waitToRepeat() {
+  cancelRepeat();
+  if (repeated) return;
+  unsigned now = showing;
+  repeatTimer = eng::engine().scheduler().timer(kRepeatAfterMs, [this, now] {
+    repeatTimer.reset();
+    if (now != showing || repeated) return;
+    auto& e = eng::engine();
+    // The menu or an overlay is open: the child is busy elsewhere; wait again.
+    if (!e.scenes().overlayName().empty() || e.scenes().isTransitioning() ||
+        (hooks().menuIsShown && hooks().menuIsShown())) {
+      waitToRepeat();
+      return;
+    }
+    repeated = true;
+    eventManager().dispatchEvent(events::QUESTION_REPEAT, {{"cause", "wait"}, {"target", "instructions"}});
+    sound().stopSound();
+    readInstructions();
+  });
+}
+
+void SceneInstructions::cancelRepeat() {
+  if (repeatTimer) eng::engine().scheduler().cancelTimer(*repeatTimer);
+  repeatTimer.reset();
 }
 
 // The voice-over stops; a button's click sounds to its end over the fade.
-void SceneInstructions::hideWill(eng::Scene&) { sound().stopAllExcept("soundButtonClick"); }
+void SceneInstructions::hideWill(eng::Scene&) {
+  ++showing;
+  cancelRepeat();
+  sound().stopAllExcept("soundButtonClick");
+}
 
 void SceneInstructions::hideDid(eng::Scene&) {
   if (background) {

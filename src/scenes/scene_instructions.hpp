@@ -2,8 +2,10 @@
 // Before a level: its instructions picture over the level's ground (no tree), read aloud;
 // a tap on the picture or the next button starts the level.
 #include <memory>
+#include <optional>
 
 #include "engine/scenes.hpp"
+#include "engine/scheduler.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "modules/scenery/uiButtons.hpp"
 
@@ -36,6 +38,11 @@ struct SceneInstructions {
   SceneBackgroundPtr background;
   InstructionsPanelPtr panel;
   int levelId = 1;
+  // The voice-over is said once more after this long without a tap.
+  static constexpr double kRepeatAfterMs = 10000;
+  std::optional<eng::TimerId> repeatTimer;
+  bool repeated = false;
+  unsigned showing = 0;
 
   void create(eng::Scene& s);
   void showWill(eng::Scene& s);
@@ -45,6 +52,9 @@ struct SceneInstructions {
   InstructionsPanelPtr makePanel(int levelId);
   bool onPanelTouch(const eng::TouchEvent& e);
   void startLevel();
+  void readInstructions();
+  void waitToRepeat();
+  void cancelRepeat();
 };
 
 SceneInstructions& sceneInstructions();

@@ -21,6 +21,8 @@ inline constexpr char ANIMATION_CORRECT_BEGIN[] = "animation_correct_begin";
 inline constexpr char ANIMATION_CORRECT_END[] = "animation_correct_end";
 inline constexpr char SCREEN_COMPLETED[] = "screen_completed";
 inline constexpr char SCORE_UPDATED[] = "score_updated";
+// The question was read again ({"cause": "tap" | "key" | "wait", "target": screen}).
+inline constexpr char QUESTION_REPEAT[] = "question_repeat";
 inline constexpr char SLIDEOUT_MENU_TOGGLE[] = "slideout menu toggle";
 inline constexpr char SLIDEOUT_MENU_SHOW_START[] = "slideout menu show start";
 inline constexpr char SLIDEOUT_MENU_SHOW_END[] = "slideout menu show end";

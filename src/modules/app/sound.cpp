@@ -203,10 +203,13 @@ std::vector<std::string> Sound::readAloudItems(const std::string& content) {
   }
 }
 
-void Sound::playItems(std::shared_ptr<std::vector<std::string>> items, size_t index) {
-  if (index >= items->size()) return;
+void Sound::playItems(std::shared_ptr<std::vector<std::string>> items, size_t index, Callback onComplete) {
+  if (index >= items->size()) {
+    if (onComplete) onComplete();
+    return;
+  }
   const std::string& item = (*items)[index];
-  auto next = [this, items, index] { playItems(items, index + 1); };
+  auto next = [this, items, index, onComplete] { playItems(items, index + 1, onComplete); };
   if (item == "plus" || item == "minus") {
     voiceOver(item, next);
     return;
@@ -223,7 +226,7 @@ void Sound::playItems(std::shared_ptr<std::vector<std::string>> items, size_t in
   voiceOverNumber(std::stol(item), next);
 }
 
-void Sound::voiceOverSentence(const std::vector<std::string>& words) {
+void Sound::voiceOverSentence(const std::vector<std::string>& words, Callback onComplete) {
   stopSound();
   auto keys = std::make_shared<std::vector<std::string>>();
   for (const auto& w : words) {
@@ -242,21 +245,27 @@ void Sound::voiceOverSentence(const std::vector<std::string>& words) {
     }
     keys->push_back(key);
   }
-  playKeys(keys, 0);
+  playKeys(keys, 0, std::move(onComplete));
 }
 
-void Sound::playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index) {
-  if (index >= keys->size()) return;
-  voiceOver((*keys)[index], [this, keys, index] {
-    if (index + 1 >= keys->size()) return;
+void Sound::playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index, Callback onComplete) {
+  if (index >= keys->size()) {
+    if (onComplete) onComplete();
+    return;
+  }
+  voiceOver((*keys)[index], [this, keys, index, onComplete] {
+    if (index + 1 >= keys->size()) {
+      if (onComplete) onComplete();
+      return;
+    }
     // A short breath between the parts, so "six" and "equals" do not run into "sixty";
     // with the sound off (or no clock to wait on) the rest runs through at once.
     if (!isSoundOn() || !eng::engine().initialized()) {
-      playKeys(keys, index + 1);
+      playKeys(keys, index + 1, onComplete);
       return;
     }
-    breath_ = eng::engine().scheduler().timer(kSentenceGapMs, [this, keys, index, sequence = sequence_] {
-      if (sequence == sequence_) playKeys(keys, index + 1);
+    breath_ = eng::engine().scheduler().timer(kSentenceGapMs, [this, keys, index, onComplete, sequence = sequence_] {
+      if (sequence == sequence_) playKeys(keys, index + 1, onComplete);
     });
   });
 }
@@ -271,8 +280,8 @@ bool Sound::betweenParts() const {
   return breath_ && eng::engine().initialized() && eng::engine().scheduler().timerActive(*breath_);
 }
 
-void Sound::voiceOverCloudContent(const std::string& content) {
-  playItems(std::make_shared<std::vector<std::string>>(readAloudItems(content)), 0);
+void Sound::voiceOverCloudContent(const std::string& content, Callback onComplete) {
+  playItems(std::make_shared<std::vector<std::string>>(readAloudItems(content)), 0, std::move(onComplete));
 }
 
 void Sound::stopSound(const std::optional<std::string>& key) {

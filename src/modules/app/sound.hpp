@@ -41,12 +41,13 @@ class Sound {
   void voiceOver(const std::string& key, Callback onComplete = nullptr);
   // Stops everything, then speaks the number from its own file.
   void voiceOverNumber(long number, Callback onComplete = nullptr);
-  // Reads "12+3-4" as 12, plus, 3, minus, 4, each item after the previous one ended.
-  void voiceOverCloudContent(const std::string& content);
+  // Reads "12+3-4" as 12, plus, 3, minus, 4, each item after the previous one ended;
+  // onComplete runs when the last one has ended by itself.
+  void voiceOverCloudContent(const std::string& content, Callback onComplete = nullptr);
   // Reads a number sentence ("12", "plus", "what", "equals", "30") in the voice of
   // sentences, each item kSentenceGapMs after the previous one ended; stops what was playing
   // first.
-  void voiceOverSentence(const std::vector<std::string>& words);
+  void voiceOverSentence(const std::vector<std::string>& words, Callback onComplete = nullptr);
   // 0.18 s, and the frame a completion waits for on the main loop: about 0.2 s in all.
   static constexpr double kSentenceGapMs = 180;
   // A sentence waiting between two parts goes no further (stopSound() does this too; for
@@ -92,8 +93,8 @@ class Sound {
 
  private:
   void syncAudioBackend();
-  void playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index);
-  void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index);
+  void playKeys(std::shared_ptr<std::vector<std::string>> keys, size_t index, Callback onComplete);
+  void playItems(std::shared_ptr<std::vector<std::string>> items, size_t index, Callback onComplete);
   std::map<std::string, SoundEntry> catalogue_;
   std::map<int, std::string> channelKey_;  // which key a channel played last
   std::optional<std::string> music_;       // the endless loop asked for last, until stopped

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine.hpp"
+#include "libs/appValues.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/databox.hpp"
 #include "libs/facts.hpp"
@@ -11,7 +12,9 @@
 #include "levelScreens/questionRules.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/play/questionRepeat.hpp"
 #include "modules/play/uiAnswerObject.hpp"
+#include <cmath>
 
 namespace tf {
 
@@ -152,14 +155,23 @@ void PracticeRound::ask() {
   if (p.contains("sentence") && p["sentence"].is_array())
     for (const auto& w : p["sentence"])
       if (w.is_string()) words.push_back(w.get<std::string>());
-  auto after = [cloudText, words] {
-    if (!words.empty()) sound().voiceOverSentence(words);
-    else if (!cloudText.empty()) sound().voiceOverCloudContent(cloudText);
-  };
-  if (p.contains("voiceOver") && p["voiceOver"].is_string())
-    sound().voiceOver(p["voiceOver"].get<std::string>(), after);
-  else
-    after();
+  std::string voice = p.contains("voiceOver") && p["voiceOver"].is_string() ? p["voiceOver"].get<std::string>() : "";
+  questionRepeat().ask("practice", [cloudText, words, voice](bool, std::function<void()> done) {
+    auto after = [cloudText, words, done] {
+      if (!words.empty()) sound().voiceOverSentence(words, done);
+      else if (!cloudText.empty()) sound().voiceOverCloudContent(cloudText, done);
+      else if (done) done();
+    };
+    if (!voice.empty()) sound().voiceOver(voice, after);
+    else after();
+  });
+  // A tap on the question says it again.
+  view_->addTouchListener([](const eng::TouchEvent& t) {
+    if (t.phase == eng::TouchPhase::Ended && std::abs(t.x - t.xStart) < appValues().swipeDistanceThreshold &&
+        std::abs(t.y - t.yStart) < appValues().swipeDistanceThreshold)
+      questionRepeat().repeat("tap");
+    return false;
+  });
   json values = {{"target", "practice"}, {"answers", q.values["answers"]}, {"correctValue", q.values["correctValue"]}};
   if (q.values.contains("fact")) values["fact"] = q.values["fact"];
   eventManager().dispatchEvent(events::QUESTION_SETVALUES, values);

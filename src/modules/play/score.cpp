@@ -3,11 +3,13 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "modules/app/app.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "libs/databox.hpp"
 #include "libs/grownups.hpp"
 #include "modules/play/practiceRound.hpp"
+#include "modules/play/questionRepeat.hpp"
 
 namespace tf {
 
@@ -44,8 +46,11 @@ void Score::init() {
   timer_.reset();
   elapsed_ = 0;
   firstTry_ = true;
+  waitingForVoice_ = false;
   currentLevel_ = 0;
   countCorrect_ = countWrong_ = 0;
+  questionRepeat().init();
+  questionRepeat().setOnHeard([this] { onQuestionHeard(); });
 
   auto add = [this](const std::string& name, void (Score::*fn)(const Event&)) {
     listeners_.emplace_back(name, eventManager().addEventListener(name, [this, fn](const Event& e) {
@@ -183,6 +188,7 @@ bool Score::timerRunning() const {
 }
 
 void Score::cancelScoreTimer() {
+  waitingForVoice_ = false;
   if (!timer_) return;
   eng::engine().scheduler().cancelTimer(*timer_);
   timer_.reset();
@@ -209,8 +215,26 @@ void Score::onQuestionStart(const Event&) {
   cancelScoreTimer();
   firstTry_ = true;
   elapsed_ = 0;
-  timer_ = eng::engine().scheduler().timer(1000, [this] { ++elapsed_; }, 0);
+  // Listen first: a child who hears the question out loses no bonus for it. (A question
+  // read at once, with sound off, has been heard already.)
+  if (grownupSetting("listenFirst") && !questionRepeat().heard()) waitingForVoice_ = true;
+  else timer_ = eng::engine().scheduler().timer(1000, [this] { ++elapsed_; }, 0);
   notify();
+}
+
+void Score::onQuestionHeard() {
+  if (!waitingForVoice_ || practiceRound().active()) return;
+  waitingForVoice_ = false;
+  elapsed_ = 0;
+  timer_ = eng::engine().scheduler().timer(1000, [this] { ++elapsed_; }, 0);
+  // The menu may stand open while the question is read to its end.
+  if (hooks().menuIsShown && hooks().menuIsShown()) pauseTimer();
+}
+
+void Score::onFruitTapped() {
+  if (practiceRound().active() || !grownupSetting("listenFirst")) return;
+  // The seconds counted so far stay for the bonus.
+  cancelScoreTimer();
 }
 
 void Score::onAnswerCorrect(const Event&) {

@@ -46,17 +46,25 @@ class Score {
   void onSceneChange(const Event& e);
   void onAppResume(const Event& e);
   void onAppSuspend(const Event& e);
+  // Listen first: the question's voice-over has ended, so its time starts now.
+  void onQuestionHeard();
+  // A fruit was tapped: with listen first the time stops here, so the fruit's spoken number
+  // does not count.
+  void onFruitTapped();
 
   int currentLevel() const { return currentLevel_; }
   long long elapsedSeconds() const { return elapsed_; }
   bool firstTry() const { return firstTry_; }
   bool timerRunning() const;
+  // Listen first: the question waits for the end of its voice-over before its time runs.
+  bool waitingForVoice() const { return waitingForVoice_; }
   int countCorrect() const { return countCorrect_; }
   int countWrong() const { return countWrong_; }
 
  private:
   int currentLevel_ = 0;
   bool firstTry_ = true;
+  bool waitingForVoice_ = false;
   std::optional<eng::TimerId> timer_;
   long long elapsed_ = 0;
   int countCorrect_ = 0, countWrong_ = 0;

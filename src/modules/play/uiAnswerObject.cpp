@@ -10,6 +10,7 @@
 #include "levelScreens/questionRules.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/hintAids.hpp"
+#include "modules/play/score.hpp"
 
 namespace tf {
 
@@ -227,6 +228,7 @@ bool AnswerObject::myTouchListener(const eng::TouchEvent& e) {
   sch().tweenTo(shared_from_this(), std::move(p));
 
   sound().stopSound();
+  score().onFruitTapped();
   eventManager().dispatchEvent(events::ANSWER_TAPPED, json{{"id", fruitIndex}, {"value", value}});
   flow_ = ++nextFlow_;
   g_inFlight = std::static_pointer_cast<AnswerObject>(shared_from_this());

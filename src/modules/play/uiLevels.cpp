@@ -71,6 +71,7 @@ void QuestionCloud::hide() {
 
 void QuestionCloud::clean() {
   eng::engine().scheduler().cancelObject(this);
+  removeTouchListener();
   if (image) image->removeSelf();
   if (text) text->removeSelf();
   image.reset();
