@@ -13,6 +13,7 @@
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/practiceRound.hpp"
+#include "modules/play/questionRepeat.hpp"
 #include "modules/play/uiLevels.hpp"
 #include "modules/play/uiLevelsHeader.hpp"
 
@@ -105,6 +106,7 @@ void SceneLevel::onLevelCompleted(const Event& e) {
 }
 
 void SceneLevel::hideWill(eng::Scene&) {
+  questionRepeat().clear();
   if (completedListener) {
     eventManager().removeEventListener(events::LEVEL_COMPLETED, completedListener);
     completedListener = 0;
@@ -123,6 +125,7 @@ void SceneLevel::hideDid(eng::Scene&) {
 }
 
 void SceneLevel::stopPlay() {
+  questionRepeat().clear();
   beforeLevelEnd() = nullptr;
   practiceRound().stop();
   if (completedListener) {

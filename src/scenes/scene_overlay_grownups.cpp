@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 
@@ -152,7 +153,11 @@ const SettingRow kSettings[] = {
     {"nearChoices", "corner.nearChoices", "corner.nearChoicesNote", "h"},
     {"practise", "corner.practise", "corner.practiseNote", "p"},
     {"hints", "corner.hints", "corner.hintsNote", "t"},
+    {"listenFirst", "corner.listenFirst", "corner.listenFirstNote", "f"},
 };
+
+// What "For ages 3 to 4" turns on; each stays a switch of its own.
+const char* const kForTheYoungest[] = {"relaxed", "listenFirst", "hints", "readAll"};
 
 }  // namespace
 
@@ -567,26 +572,32 @@ void SceneOverlayGrownups::drawSettings() {
   y += cell * static_cast<double>(fruitRows - 1) + std::max(100.0, cell + 28);
 
   // The switches share the room the first four had; more of them stand closer together.
-  const double rows = static_cast<double>(std::size(kSettings));
+  auto isOn = [&g](const std::string& n) { return g.is_object() && g.contains(n) && g[n].is_boolean() && g[n].get<bool>(); };
+  const double rows = static_cast<double>(std::size(kSettings) + 1);
   const double rowHeight = std::min(64.0, 4 * 64.0 / rows), k = rowHeight / 64;
   // On a phone each row still stands a finger from the next.
   const double rowH = pitch(rowHeight);
-  for (const auto& row : kSettings) {
-    bool on = g.is_object() && g.contains(row.name) && g[row.name].is_boolean() && g[row.name].get<bool>();
+  auto switchRow = [&](bool on, const char* title, const char* detail, std::function<void()> tapped) {
     const double markSize = std::min(40.0, rowHeight - 10);
     auto mark = eng::newImage(page, on ? "images/slideoutMenu/radiobuttonIsOn.png" : "images/slideoutMenu/radiobuttonIsOff.png",
                               markSize, markSize);
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
     mark->y = y + rowH / 2 - 2 * k;
-    fitWidth(*label(page, eng::tr(row.title), 96, y + rowH / 2 - ts(18 * std::sqrt(k)) * 0.6 - 2 * k,
+    fitWidth(*label(page, eng::tr(title), 96, y + rowH / 2 - ts(18 * std::sqrt(k)) * 0.6 - 2 * k,
                     ts(24 * std::sqrt(k)), kBrown, "Gothm Rounded Medium"),
              kRight - 96);
-    fitWidth(*label(page, eng::tr(row.detail), 96, y + rowH / 2 + ts(24 * std::sqrt(k)) * 0.58, ts(18 * std::sqrt(k)), kSoft),
+    fitWidth(*label(page, eng::tr(detail), 96, y + rowH / 2 + ts(24 * std::sqrt(k)) * 0.58, ts(18 * std::sqrt(k)), kSoft),
              kRight - 96);
-    std::string name = row.name;
-    tapArea(page, 30, y, kPanelWidth - 60, rowH, [name] { sceneOverlayGrownups().toggleSetting(name); });
+    tapArea(page, 30, y, kPanelWidth - 60, rowH, std::move(tapped));
     y += rowH;
+  };
+  bool youngest = true;
+  for (const char* n : kForTheYoungest) youngest = youngest && isOn(n);
+  switchRow(youngest, "corner.youngest", "corner.youngestNote", [] { sceneOverlayGrownups().setUpForTheYoungest(); });
+  for (const auto& row : kSettings) {
+    std::string name = row.name;
+    switchRow(isOn(name), row.title, row.detail, [name] { sceneOverlayGrownups().toggleSetting(name); });
   }
   fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + ts(18) / 2 + 1, ts(18), kSoft), kRight - 40);
   y += ts(18) + 22;
@@ -880,6 +891,16 @@ void SceneOverlayGrownups::toggleSetting(const std::string& name) {
   drawPage();
 }
 
+void SceneOverlayGrownups::setUpForTheYoungest() {
+  json rec = players().record(selected);
+  json g = rec.is_object() && rec.contains("grownups") && rec["grownups"].is_object() ? rec["grownups"] : json::object();
+  for (const auto& n : grownupSettingNames())
+    if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
+  for (const char* n : kForTheYoungest) g[n] = true;
+  if (!players().setKey(selected, "grownups", g)) setStatus(eng::tr("corner.settingFailed"));
+  drawPage();
+}
+
 void SceneOverlayGrownups::chooseFruit(const std::string& fruit) {
   PlayerProfile p = players().profile(selected);
   players().setProfile(selected, p.name, fruit);
@@ -929,6 +950,7 @@ bool SceneOverlayGrownups::onKey(const eng::KeyEvent& k) {
   else if (key == "u") undoStartOver();
   else if (shown == Page::Settings && key == "n") focusName();
   else if (shown == Page::Settings && key == "l") stepLanguage(1);
+  else if (shown == Page::Settings && key == "y") setUpForTheYoungest();
   else if (shown == Page::Settings && !sliders.empty() && (key == "up" || key == "down" || key == "tab")) {
     sliderIndex = key == "up" ? (sliderIndex + sliders.size() - 1) % sliders.size() : (sliderIndex + 1) % sliders.size();
     markSlider();

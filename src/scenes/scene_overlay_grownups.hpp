@@ -125,6 +125,8 @@ struct SceneOverlayGrownups {
   void closeConfirm();
   bool undoStartOver();
   void toggleSetting(const std::string& name);
+  // "For ages 3 to 4": relaxed play, listen first, hints and reading aloud on at once.
+  void setUpForTheYoungest();
   void chooseFruit(const std::string& fruit);
   void focusName();
   void onNameInput(const eng::TextField::Notice& n);

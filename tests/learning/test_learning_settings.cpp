@@ -173,7 +173,13 @@ std::vector<Row> rows() {
                  return t;
                },
                [](json& record) {
-                 for (auto& [id, level] : record["stats"]["levels"].items()) level.erase("times");
+                 json& stats = record["stats"];
+                 for (auto& [id, level] : stats["levels"].items()) level.erase("times");
+                 // Other questions are other facts: as many showings, though.
+                 size_t shown = 0;
+                 for (auto& [fact, f] : stats["facts"].items())
+                   if (f.is_object() && f["tries"].is_array()) shown += f["tries"].size();
+                 stats["facts"] = shown;
                },
                [](int, const Play& usual, const Play& with) {
                  auto spread = [](const Play& p) {

@@ -23,12 +23,12 @@ void QuestionRepeat::init() {
   reader_ = nullptr;
   heard_ = waitUsed_ = false;
   repeats_ = 0;
+  lastAt_.reset();
   auto add = [this](const char* name, std::function<void(const Event&)> fn) {
     listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
   };
   add(events::ANSWER_CORRECT, [this](const Event&) { clear(); });
   add(events::LEVEL_COMPLETED, [this](const Event&) { clear(); });
-  add(events::SCENE_CHANGE, [this](const Event&) { clear(); });
   // A wrong tap that leaves the question standing starts the wait afresh.
   add(events::ANSWER_WRONG, [this](const Event&) {
     if (waiting() && !waitUsed_) startWait();
@@ -90,8 +90,11 @@ bool QuestionRepeat::canSpeak() const {
 
 bool QuestionRepeat::repeat(const std::string& cause) {
   if (!canSpeak()) return false;
+  // A double tap (or a storm of them) asks once: the voice is not cut off again at once.
+  double now = eng::engine().now();
+  if (lastAt_ && now - *lastAt_ < kSettleMs) return false;
+  lastAt_ = now;
   ++repeats_;
-  eng::logInfo("questionRepeat::repeat " + target_ + " (" + cause + ")");
   eventManager().dispatchEvent(events::QUESTION_REPEAT, json{{"cause", cause}, {"target", target_}});
   if (!reader_) return true;  // a listener ended the question
   sound().stopSound();

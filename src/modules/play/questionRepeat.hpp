@@ -21,6 +21,8 @@ class QuestionRepeat {
   // by itself.
   using Reader = std::function<void(bool again, std::function<void()> done)>;
   static constexpr double kWaitMs = 15000;
+  // Asks closer together than this are one.
+  static constexpr double kSettleMs = 400;
 
   // Registers the listeners on the bus (once at start-up; calling it again starts afresh).
   void init();
@@ -55,6 +57,7 @@ class QuestionRepeat {
   bool heard_ = false;
   bool waitUsed_ = false;  // the 15 s repeat comes once per question
   int repeats_ = 0;
+  std::optional<double> lastAt_;
   std::optional<eng::TimerId> wait_;
   std::function<void()> onHeard_;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
