@@ -193,15 +193,26 @@ std::vector<Row> rows() {
                  EXPECT_LE(spread(with), 3);
                  EXPECT_GT(spread(usual), 3);
                }});
-  // The practice round comes after the result screen: the plays are the same up to there.
+  // The practice round comes after the result screen: the plays are the same up to there,
+  // and its answers are further showings of the facts it asks.
   r.push_back({"Practise", {{"practise", true}}, "random",
                [](std::vector<json> t) {
                  auto end = std::find_if(t.begin(), t.end(), [](const json& e) { return e["name"] == "level_completed"; });
                  if (end != t.end()) t.erase(end + 1, t.end());
                  return t;
                },
-               {},
+               [](json& record) { record["stats"].erase("facts"); },
                [](int level, const Play& usual, const Play& with) {
+                 const json& before = usual.record["stats"]["facts"];
+                 const json& after = with.record["stats"]["facts"];
+                 ASSERT_TRUE(before.is_object() && after.is_object());
+                 EXPECT_EQ(before.size(), after.size()) << "practice asks facts already shown";
+                 for (auto& [fact, f] : before.items()) {
+                   ASSERT_TRUE(after.contains(fact)) << fact;
+                   const json& t = after[fact]["tries"];
+                   ASSERT_GE(t.size(), f["tries"].size()) << fact;
+                   for (size_t i = 0; i < f["tries"].size(); ++i) EXPECT_EQ(t[i], f["tries"][i]) << fact;
+                 }
                  auto practised = [](const Play& p) {
                    std::set<json> q;
                    for (const auto& e : p.trace)
