@@ -39,7 +39,7 @@ struct Ink {
 };
 const Ink kBrown{96 / 255.0f, 58 / 255.0f, 32 / 255.0f};
 // Every ink reads at 4.5:1 or better on the panel's cream, its tinted rows included.
-const Ink kSoft{104 / 255.0f, 74 / 255.0f, 52 / 255.0f};
+const Ink kSoft{94 / 255.0f, 66 / 255.0f, 46 / 255.0f};
 const Ink kBlue{0 / 255.0f, 110 / 255.0f, 170 / 255.0f};
 const Ink kDeepBlue{0 / 255.0f, 84 / 255.0f, 140 / 255.0f};  // on the tabs' yellow highlight
 
@@ -545,7 +545,10 @@ void SceneOverlayGrownups::drawSettings() {
   nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayGrownups().onNameInput(n); });
   tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
 
-  y += pitch(84);
+  // Where a finger is the design's 44 units (tablets) the page has no scroll to spare: its
+  // sections stand closer there; on phones, whose page scrolls, they keep their room.
+  const bool tight = finger() < 60;
+  y += tight ? 72 : pitch(84);
   // The fruits a finger apart: in one row beside their title, or on a phone in rows below it.
   const double cell = pitch(72);
   double fruitsLeft = 180;
@@ -569,14 +572,14 @@ void SceneOverlayGrownups::drawSettings() {
     tapArea(page, cx - 34, top, 68, 72, [fruit] { sceneOverlayGrownups().chooseFruit(fruit); });
   }
   const size_t fruitRows = (Players::fruits().size() + perRow - 1) / perRow;
-  y += cell * static_cast<double>(fruitRows - 1) + std::max(100.0, cell + 28);
+  y += cell * static_cast<double>(fruitRows - 1) + (tight ? 84.0 : std::max(100.0, cell + 28));
 
   // The switches share the room the first four had; more of them stand closer together.
   auto isOn = [&g](const std::string& n) { return g.is_object() && g.contains(n) && g[n].is_boolean() && g[n].get<bool>(); };
   const double rows = static_cast<double>(std::size(kSettings) + 1);
-  const double rowHeight = std::min(64.0, 4 * 64.0 / rows), k = rowHeight / 64;
-  // On a phone each row still stands a finger from the next.
-  const double rowH = pitch(rowHeight);
+  const double rowHeight = std::min(64.0, 4 * 64.0 / rows);
+  // On a phone each row still stands a finger from the next; its words as large as the row allows.
+  const double rowH = pitch(rowHeight), k = std::min(1.0, rowH / 64);
   auto switchRow = [&](bool on, const char* title, const char* detail, std::function<void()> tapped) {
     const double markSize = std::min(40.0, rowHeight - 10);
     auto mark = eng::newImage(page, on ? "images/slideoutMenu/radiobuttonIsOn.png" : "images/slideoutMenu/radiobuttonIsOff.png",
@@ -600,7 +603,7 @@ void SceneOverlayGrownups::drawSettings() {
     switchRow(isOn(name), row.title, row.detail, [name] { sceneOverlayGrownups().toggleSetting(name); });
   }
   fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + ts(18) / 2 + 1, ts(18), kSoft), kRight - 40);
-  y += ts(18) + 22;
+  y += ts(18) + (tight ? 12 : 22);
   const double last = drawVolumes(y);
 
   // The language row and the button beside it stand a finger below the last slider.

@@ -168,6 +168,12 @@ TEST_F(Corner_, EveryTextReadsOnThePanel) {
       for (const auto& root : {corner().page, corner().tabs, std::static_pointer_cast<eng::Group>(corner().panel)}) {
         eachText(root, [&](eng::Text& t) {
           if (root == corner().panel && t.parent() != corner().panel) return;  // measured above
+          // A text the page's window cuts (scrolled partly out of it) is read once scrolled in.
+          if (root == corner().page) {
+            auto b = t.contentBounds();
+            const double top = corner().panel->y + Corner::kViewTop, bottom = corner().panel->y + Corner::kViewBottom;
+            if (b.yMin < top || b.yMax > bottom) return;
+          }
           auto c = tftest::measureTextContrast(t);
           if (c.glyphs == 0) return;
           ++measured;
