@@ -209,7 +209,10 @@ void stepsInTens(Plan& p, int from, int to) {
     p.steps.push_back(sign > 0 ? "+10" : "-10");
     p.nodes.push_back(at);
   }
-  p.steps.push_back((sign > 0 ? "+" : "-") + std::to_string(std::abs(to - at)));
+  // (Appended, not summed: gcc 12's Release build sees a false overflow in the string sum.)
+  std::string last(1, sign > 0 ? '+' : '-');
+  last += std::to_string(std::abs(to - at));
+  p.steps.push_back(last);
   p.nodes.push_back(to);
 }
 
@@ -221,7 +224,11 @@ Plan sequence(const DrawnQuestion& q) {
     for (size_t i = 0; i < 5; ++i) {
       if (i == 1) p.nodes.push_back(std::nullopt);
       else p.nodes.push_back(q.operands[i]);
-      if (i > 0) p.steps.push_back("+" + std::to_string(d));
+      if (i > 0) {
+        std::string step = "+";
+        step += std::to_string(d);
+        p.steps.push_back(step);
+      }
     }
     p.voice = "hint_steps";
     p.number = d;
@@ -235,7 +242,9 @@ Plan sequence(const DrawnQuestion& q) {
     int c = q.operands[2];
     int before = q.ops[1] == '-' ? t + c : t - c;
     p.nodes = {q.operands[0], before, t};
-    p.steps = {std::string(1, q.ops[0]) + "?", std::string(1, q.ops[1]) + std::to_string(c)};
+    std::string second(1, q.ops[1]);
+    second += std::to_string(c);
+    p.steps = {std::string(1, q.ops[0]) + "?", second};
     if (before < 0) {  // 3 - ? + 4 = 2 would pass below zero: the known step first, 3 + 4 - ? = 2
       int a = q.operands[0];
       p.nodes = {a, q.ops[1] == '-' ? a - c : a + c, t};
