@@ -166,9 +166,10 @@ TEST(SpawnedPrograms, AShareByMailLeavesNoZombieBehind) {
     EXPECT_TRUE(native->showMail(m));
   }
   setenv("PATH", oldPath.c_str(), 1);
-  // Give the programs time to end; none may stay behind as a zombie.
+  // Give the programs time to end (a loaded machine may take seconds); none may stay behind
+  // as a zombie once every one of them has ended.
   int zombies = -1;
-  for (int i = 0; i < 200 && zombies != 0; ++i) {
+  for (int i = 0; i < 1000 && zombies != 0; ++i) {
     usleep(10000);
     zombies = zombieChildren();
   }
@@ -182,11 +183,18 @@ TEST(StopSignals, HeadlessRunsStopOnTermAndInt) {
   for (int sig : {SIGTERM, SIGINT}) {
     tfrun::TempDir d;
     tfrun::Run r;
-    ASSERT_TRUE(r.start({"--headless", "--autoplay", "correct", "--seed", "3", "--data-dir", d.path + "/data"},
+    ASSERT_TRUE(r.start({"--headless", "--autoplay", "correct", "--seed", "3", "--data-dir", d.path + "/data",
+                         "--trace", d.path + "/trace.jsonl"},
                         d.path + "/stderr.txt"));
-    // Wait until it is playing (the record is written at start-up).
-    for (int i = 0; i < 500 && !fs::exists(d.path + "/data/databox_custom.json"); ++i) usleep(10000);
-    usleep(300000);
+    // Wait until it is playing: a question asked means the main loop runs (the record is
+    // written earlier, while start-up may still take a while on a loaded machine).
+    auto playing = [&] {
+      std::ifstream in(d.path + "/trace.jsonl");
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      return text.find("\"question_setvalues\"") != std::string::npos;
+    };
+    for (int i = 0; i < 3000 && !playing(); ++i) usleep(10000);
+    ASSERT_TRUE(playing()) << r.stderrText();
     kill(r.pid, sig);
     int status = 0;
     ASSERT_TRUE(r.wait(10, &status)) << "signal " << sig << " did not stop the run";
