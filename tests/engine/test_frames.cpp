@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/engine.hpp"
-#include "engine/rasteriser.hpp"
+#include "engine/gl_probe.hpp"
 #include "engine/sdl/renderer.hpp"
 
 using namespace eng;

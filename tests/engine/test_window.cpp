@@ -12,7 +12,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/localSettings.hpp"
-#include "engine/rasteriser.hpp"
+#include "engine/gl_probe.hpp"
 #include "engine/windowPlacement.hpp"
 
 using namespace eng;

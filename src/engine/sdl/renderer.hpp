@@ -1,5 +1,10 @@
 #pragma once
-// Draws the display list with SDL_Renderer (a window, or a software surface when headless).
+// Draws the display list: collects each frame as a draw list (engine/draw_list) and runs it
+// through SDL. On a GPU every item goes to SDL_Renderer (turned ones as batched triangles).
+// Without one (headless, or a window whose only renderer is the processor's), the frame is a
+// surface of the engine's own: SDL's software renderer makes the plain copies and fills, and the
+// engine's rasteriser (engine/soft) the turned, scaled see-through, faded and tinted pictures.
+// A window then gets only the regions that changed. The texture and font caches live here.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -11,18 +16,21 @@
 #include <vector>
 
 #include "engine/display.hpp"
+#include "engine/draw_list.hpp"
 #include "engine/system.hpp"
 
 namespace eng {
 
+namespace soft {
 struct QuadJob;
+class Rasteriser;
+}  // namespace soft
 // A picture read from its file and put in the frame's pixel format, not yet a texture.
 struct DecodedPicture {
   SDL_Surface* surface = nullptr;
   bool opaque = false;
   double scale = 1;
 };
-class RowBands;
 // Frees what the engine keeps with a texture (its premultiplied texels); before destroying it.
 void releaseTextureData(SDL_Texture* tex);
 
@@ -36,24 +44,6 @@ struct TextureRef {
   ~TextureRef();
   TextureRef(const TextureRef&) = delete;
   TextureRef& operator=(const TextureRef&) = delete;
-};
-
-// One draw command of a frame, in output pixels: a plain copy (axis-aligned, p[0] top-left and
-// p[2] bottom-right) or a textured quad (p in order top-left, top-right, bottom-right,
-// bottom-left of the picture). tex == nullptr fills with the colour.
-struct DrawItem {
-  SDL_Texture* tex = nullptr;
-  bool quad = false, hasSrc = false, opaque = false, blendNone = false, clipOn = false;
-  SDL_Rect src{0, 0, 0, 0};
-  SDL_FPoint p[4]{};
-  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-  int tw = 0, th = 0;  // the texture's size
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_Rect clip{0, 0, 0, 0};
-  SDL_Rect box{0, 0, 0, 0};  // the pixels it may touch
-  bool sameAs(const DrawItem& o) const;
-  bool sameLook(const DrawItem& o) const;  // equal but for where it is
-  double moveFrom(const DrawItem& o) const;  // the largest corner move, in pixels
 };
 
 class Renderer {
@@ -132,12 +122,8 @@ class Renderer {
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
   // Turned pictures in a software frame: worked out per item, then drawn as a batch.
-  bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, QuadJob& job);
-  // An axis-aligned item that is faded or tinted (as a quad at SDL's whole pixels), or a
-  // see-through picture drawn scaled (as a filtered quad where it stands).
-  bool flatAsQuad(const DrawItem& it, DrawItem& out) const;
-  void rasterQuad(const QuadJob& job, int yFrom, int yTo);
-  void drawQuads(std::vector<QuadJob>& jobs);
+  bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, soft::QuadJob& job);
+  void drawQuads(std::vector<soft::QuadJob>& jobs);
   std::string fontFile(const std::string& name);
   TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
@@ -179,7 +165,7 @@ class Renderer {
   int sinceDrawn_ = 0;
   bool clipSet_ = false;
   SDL_Rect clipNow_{0, 0, 0, 0};
-  std::unique_ptr<RowBands> bands_;
+  std::unique_ptr<soft::Rasteriser> raster_;
   void* headlessPixels_ = nullptr;  // the headless frame's pixels (the surface does not own them)
 };
 
