@@ -3,7 +3,9 @@
 // only where it changed equals the whole frame drawn afresh.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -209,4 +211,66 @@ TEST(FrameDrawing, DrawingThreadsFollowTheCoresTheProcessMayUse) {
     EXPECT_EQ(threadsOfProcess() - before, c.extraThreads) << c.cores << " core(s)";
   }
   sched_setaffinity(0, sizeof all, &all);
+}
+
+// A window drawn in software shows the frame the engine drew, in the middle of the window with
+// black round it: after a whole frame, and after one redrawn only where it changed.
+TEST(FrameDrawing, AWindowShowsTheFrameItDrew) {
+  if (!SDL_getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+  auto dir = std::filesystem::temp_directory_path() / ("tallyfruit-frames-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  Config cfg;
+  cfg.headless = false;
+  cfg.device = "iPad";
+  cfg.dataDir = dir.string();
+  cfg.seed = 1;
+  cfg.quiet = true;
+  cfg.soundDevice = false;
+  std::string err;
+  auto& e = engine();
+  ASSERT_TRUE(e.init(cfg, &err)) << err;
+  SDL_Window* win = SDL_GetWindowFromID(e.windowId());
+  ASSERT_NE(win, nullptr);
+  SDL_SetWindowSize(win, 900, 700);  // wider than the device: black bands left and right
+  auto sky = newRect(e.stage(), 0, 0, 768, 1024);
+  sky->setFillColor(0.4f, 0.7f, 1.0f);
+  auto cloud = newImage(e.stage(), "images/clouds/cloud.png", 132, 72);
+  cloud->x = 100.3;
+  cloud->y = 100.6;
+  auto button = newRect(e.stage(), 300, 400, 200, 100);
+  button->setFillColor(1, 0.5f, 0);
+  auto check = [&](const char* when) {
+    std::vector<std::uint32_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(e.renderer()->framePixels(frame, w, h)) << "not a software frame: " << e.renderer()->rendererName();
+    SDL_Surface* ws = SDL_GetWindowSurface(win);
+    ASSERT_NE(ws, nullptr);
+    ASSERT_LE(w, ws->w);
+    ASSERT_LE(h, ws->h);
+    int ox = (ws->w - w) / 2, oy = (ws->h - h) / 2;
+    EXPECT_GT(ox, 0) << when;
+    size_t wrong = 0;
+    for (int y = 0; y < ws->h; ++y)
+      for (int x = 0; x < ws->w; ++x) {
+        Uint32 px = static_cast<const Uint32*>(ws->pixels)[static_cast<size_t>(y) * ws->pitch / 4 + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(px, ws->format, &r, &g, &b);
+        std::uint32_t shown = (Uint32{r} << 16) | (Uint32{g} << 8) | b;
+        bool inside = x >= ox && x < ox + w && y >= oy && y < oy + h;
+        std::uint32_t want = inside ? frame[static_cast<size_t>(y - oy) * w + (x - ox)] & 0xFFFFFF : 0;
+        if (shown != want && wrong++ == 0)
+          ADD_FAILURE() << when << ": at " << x << "," << y << std::hex << " the window shows " << shown
+                        << ", the frame holds " << want;
+      }
+    EXPECT_EQ(wrong, 0u) << when;
+  };
+  ASSERT_TRUE(e.renderer()->frame(e.stage(), true, true));
+  check("a whole frame");
+  cloud->x += 40;
+  button->alpha = 0.5;
+  ASSERT_TRUE(e.renderer()->frame(e.stage(), true));
+  check("a frame drawn where it changed");
+  e.shutdown();
+  Engine::initForTests();
+  std::filesystem::remove_all(dir);
 }

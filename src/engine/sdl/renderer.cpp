@@ -843,6 +843,22 @@ void Renderer::execute(const std::vector<DrawItem>& items, const SDL_Rect* regio
   setClip(nullptr);
 }
 
+bool Renderer::coveredByOpaque(const SDL_Rect& region) const {
+  for (const DrawItem& it : next_) {
+    if (!it.tex || it.quad || !it.blendNone || it.r != 255 || it.g != 255 || it.b != 255) continue;
+    // Where copyClipped puts it, in whole pixels.
+    SDL_Rect d{static_cast<int>(it.p[0].x), static_cast<int>(it.p[0].y),
+               static_cast<int>(it.p[2].x - it.p[0].x), static_cast<int>(it.p[2].y - it.p[0].y)};
+    if (it.clipOn) {
+      SDL_Rect c = sdlRect(it.clip);
+      if (!SDL_IntersectRect(&d, &c, &d)) continue;
+    }
+    if (d.x <= region.x && d.y <= region.y && d.x + d.w >= region.x + region.w && d.y + d.h >= region.y + region.h)
+      return true;
+  }
+  return false;
+}
+
 void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
   // The rectangle SDL's software renderer would fill, in whole pixels.
   SDL_Rect d{static_cast<int>(it.p[0].x), static_cast<int>(it.p[0].y),
@@ -948,8 +964,15 @@ bool Renderer::frame(const GroupPtr& stage, bool urgent, bool always) {
   } else {
     for (auto& r : dirty) {
       setClip(&r);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderFillRect(renderer_, &r);
+      // The black under the frame, written rather than blended (the same pixels, without a
+      // multiply per pixel), and not at all in a software frame where an opaque picture (a
+      // background) covers the region anyway.
+      if (!surface_ || !coveredByOpaque(r)) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      }
       execute(next_, &r);
     }
   }
@@ -995,21 +1018,49 @@ void Renderer::updateOutput() {
   needFull_ = true;
 }
 
+namespace {
+// The frame's rectangle r to the window's pixels at (x, y). Where the window keeps the frame's
+// own 32-bit pixels (red, green and blue in the same bytes; the fourth unused or alpha) the rows
+// are copied as they are: SDL would convert them pixel by pixel for the unused byte alone.
+void copyToWindow(SDL_Surface* frame, SDL_Rect r, SDL_Surface* ws, int x, int y) {
+  const SDL_PixelFormat* f = ws->format;
+  const SDL_PixelFormat* g = frame->format;
+  bool same = f->BytesPerPixel == 4 && f->Rmask == g->Rmask && f->Gmask == g->Gmask && f->Bmask == g->Bmask &&
+              (f->Amask == 0 || f->Amask == g->Amask);
+  if (!same) {
+    SDL_Rect d{x, y, r.w, r.h};
+    SDL_BlitSurface(frame, &r, ws, &d);
+    return;
+  }
+  // Clipped to both surfaces, as a blit is.
+  SDL_Rect fb{0, 0, frame->w, frame->h}, src;
+  if (!SDL_IntersectRect(&r, &fb, &src)) return;
+  SDL_Rect d{x + (src.x - r.x), y + (src.y - r.y), src.w, src.h};
+  SDL_Rect wb{0, 0, ws->w, ws->h}, vis;
+  if (!SDL_IntersectRect(&d, &wb, &vis)) return;
+  int sx = src.x + (vis.x - d.x), sy = src.y + (vis.y - d.y);
+  if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
+  for (int row = 0; row < vis.h; ++row)
+    std::memcpy(static_cast<Uint8*>(ws->pixels) + static_cast<size_t>(vis.y + row) * ws->pitch + vis.x * 4,
+                static_cast<const Uint8*>(frame->pixels) + static_cast<size_t>(sy + row) * frame->pitch + sx * 4,
+                static_cast<size_t>(vis.w) * 4);
+  if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+}
+}  // namespace
+
 void Renderer::sendToWindow(const std::vector<SDL_Rect>* regions) {
   SDL_Surface* ws = SDL_GetWindowSurface(window_);
   if (!ws || !surface_) return;
   SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
   if (!regions) {
     SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
-    SDL_Rect d{ox_, oy_, ow_, oh_};
-    SDL_BlitSurface(surface_, nullptr, ws, &d);
+    copyToWindow(surface_, SDL_Rect{0, 0, surface_->w, surface_->h}, ws, ox_, oy_);
     SDL_UpdateWindowSurface(window_);
     return;
   }
   std::vector<SDL_Rect> out;
   for (SDL_Rect r : *regions) {
-    SDL_Rect d{r.x + ox_, r.y + oy_, r.w, r.h};
-    SDL_BlitSurface(surface_, &r, ws, &d);
+    copyToWindow(surface_, r, ws, r.x + ox_, r.y + oy_);
     out.push_back(SDL_Rect{r.x + ox_, r.y + oy_, r.w, r.h});
   }
   SDL_UpdateWindowSurfaceRects(window_, out.data(), static_cast<int>(out.size()));

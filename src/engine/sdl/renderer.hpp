@@ -121,6 +121,8 @@ class Renderer {
   SDL_Texture* makeTexture(SDL_Surface* s);
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
+  // Whether an opaque picture of the frame being drawn (next_) covers the region whole.
+  bool coveredByOpaque(const SDL_Rect& region) const;
   // Turned pictures in a software frame: worked out per item, then drawn as a batch.
   bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, soft::QuadJob& job);
   void drawQuads(std::vector<soft::QuadJob>& jobs);
