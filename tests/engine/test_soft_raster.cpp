@@ -90,3 +90,30 @@ TEST(SoftRaster, PlainIntegerBlendGivesTheSse2Pixel) {
   EXPECT_EQ(wrong, 0) << "of " << 2 * cases.size() << " pixels";
 #endif
 }
+
+// A see-through copy's row: eight pixels at a time (where the processor has AVX2) gives the
+// plain way's pixels, whatever the row's length, for clear, opaque and see-through texels.
+TEST(SoftRaster, SeeThroughRowsGiveThePlainWaysPixels) {
+  std::mt19937 rnd(7);
+  for (int w : {1, 7, 8, 9, 24, 61, 300}) {
+    std::vector<std::uint32_t> src(static_cast<size_t>(w)), dst(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i) {
+      std::uint32_t s = rnd();
+      switch (rnd() % 4) {
+        case 0: s &= 0x00FFFFFFu; break;  // clear (its colour bytes still set)
+        case 1: s |= 0xFF000000u; break;
+        default: break;
+      }
+      if (w == 24 && i < 8) s &= 0x00FFFFFFu;               // a run of eight clear texels
+      if (w == 24 && i >= 16) s |= 0xFF000000u;             // and of eight opaque ones
+      if (i == w - 1) s = (s & 0x00FFFFFFu) | 0x80000000u;  // at least one see-through
+      src[static_cast<size_t>(i)] = s;
+      dst[static_cast<size_t>(i)] = rnd();
+    }
+    std::vector<std::uint32_t> fast = dst, plain = dst;
+    blendRow(fast.data(), src.data(), w);
+    blendRowScalar(plain.data(), src.data(), w);
+    EXPECT_EQ(fast, plain) << w << " pixels";
+    EXPECT_NE(plain, dst) << w << " pixels: nothing drawn";
+  }
+}

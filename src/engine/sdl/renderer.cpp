@@ -869,7 +869,7 @@ void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
   if (!SDL_IntersectRect(&d, clip ? clip : &bounds, &vis)) return;
   if (!SDL_IntersectRect(&vis, &bounds, &vis)) return;
   if (vis.x == d.x && vis.y == d.y && vis.w == d.w && vis.h == d.h) {
-    SDL_RenderCopy(renderer_, sdlTexture(it), &src, &d);
+    if (!blendCopy(it, src, d)) SDL_RenderCopy(renderer_, sdlTexture(it), &src, &d);
     return;
   }
   // Only the visible part: SDL would otherwise scale the whole picture into a scratch
@@ -880,7 +880,30 @@ void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
   SDL_Rect s2{static_cast<int>(std::lround(sx0)), static_cast<int>(std::lround(sy0)), 0, 0};
   s2.w = std::max(1, static_cast<int>(std::lround(sx1)) - s2.x);
   s2.h = std::max(1, static_cast<int>(std::lround(sy1)) - s2.y);
-  SDL_RenderCopy(renderer_, sdlTexture(it), &s2, &vis);
+  if (!blendCopy(it, s2, vis)) SDL_RenderCopy(renderer_, sdlTexture(it), &s2, &vis);
+}
+
+bool Renderer::blendCopy(const DrawItem& it, const SDL_Rect& src, const SDL_Rect& dst) {
+  // Only the copies SDL makes with its plain see-through blend: an untinted see-through
+  // picture at its own size, wholly inside its texture and the frame.
+  if (!surface_ || !it.tex || it.opaque || it.r != 255 || it.g != 255 || it.b != 255 || it.a != 255) return false;
+  if (src.w != dst.w || src.h != dst.h || src.w <= 0 || src.h <= 0) return false;
+  if (src.x < 0 || src.y < 0 || src.x + src.w > it.tw || src.y + src.h > it.th) return false;
+  if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > surface_->w || dst.y + dst.h > surface_->h) return false;
+  SDL_Texture* tex = sdlTexture(it);
+  void* pixels = nullptr;
+  int pitch = 0;
+  SDL_RenderFlush(renderer_);  // what was queued before lies under it
+  if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+  for (int y = 0; y < dst.h; ++y) {
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface_->pixels) +
+                                                static_cast<size_t>(dst.y + y) * surface_->pitch) + dst.x;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                              static_cast<size_t>(src.y + y) * pitch) + src.x;
+    soft::blendRow(to, from, dst.w);
+  }
+  SDL_UnlockTexture(tex);
+  return true;
 }
 
 namespace {

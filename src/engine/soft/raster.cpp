@@ -348,6 +348,69 @@ Uint32 blendTexelSse2(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], boo
 }
 #endif
 
+// A see-through texel over a frame pixel in the integer steps of SDL's own software blend copy
+// (each channel times alpha over 256, and the frame's times 255 - alpha over 256; alpha itself
+// weighed as 255), so that a copy drawn here gives exactly the pixels SDL's gives.
+inline Uint32 overScalar(Uint32 s, Uint32 d) {
+  Uint32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  Uint32 out = 0;
+  for (int ch = 0; ch < 4; ++ch) {
+    Uint32 sc = (s >> (8 * ch)) & 0xFF, dc = (d >> (8 * ch)) & 0xFF;
+    out |= (((sc * (ch == 3 ? 255 : a)) >> 8) + ((dc * (255 - a)) >> 8)) << (8 * ch);
+  }
+  return out;
+}
+
+void blendRowScalar(std::uint32_t* dst, const std::uint32_t* src, int w) {
+  for (int i = 0; i < w; ++i) dst[i] = overScalar(src[i], dst[i]);
+}
+
+#ifdef TALLYFRUIT_QUAD_AVX2
+// Two pixels per 128-bit half in 16-bit lanes: the same steps as overScalar.
+TF_AVX2_FN __m256i overLanes(__m256i s, __m256i d) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i sw = _mm256_blend_epi16(a, _mm256_set1_epi16(255), 0x88);  // alpha weighed as 255
+  __m256i dw = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, sw), 8), _mm256_srli_epi16(_mm256_mullo_epi16(d, dw), 8));
+}
+
+// Eight pixels at a time.
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int w) {
+  const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i sa = _mm256_and_si256(s, amask);
+    if (_mm256_testz_si256(sa, sa)) continue;  // all clear
+    __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+    __m256i opaque = _mm256_cmpeq_epi32(sa, amask);
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(at, s);
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(at);
+    __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), s, opaque);
+    out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(sa, zero));  // clear: as it was
+    _mm256_storeu_si256(at, out);
+  }
+  blendRowScalar(dst + i, src + i, w - i);
+}
+#endif
+
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int w) {
+#ifdef TALLYFRUIT_QUAD_AVX2
+  if (haveAvx2()) {
+    blendRowAvx2(dst, src, w);
+    return;
+  }
+#endif
+  blendRowScalar(dst, src, w);
+}
+
 bool flatAsQuad(const DrawItem& it, DrawItem& out) {
   if (it.quad || (it.tex && (it.tw <= 0 || it.th <= 0))) return false;
   bool tinted = it.a < 255 || it.r != 255 || it.g != 255 || it.b != 255;

@@ -64,6 +64,13 @@ std::uint32_t blendTexelSse2(const std::uint32_t c[4], int wx, int wy, const std
                              std::uint32_t d);
 #endif
 
+// A row of w straight-alpha texels laid over the frame's pixels, in the integer steps of SDL's
+// software blend copy (the same pixels as a plain see-through copy drawn by SDL): clear texels
+// leave the pixel, opaque ones replace it. blendRow takes eight pixels at a time where the
+// processor has AVX2; blendRowScalar is the plain way, which it equals.
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int w);
+void blendRowScalar(std::uint32_t* dst, const std::uint32_t* src, int w);
+
 class RowBands;
 
 // Draws batches of quad jobs into a frame.
