@@ -884,9 +884,11 @@ void Renderer::copyClipped(const DrawItem& it, const SDL_Rect* clip) {
 }
 
 bool Renderer::blendCopy(const DrawItem& it, const SDL_Rect& src, const SDL_Rect& dst) {
-  // Only the copies SDL makes with its plain see-through blend: an untinted see-through
+  // Only the copies SDL makes with its plain see-through blend or as they are: an untinted
   // picture at its own size, wholly inside its texture and the frame.
-  if (!surface_ || !it.tex || it.opaque || it.r != 255 || it.g != 255 || it.b != 255 || it.a != 255) return false;
+  if (!surface_ || !it.tex || (it.opaque && !it.blendNone) || it.r != 255 || it.g != 255 || it.b != 255 ||
+      it.a != 255)
+    return false;
   if (src.w != dst.w || src.h != dst.h || src.w <= 0 || src.h <= 0) return false;
   if (src.x < 0 || src.y < 0 || src.x + src.w > it.tw || src.y + src.h > it.th) return false;
   if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > surface_->w || dst.y + dst.h > surface_->h) return false;
@@ -900,7 +902,10 @@ bool Renderer::blendCopy(const DrawItem& it, const SDL_Rect& src, const SDL_Rect
                                                 static_cast<size_t>(dst.y + y) * surface_->pitch) + dst.x;
     const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
                                                               static_cast<size_t>(src.y + y) * pitch) + src.x;
-    soft::blendRow(to, from, dst.w);
+    if (it.blendNone)
+      std::memcpy(to, from, static_cast<size_t>(dst.w) * 4);  // an opaque picture: its texels
+    else
+      soft::blendRow(to, from, dst.w);
   }
   SDL_UnlockTexture(tex);
   return true;

@@ -121,8 +121,9 @@ class Renderer {
   SDL_Texture* makeTexture(SDL_Surface* s);
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
-  // A see-through picture copied at its own size, drawn by the engine (eight pixels at a time)
-  // in the same integer steps as SDL's copy; false where SDL draws it.
+  // A picture copied at its own size, drawn by the engine: an opaque one row by row, a
+  // see-through one eight pixels at a time in the same integer steps as SDL's blend copy;
+  // false where SDL draws it.
   bool blendCopy(const DrawItem& it, const SDL_Rect& src, const SDL_Rect& dst);
   // Whether an opaque picture of the frame being drawn (next_) covers the region whole.
   bool coveredByOpaque(const SDL_Rect& region) const;
