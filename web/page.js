@@ -12,6 +12,10 @@
   if (performance.setResourceTimingBufferSize) performance.setResourceTimingBufferSize(5000);
   const BUILD = "__TALLYFRUIT_BUILD__";
   const CACHE = "tallyfruit-" + BUILD;
+  // The code and the assets are asked for with their content hashes (stage.py, files.json):
+  // the offline copy is keyed by them, so a new build finds its unchanged files in the old one.
+  const CODE_JS = "tallyfruit.js?v=__TALLYFRUIT_JS_HASH__", CODE_WASM = "tallyfruit.wasm?v=__TALLYFRUIT_WASM_HASH__";
+  const assetUrl = (f) => "assets/" + f[0] + (f[5] ? "?v=" + f[5] : "");
   const params = new URLSearchParams(window.location.search);
   const canvas = document.getElementById("canvas");
   const field = document.getElementById("field");
@@ -312,9 +316,9 @@
     let next = 0, failed = 0;
     async function worker() {
       while (next < list.length) {
-        const [path] = list[next++];
+        const entry = list[next++], path = entry[0];
         try {
-          const data = await fetchFile("assets/" + path);
+          const data = await fetchFile(assetUrl(entry));
           into(path, data);
         } catch (e) {
           failed++;
@@ -348,10 +352,10 @@
   const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] !== "");
 
   const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
-  const wasmPromise = fetchFile("tallyfruit.wasm");
+  const wasmPromise = fetchFile(CODE_WASM);
   // The shell of the page goes into the cache too, so it starts with no network.
   cacheReady.then(() => {
-    for (const url of ["./", "page.js", "tallyfruit.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"])
+    for (const url of ["./", "page.js", CODE_JS, "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"])
       fetchFile(url).catch(() => {});
   });
 
@@ -465,6 +469,6 @@
       .catch((e) => console.warn("tallyfruit: no offline copy: " + e));
   }
   const script = document.createElement("script");
-  script.src = "tallyfruit.js";
+  script.src = CODE_JS;
   document.body.appendChild(script);
 })();

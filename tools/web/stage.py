@@ -5,10 +5,17 @@ is fetched in (what the start screen needs first, the rest in the background), t
 resolution it belongs to and the language it belongs to ("" for the files every language uses;
 a file under assets/lang/<code>/ belongs to <code>; a font that only some languages' font tables
 name, not the English one, belongs to the list of those codes), and the codes of the languages
-the game has (assets/lang/languages.json). The build id (a hash of everything served) names the page's cache.
+the game has (assets/lang/languages.json). Each file carries the hash of its content, and so do
+the page's own files ("page"): the offline copy is keyed by them, so an update fetches only what
+changed. The build id (a hash of everything served) names the page's cache.
+
+Files that compress (the code, the JSON, the fonts) get a brotli (.br) and a gzip (.gz) twin
+beside them when that saves at least a tenth: tools/web/serve.py, or any static host set up
+the same way, sends the twin the browser accepts.
 
 usage: stage.py BUILD_DIR
 """
+import gzip
 import hashlib
 import json
 import re
@@ -25,8 +32,18 @@ PAGE_FILES = ["index.html", "page.js", "sw.js", "manifest.webmanifest", "icons/i
 LATER = ("images/levels/", "images/sceneChooseLevel/", "voiceovers/")
 START_TOO = re.compile(r"^images/levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.])")
 PLACEHOLDER = "__TALLYFRUIT_BUILD__"
+# The code's content hashes in page.js, which asks for tallyfruit.js?v=HASH and tallyfruit.wasm?v=HASH.
+CODE_PLACEHOLDERS = {"tallyfruit.js": "__TALLYFRUIT_JS_HASH__", "tallyfruit.wasm": "__TALLYFRUIT_WASM_HASH__"}
+# What is worth compressing; pictures and sounds are compressed already.
+COMPRESSIBLE = (".wasm", ".js", ".json", ".html", ".webmanifest", ".txt", ".ttf", ".otf", ".svg", ".css")
+TWINS = (".br", ".gz")
 PICTURES = (".png", ".jpg")
 LANG_FOLDER = re.compile(r"^lang/([^/]+)/(.+)$")
+
+
+def content_hash(path: Path) -> str:
+    """The short content hash files.json gives a file (64 bits of SHA-256, as hex)."""
+    return hashlib.sha256(path.read_bytes()).hexdigest()[:16]
 
 
 def hi_res_name(rel: str) -> str:
@@ -83,7 +100,7 @@ def asset_list() -> list:
         m = LANG_FOLDER.match(f)
         lang, base = (m.group(1), m.group(2)) if m else (fonts.get(f, ""), f)
         group = "rest" if base.startswith(LATER) and not START_TOO.match(base) else "start"
-        out.append([f, size, group, res, lang])
+        out.append([f, size, group, res, lang, content_hash(ASSETS / f)])
     return out
 
 
@@ -103,6 +120,39 @@ def language_codes(files: list) -> list:
     for lang in sorted({f[4] for f in files if isinstance(f[4], str) and f[4]} - set(codes)):
         print(f"stage: assets/lang/{lang}/ is not in languages.json: the page never fetches it", file=sys.stderr)
     return codes
+
+
+def brotli_module():
+    try:
+        import brotli  # Debian's python3-brotli
+        return brotli
+    except ImportError:
+        print("stage: python3-brotli is missing: gzip twins only", file=sys.stderr)
+        return None
+
+
+def compress_twins(path: Path, brotli) -> None:
+    """Writes path.br and path.gz when the file compresses by a tenth or more and its twins are
+    older than it; removes twins that no longer pay."""
+    if not path.name.endswith(COMPRESSIBLE):
+        return
+    data = None
+    for ext in TWINS:
+        twin = path.with_name(path.name + ext)
+        if twin.exists() and twin.stat().st_mtime >= path.stat().st_mtime:
+            continue
+        if ext == ".br" and brotli is None:
+            twin.unlink(missing_ok=True)
+            continue
+        if data is None:
+            data = path.read_bytes()
+        packed = brotli.compress(data, quality=11) if ext == ".br" else gzip.compress(data, 9, mtime=0)
+        if len(packed) <= 0.9 * len(data):
+            tmp = twin.with_name(twin.name + ".part")
+            tmp.write_bytes(packed)
+            tmp.replace(twin)
+        else:
+            twin.unlink(missing_ok=True)
 
 
 def copy_if_changed(src: Path, dst: Path) -> None:
@@ -129,7 +179,10 @@ def main() -> int:
     for rel in wanted:
         copy_if_changed(ASSETS / rel, site / "assets" / rel)
     for p in list((site / "assets").rglob("*")):
-        if p.is_file() and p.relative_to(site / "assets").as_posix() not in wanted:
+        rel = p.relative_to(site / "assets").as_posix()
+        if rel.endswith(TWINS) and rel[:-3] in wanted:
+            continue  # a compressed twin, looked at below
+        if p.is_file() and rel not in wanted:
             p.unlink()  # an asset that was removed from the game
 
     digest = hashlib.sha256()
@@ -143,18 +196,29 @@ def main() -> int:
     digest.update(json.dumps(files).encode())
     build_id = digest.hexdigest()[:16]
 
+    code = {name: content_hash(build / name) for name in CODE_PLACEHOLDERS}
     for rel in PAGE_FILES:
         src, dst = WEB / rel, site / rel
         dst.parent.mkdir(parents=True, exist_ok=True)
         if rel.endswith(".js") or rel.endswith(".html"):
             text = src.read_text(encoding="utf-8").replace(PLACEHOLDER, build_id)
+            for name, mark in CODE_PLACEHOLDERS.items():
+                text = text.replace(mark, code[name])
             if not dst.exists() or dst.read_text(encoding="utf-8") != text:
                 dst.write_text(text, encoding="utf-8")
         else:
             copy_if_changed(src, dst)
-    listing = json.dumps({"build": build_id, "languages": language_codes(files), "files": files},
+    # The page's own files as served; sw.js is not in the offline copy (the browser keeps it).
+    shell = {rel: content_hash(site / rel) for rel in PAGE_FILES if rel != "sw.js"}
+    shell.update(code)
+    listing = json.dumps({"build": build_id, "languages": language_codes(files), "page": shell, "files": files},
                          separators=(",", ":"))
     (site / "files.json").write_text(listing + "\n", encoding="utf-8")
+
+    brotli = brotli_module()
+    served = ["tallyfruit.js", "tallyfruit.wasm", "files.json", *PAGE_FILES] + ["assets/" + f[0] for f in files]
+    for rel in served:
+        compress_twins(site / rel, brotli)
     (site / "BUILD").write_text(build_id + "\n", encoding="utf-8")
     print(build_id)
     return 0

@@ -13,20 +13,30 @@ const SITE = process.env.TALLYFRUIT_SITE || path.join(ROOT, "build-web", "site")
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 
 // Starts tools/web/serve.py on port 0 (serving dir, the built site by default) and resolves
-// with { url, stop }.
-function startServer(dir = SITE) {
+// with { url, stop, requests }; with log, requests collects the path of every request.
+function startServer(dir = SITE, { log = false } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn("/usr/bin/python3", [path.join(ROOT, "tools", "web", "serve.py"), dir, "--port", "0"],
+    const child = spawn("/usr/bin/python3", [path.join(ROOT, "tools", "web", "serve.py"), dir, "--port", "0", ...(log ? ["--log"] : [])],
       { stdio: ["ignore", "pipe", "inherit"] });
-    let out = "";
+    let out = "", started = false;
+    const requests = [];
     const timer = setTimeout(() => { child.kill(); reject(new Error("the server did not start")); }, 15000);
     child.stdout.on("data", (d) => {
       out += d;
+      if (started) {
+        const lines = out.split("\n");
+        out = lines.pop();
+        requests.push(...lines);
+        return;
+      }
       const m = out.match(/^(http:\/\/127\.0\.0\.1:\d+\/)\n/);
       if (m) {
         clearTimeout(timer);
+        started = true;
+        out = out.slice(m[0].length);
         resolve({
           url: m[1],
+          requests,
           stop: () => new Promise((r) => {
             if (child.exitCode !== null || child.signalCode !== null) return r();
             child.once("exit", () => r());

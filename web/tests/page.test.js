@@ -233,11 +233,26 @@ test("sound is muted until the first tap, then plays", { timeout: 180000 }, asyn
   }
 });
 
-test("a new build served replaces the offline copy at a later start", { timeout: 240000 }, async () => {
+// The worker's update of the page it controls: resolves with the state the new worker reached
+// ("activated" once it took over, "redundant" when its install failed).
+function updateWorker(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    navigator.serviceWorker.getRegistration().then((reg) => {
+      reg.addEventListener("updatefound", () => {
+        const w = reg.installing;
+        w.addEventListener("statechange", () => { if (w.state === "activated" || w.state === "redundant") resolve(w.state); });
+      }, { once: true });
+      reg.update().catch(() => resolve("no update"));
+    });
+  }));
+}
+
+test("an update fills its copy before it takes over, fetching only what changed; offline right after, a level plays", { timeout: 240000 }, async () => {
   const os = require("node:os");
+  const crypto = require("node:crypto");
   const site = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-site-"));
   fs.cpSync(h.SITE, site, { recursive: true });
-  const own = await h.startServer(site);
+  const own = await h.startServer(site, { log: true });
   const browser = await h.launch();
   try {
     const page = await h.openPage(browser);
@@ -245,25 +260,46 @@ test("a new build served replaces the offline copy at a later start", { timeout:
     await h.waitForStart(page);
     await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
     const old = await page.evaluate(() => tfPage.build);
-    // A new build: the same files under a new build id.
+    // A new build: a new build id and one asset changed.
     const next = "0123456789abcdef";
+    const changed = "manifest.json";
+    const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 16);
     for (const f of ["page.js", "sw.js", "files.json"]) {
       const p = path.join(site, f);
       fs.writeFileSync(p, fs.readFileSync(p, "utf8").split(old).join(next));
     }
-    // The visit that finds it installs it beside the old copy; a start after that shows it.
-    // (Installing copies every file of the new build: on a busy machine that takes a while.)
-    let seen = old;
-    const until = Date.now() + 150000;
-    for (let i = 0; (i < 6 || Date.now() < until) && seen !== next; i++) {
-      await page.reload();
-      await h.waitForStart(page);
-      seen = await page.evaluate(() => tfPage.build);
-      if (seen !== next) await new Promise((r) => setTimeout(r, 3000));
-    }
-    assert.equal(seen, next);
-    await h.waitFor(page, async () => (await caches.keys()).length === 1, undefined, 10000);
+    const asset = path.join(site, "assets", changed);
+    const bytes = Buffer.concat([fs.readFileSync(asset), Buffer.from("\n")]);
+    const list = JSON.parse(fs.readFileSync(path.join(site, "files.json"), "utf8"));
+    list.page["page.js"] = hashOf(fs.readFileSync(path.join(site, "page.js")));
+    const entry = list.files.find((f) => f[0] === changed);
+    [entry[1], entry[5]] = [bytes.length, hashOf(bytes)];
+    fs.writeFileSync(path.join(site, "files.json"), JSON.stringify(list));
+    own.requests.length = 0;
+
+    // Half a site: the list is new, the asset is not yet. The new worker must not take over;
+    // the old copy stays whole.
+    assert.equal(await updateWorker(page), "redundant");
+    assert.ok((await page.evaluate(() => caches.keys())).includes("tallyfruit-" + old), "the old copy is kept");
+
+    // The whole site: the new worker fills its copy and takes over.
+    fs.writeFileSync(asset, bytes);
+    assert.equal(await updateWorker(page), "activated");
     assert.deepEqual(await page.evaluate(() => caches.keys()), ["tallyfruit-" + next], "the old build's copy is dropped");
+    const code = own.requests.filter((r) => r.startsWith("/assets/") || r.startsWith("/tallyfruit."));
+    assert.ok(code.length > 0 && code.every((r) => r === "/assets/" + changed), `fetched for the update: ${[...new Set(code)]}`);
+
+    // Offline at once: the new build starts and a whole level plays.
+    await own.stop();
+    const offline = await h.openPage(browser);
+    await offline.goto(own.url + "?level=1&seed=5&autoplay=correct&autoplay-end=quit");
+    await h.waitFor(offline, () => tfPage.exitStatus !== null, undefined, 150000);
+    const st = await offline.evaluate(() => ({ build: tfPage.build, status: tfPage.exitStatus, events: tfPage.events }));
+    assert.equal(st.build, next);
+    assert.equal(st.status, 0);
+    const done = st.events.find((e) => e.name === "level_completed");
+    assert.ok(done && done.data.levelId === 1, "level 1 was played to its end");
+    assert.deepEqual(h.errors(offline), []);
     assert.deepEqual(h.errors(page), []);
   } finally {
     await browser.close();
