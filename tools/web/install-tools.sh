@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the browser build and its tests need, if missing: emscripten,
 # node (Debian's nodejs when no node is on the PATH), npm, dpkg-dev (to unpack source packages),
-# Debian's python3 (the page's staging and server) and chromium.
+# Debian's python3 (the page's staging and server) with python3-brotli (its compressed files) and chromium.
 set -euo pipefail
-PKGS=(emscripten dpkg-dev chromium python3 nlohmann-json3-dev cmake make)
+PKGS=(emscripten dpkg-dev chromium python3 python3-brotli nlohmann-json3-dev cmake make)
 command -v node >/dev/null 2>&1 || PKGS+=(nodejs)
 command -v npm >/dev/null 2>&1 || PKGS+=(npm)
 missing=()

@@ -1,14 +1,15 @@
 // The page in WebKitGTK (Safari's engine), under Xvfb, driven over plain W3C WebDriver HTTP
-// calls to Debian's WebKitWebDriver (webkit2gtk-driver, xvfb; nothing downloaded): three visits,
-// each checked for its language, the document's language, the language files it fetched and its
-// console; the plain visit, whose sound waits for a tap as Safari's does, is tapped (the audio
-// must start) and then starts again with the server refusing every request (the service worker
-// and the page's cache). WebKit's driver hands out no console, so the page is
+// calls to Debian's WebKitWebDriver (webkit2gtk-driver, xvfb; nothing downloaded): visits in a
+// tablet's window (768 x 1024) and a phone's (390 x 844), each checked for its language, the
+// document's language, the language files it fetched and its console; a level played by the
+// bot at both sizes, and at both a tap on Start that must reach the level chooser; the plain
+// visit, whose sound waits for a tap as Safari's does, is tapped (the audio must start) and then
+// starts again with the server refusing every request (the service worker and the page's cache). WebKit's driver hands out no console, so the page is
 // served through a small proxy that puts a hook in front of the page's scripts. The browser's
 // language comes from the process locale: French of Canada, compiled for the run with localedef.
 // Not part of the test run; run it by hand after tools/web/build-page.sh:
 //   node web/tests/webkit-check.js       (TALLYFRUIT_SITE=build-web-X/site; the screenshots go
-//                                         to $TMPDIR/tallyfruit-webkit-{es,offline}.png)
+//                                         to $TMPDIR/tallyfruit-webkit-*.png)
 "use strict";
 const { spawn, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
@@ -23,11 +24,23 @@ const shot = (name) => path.join(os.tmpdir(), `tallyfruit-webkit-${name}.png`);
 const listing = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
 const spoken = ["es", "fr", ...listing.languages].find((c) => c !== "en" &&
   listing.files.some((f) => f[4] === c && f[0].startsWith(`lang/${c}/voiceovers/`)));
+const TABLET = { name: "tablet", width: 768, height: 1024 }, PHONE = { name: "phone", width: 390, height: 844 };
 const visits = [
-  { q: `?lang=${spoken}&level=1&autoplay=correct&seed=3`, lang: spoken, errors: [], shot: shot(spoken), audio: "allow" },
-  { q: "", lang: "fr", errors: [], audio: "deny", offline: true },
-  { q: "?lang=xx", lang: "en", errors: [/\?lang=xx: no language 'xx'/], audio: "allow" },
+  { q: `?lang=${spoken}&level=1&autoplay=correct&seed=3`, lang: spoken, errors: [], shot: shot(spoken), audio: "allow", size: TABLET },
+  { q: "", lang: "fr", errors: [], audio: "deny", offline: true, size: TABLET },
+  { q: "?lang=xx", lang: "en", errors: [/\?lang=xx: no language 'xx'/], audio: "allow", size: TABLET, tap: true },
+  { q: `?lang=${spoken}&level=2&autoplay=correct&seed=4`, lang: spoken, errors: [], shot: shot("phone-level"), audio: "allow", size: PHONE },
+  { q: "?seed=5", lang: "fr", errors: [], audio: "allow", size: PHONE, tap: true },
 ];
+// Where Start is drawn, in the page's pixels: the middle of the button, as a share of the
+// canvas (which the phone letterboxes), by the profile the page chose.
+const startButton = () => {
+  const r = canvas.getBoundingClientRect();
+  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height * (tfPage.device === "iPhoneTall" ? 0.412 : 0.383))];
+};
+const tap = (driver, sid, [x, y]) => wd(driver, "POST", `/session/${sid}/actions`, { actions: [{ type: "pointer", id: "finger",
+  parameters: { pointerType: "touch" }, actions: [{ type: "pointerMove", x, y, duration: 0 },
+    { type: "pointerDown", button: 0 }, { type: "pause", duration: 80 }, { type: "pointerUp", button: 0 }] }] });
 
 // Kept before any script of the page runs: console errors and warnings, uncaught errors.
 const HOOK = `<script>(function () {
@@ -133,6 +146,7 @@ const readState = () => (async () => {
   const reg = navigator.serviceWorker && await navigator.serviceWorker.getRegistration();
   const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
   return {
+    device: tfPage.device,
     lang: tfPage.lang,
     docLang: document.documentElement.lang,
     sounds: tfPage.events.filter((e) => e.name === "sound").map((e) => e.data),
@@ -153,6 +167,7 @@ function verdict(v, st, what) {
   const problems = [];
   if (st.console === null) problems.push("the console hook did not run");
   if (st.lang !== v.lang) problems.push(`plays ${st.lang}`);
+  if (st.device !== (v.size === PHONE ? "iPhoneTall" : "iPad")) problems.push(`the ${st.device} profile`);
   if (st.docLang !== v.lang) problems.push(`the document says lang="${st.docLang}"`);
   if (!st.sounds.length || st.sounds.some((s) => s.lang !== v.lang)) problems.push("a sound line in another language");
   if (v.lang !== "en" && voices.some((s) => !s.file.startsWith(`lang/${v.lang}/`))) problems.push("an English voice");
@@ -160,7 +175,7 @@ function verdict(v, st, what) {
   if (!v.offlineRead && st.bytes === 0) problems.push("nothing fetched: an earlier visit's copy");
   if (st.fetched.some((c) => c !== v.lang)) problems.push(`fetched the files of ${st.fetched}`);
   if (errors.length !== v.errors.length || !v.errors.every((re, i) => re.test(errors[i]))) problems.push("console: " + JSON.stringify(errors));
-  console.log(`${what}: ${st.lang} (document ${st.docLang}), ${st.sounds.length} sounds (${voices.length} spoken), ` +
+  console.log(`${what}: ${st.device}, ${st.lang} (document ${st.docLang}), ${st.sounds.length} sounds (${voices.length} spoken), ` +
     `language files fetched: ${st.fetched.join(", ") || "none"}, ${(st.bytes / 1e6).toFixed(1)} MB from the network; worker ${st.worker}, ${st.cached} files cached, audio ${st.audio}` +
     (errors.length ? `; console errors: ${errors.join(" | ")}` : "") + (warnings.length ? `; warnings: ${warnings.join(" | ")}` : "") +
     (problems.length ? `  FAILED: ${problems.join("; ")}` : ""));
@@ -184,9 +199,9 @@ async function main() {
       // A session each: a new browser with data of its own, so every visit is a first one.
       const { sessionId: sid } = await wd(driver, "POST", "/session", { capabilities: { alwaysMatch: {
         "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation", `--autoplay-policy=${v.audio}`] } } } });
-      const what = v.q || "(no options)";
+      const what = `${v.size.name} ${v.q || "(no options)"}`;
       try {
-        await wd(driver, "POST", `/session/${sid}/window/rect`, { width: 768, height: 1024 });
+        await wd(driver, "POST", `/session/${sid}/window/rect`, { width: v.size.width, height: v.size.height });
         await wd(driver, "POST", `/session/${sid}/url`, { url: proxy.url + v.q });
         await until(driver, sid, v.q.includes("level=")
           ? () => tfPage.events.some((e) => e.name === "score_updated" && e.data.countCorrect === 2)
@@ -196,11 +211,19 @@ async function main() {
           fs.writeFileSync(v.shot, Buffer.from(await wd(driver, "GET", `/session/${sid}/screenshot`), "base64"));
           console.log(`  screenshot: ${v.shot}`);
         }
+        if (v.tap) {
+          fs.writeFileSync(shot(v.size.name + "-start"), Buffer.from(await wd(driver, "GET", `/session/${sid}/screenshot`), "base64"));
+          await tap(driver, sid, await run(driver, sid, startButton));
+          await until(driver, sid, () => tfPage.events.some((e) => e.name === "scene_change" && e.data.sceneName === "scenes.scene_choose_level"), 20000)
+            .then(() => console.log("  a tap on Start reached the level chooser"),
+              () => { console.log("  FAILED: a tap on Start did not reach the level chooser"); failures.push(what + " Start"); });
+          await sleep(1500);
+          fs.writeFileSync(shot(v.size.name + "-chooser"), Buffer.from(await wd(driver, "GET", `/session/${sid}/screenshot`), "base64"));
+          console.log(`  screenshots: ${shot(v.size.name + "-start")}, ${shot(v.size.name + "-chooser")}`);
+        }
         if (v.audio === "deny") {
           // A tap where the start screen has nothing: the sound starts (SDL resumes its context).
-          await wd(driver, "POST", `/session/${sid}/actions`, { actions: [{ type: "pointer", id: "finger",
-            parameters: { pointerType: "touch" }, actions: [{ type: "pointerMove", x: 100, y: 900, duration: 0 },
-              { type: "pointerDown", button: 0 }, { type: "pause", duration: 80 }, { type: "pointerUp", button: 0 }] }] });
+          await tap(driver, sid, [100, 900]);
           await until(driver, sid, () => Module.SDL2.audioContext.state === "running", 5000)
             .then(() => console.log("  a tap started the sound"), () => { console.log("  FAILED: a tap left the sound off"); failures.push(what + " tap"); });
         }
