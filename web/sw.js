@@ -70,8 +70,12 @@ function wanted(list, choice) {
 // same, else fetched. Resolves "kept", "copied" or "fetched"; throws when the bytes are wrong.
 async function fill(cache, key, hash) {
   if (await cache.match(key)) return "kept";
-  const old = await caches.match(key);
-  if (old) {
+  // Under its content's address, else under its plain one (a copy made before files carried
+  // their hashes): either is taken only when its bytes are the ones files.json names.
+  const plain = new URL(key);
+  plain.search = "";
+  for (const old of [await caches.match(key), plain.href !== key ? await caches.match(plain.href) : undefined]) {
+    if (!old) continue;
     const bytes = await old.arrayBuffer();
     if ((await hashOf(bytes)) === hash) {
       await cache.put(key, new Response(bytes, { headers: { "Content-Type": old.headers.get("Content-Type") || "" } }));
@@ -87,7 +91,19 @@ async function fill(cache, key, hash) {
   return "fetched";
 }
 
+// Whether an older build left a copy with assets in it.
+async function oldCopy() {
+  const assetsUrl = new URL("assets/", SCOPE).href;
+  for (const name of await caches.keys()) {
+    if (!name.startsWith(PREFIX) || name === CACHE) continue;
+    if ((await (await caches.open(name)).keys()).some((req) => req.url.startsWith(assetsUrl))) return true;
+  }
+  return false;
+}
+
 async function install() {
+  // A first visit fills its copy itself, as it fetches: nothing is fetched twice.
+  if (!(await oldCopy())) return;
   const res = await fetch("files.json", { cache: "no-store" });
   if (!res.ok) throw new Error("files.json: " + res.status);
   const listBytes = await res.arrayBuffer();
@@ -95,8 +111,6 @@ async function install() {
   if (list.build !== BUILD) throw new Error("files.json is of build " + list.build + ", this worker of " + BUILD);
   if (!list.page || !Array.isArray(list.files)) throw new Error("files.json lists no content hashes");
   const choice = await oldChoice(list);
-  // A first visit fills its copy itself, as it fetches: nothing is fetched twice.
-  if (choice.held === 0) return;
   const cache = await caches.open(CACHE);
   const todo = wanted(list, choice);
   const counts = { kept: 0, copied: 0, fetched: 0 };

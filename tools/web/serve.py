@@ -72,9 +72,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def fresh(self, path: str, twin: str) -> bool:
         """A twin older than its file (the file was changed by hand, stage.py not run again)
-        would send the old bytes: the file itself goes instead."""
+        would send the old bytes: the file itself goes instead. (Two seconds of slack: a copy
+        of the site made without keeping the times writes a twin just before its file.)"""
         try:
-            if os.stat(twin).st_mtime >= os.stat(path).st_mtime:
+            if os.stat(twin).st_mtime >= os.stat(path).st_mtime - 2:
                 return True
         except OSError:
             return False

@@ -1,60 +1,89 @@
-// A first visit on a family's slow line: chromium's network throttled to 1.6 Mbps down,
-// 750 kbps up, 150 ms latency, for the page and for its service worker alike. Per profile
-// (a tablet at 1x, a phone at 3x) and run: the time from the navigation to the start screen
-// drawn (tfPage.firstFrameAt: it takes taps from then on) and the bytes on the wire before it
-// (every response of the page and the worker that finished by then, as sent, compressed or not).
-// Prints one JSON object with the medians; `--check` exits 1 when a target is missed: the
-// start screen within 10 s, at most 2.5 MB before it.
+// A first visit on a family's slow line: 1.6 Mbps down and 150 ms from request to first byte,
+// one line for everything the browser fetches (the page's requests and its service worker's
+// alike, as a home's one connection has it). The line is a small proxy in front of
+// tools/web/serve.py: every request waits the latency, then every response's bytes, as the
+// server sends them (compressed or not), queue for the one line's bandwidth.
+// Per profile (a tablet at 1x, a phone at 3x) and run: the time from the navigation to the
+// start screen drawn (tfPage.firstFrameAt: it takes taps from then on) and the bytes that
+// crossed the line before it. Prints one JSON object with the medians; `--check` exits 1 when
+// a target is missed: the start screen within 10 s, at most 2.5 MB before it.
 //   node web/bench/slow-line.js [--runs N] [--check]      (after tools/web/build-page.sh)
 "use strict";
+const http = require("node:http");
 const h = require("../tests/harness");
 
 const argv = process.argv.slice(2);
 const runs = Number(argv[argv.indexOf("--runs") + 1]) || 3;
 const check = argv.includes("--check");
-const LINE = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+const LINE = { bitsPerSecond: 1.6e6, latencyMs: 150 };
 const PROFILES = [
   { name: "tablet", width: 768, height: 1024, scale: 1 },
   { name: "phone", width: 390, height: 844, scale: 3 },
 ];
 const TARGET_MS = 10000, TARGET_BYTES = 2.5e6;
+const CHUNK = 8192;
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Throttles a target's network and records when each response finished and its bytes on the wire.
-async function watch(session, finished) {
-  const sent = new Map();
-  session.on("Network.requestWillBeSent", (e) => sent.set(e.requestId, e.request.url));
-  session.on("Network.loadingFinished", (e) => finished.push({ at: e.timestamp, bytes: e.encodedDataLength, url: sent.get(e.requestId) }));
-  await session.send("Network.enable");
-  await session.send("Network.setCacheDisabled", { cacheDisabled: false });
-  await session.send("Network.emulateNetworkConditions", LINE);
+// The line: one queue of bytes at LINE's rate, shared by every response.
+function startLine(target) {
+  const rate = LINE.bitsPerSecond / 8 / 1000;  // bytes per ms
+  let free = 0;  // when the line has sent everything queued so far (performance.now ms)
+  const line = { sent: [], docAt: null };
+  const server = http.createServer(async (req, res) => {
+    if (line.docAt === null && (req.url === "/" || req.url.startsWith("/?"))) line.docAt = performance.now();
+    await sleep(LINE.latencyMs);
+    const up = http.request(new URL(req.url, target), { method: req.method, headers: req.headers }, (r) => {
+      res.writeHead(r.statusCode, r.headers);
+      r.on("data", (data) => {
+        r.pause();
+        const parts = [];
+        for (let i = 0; i < data.length; i += CHUNK) parts.push(data.subarray(i, i + CHUNK));
+        (async () => {
+          for (const part of parts) {
+            const at = Math.max(performance.now(), free) + part.length / rate;
+            free = at;
+            await sleep(at - performance.now());
+            line.sent.push([at, part.length, req.url]);
+            res.write(part);
+          }
+          r.resume();
+        })();
+      });
+      r.on("end", () => {
+        // The end waits for the last queued part.
+        const wait = () => (r.isPaused() ? setTimeout(wait, 5) : res.end());
+        wait();
+      });
+    });
+    up.on("error", () => res.destroy());
+    req.pipe(up);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    line.url = `http://127.0.0.1:${server.address().port}/`;
+    line.stop = () => new Promise((r) => { server.closeAllConnections(); server.close(() => r()); });
+    resolve(line);
+  }));
 }
 
-async function visit(url, profile) {
+async function visit(origin, profile) {
+  const line = await startLine(origin);
   const browser = await h.launch();
   try {
-    const finished = [];
-    const pending = [];
-    // The worker starts during the visit: it is throttled as soon as it exists.
-    browser.on("targetcreated", (t) => {
-      if (t.type() === "service_worker") pending.push(t.createCDPSession().then((s) => watch(s, finished)).catch(() => {}));
-    });
     const page = await h.openPage(browser, profile);
-    const session = await page.createCDPSession();
-    await watch(session, finished);
-    let navAt = null;
-    session.on("Network.requestWillBeSent", (e) => { if (navAt === null && e.type === "Document") navAt = e.timestamp; });
-    await page.goto(url, { waitUntil: "domcontentloaded", timeout: 180000 });
+    await page.goto(line.url, { waitUntil: "domcontentloaded", timeout: 180000 });
     await h.waitForStart(page, 180000);
     const ms = await page.evaluate(() => tfPage.firstFrameAt);
-    await Promise.all(pending);
-    const until = navAt + ms / 1000;
-    const before = finished.filter((f) => f.at <= until);
-    const bytes = before.reduce((n, f) => n + f.bytes, 0);
-    const biggest = [...before].sort((a, b) => b.bytes - a.bytes).slice(0, 5).map((f) => [new URL(f.url || "about:blank").pathname, f.bytes]);
-    return { ms: Math.round(ms), bytes, files: before.length, biggest };
+    const until = line.docAt + ms;
+    const before = line.sent.filter(([at]) => at <= until);
+    const bytes = before.reduce((n, [, b]) => n + b, 0);
+    const byFile = new Map();
+    for (const [, b, url] of before) byFile.set(url.split("?")[0], (byFile.get(url.split("?")[0]) || 0) + b);
+    const biggest = [...byFile].sort((a, b) => b[1] - a[1]).slice(0, 6);
+    return { ms: Math.round(ms), bytes, files: byFile.size, biggest };
   } finally {
     await browser.close();
+    await line.stop();
   }
 }
 
