@@ -16,6 +16,9 @@ const runs = Number(argv[argv.indexOf("--runs") + 1]) || 3;
 const check = argv.includes("--check");
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const CHROME_FLAGS = "--headless=new --no-sandbox --enable-unsafe-swiftshader --use-angle=swiftshader";
+// Opportunities that read every response's body back over the protocol (the scores do not
+// weigh them): on a loaded machine, reading the uncompressed code back timed the run out.
+const SKIP = ["uses-text-compression", "unminified-javascript", "unused-javascript", "legacy-javascript", "duplicated-javascript"];
 
 function lighthouseBin() {
   const bin = path.join(__dirname, "node_modules", ".bin", "lighthouse");
@@ -31,7 +34,7 @@ function lighthouseBin() {
 function run(bin, url) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-lh-")), "report.json");
   execFileSync(bin, [url, "--quiet", "--output=json", "--output-path=" + out, "--only-categories=performance,accessibility",
-    "--chrome-flags=" + CHROME_FLAGS, "--max-wait-for-load=90000"],
+    "--chrome-flags=" + CHROME_FLAGS, "--max-wait-for-load=90000", "--skip-audits=" + SKIP.join(",")],
   { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || "/usr/bin/chromium" } });
   const r = JSON.parse(fs.readFileSync(out, "utf8"));
   fs.rmSync(path.dirname(out), { recursive: true, force: true });
