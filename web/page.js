@@ -137,6 +137,7 @@
       checkForUpdate();
       loading.style.display = "none";
       fitCanvas();
+      canvas.style.visibility = "visible";
       canvas.focus();
     },
     persist: persist,
