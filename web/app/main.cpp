@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     trace.flush();
   });
 
-  tf::startup({opt.seed, opt.level, opt.sound, opt.player});
+  tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
   if (!opt.autoplay.empty())
     tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
   e.runInBrowser(opt.runMs, [](int status) {
