@@ -1,9 +1,13 @@
 // Every word the game's code writes, in every language, has its letters in each face the
 // game may write it in. A language's faces are its own table, assets/lang/<code>/fonts/
-// fonts.json, when it has one, else assets/fonts/fonts.json. The renderer does not fall back
-// letter by letter (another file is taken only when a face's own cannot be opened), so a
-// letter its face lacks would show as an empty box; and since any string may be set in any
-// of the faces, each string is checked against all of them.
+// fonts.json, when it has one, else assets/fonts/fonts.json; a file is found in
+// assets/lang/<code>/fonts/ first, then in assets/fonts/. Since any string may be set in any
+// of the faces, each string is checked against all of them. Every letter from U+00C0 on (the
+// accented Latin letters, Cyrillic, Arabic, Devanagari, Chinese) must be in the face itself;
+// an ASCII letter, digit or sign that a script's face lacks ("App Store" in Arabic words, the
+// digits beside Devanagari) may come from the faces the renderer falls back to, letter by
+// letter: the language's "_fallback", then the English table's face of the same name and
+// its "_fallback".
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -53,12 +57,15 @@ std::vector<char32_t> codePoints(const std::string& s) {
   return out;
 }
 
-// The letters of text that font has no glyph for, as "U+0419" (control characters aside).
-std::string missingIn(TTF_Font* font, const std::string& text) {
+// The letters of text that font has no glyph for, as "U+0419" (control characters aside);
+// one below U+00C0 counts as there when one of `fallbacks` has it.
+std::string missingIn(TTF_Font* font, const std::string& text, const std::vector<TTF_Font*>& fallbacks = {}) {
   std::string out;
   for (char32_t cp : codePoints(text)) {
     if (cp < 0x20) continue;
-    if (!TTF_GlyphIsProvided32(font, cp)) {
+    bool elsewhere = false;
+    for (TTF_Font* f : fallbacks) elsewhere = elsewhere || (cp < 0xC0 && f && TTF_GlyphIsProvided32(f, cp));
+    if (!TTF_GlyphIsProvided32(font, cp) && !elsewhere) {
       char buf[16];
       std::snprintf(buf, sizeof buf, " U+%04X", static_cast<unsigned>(cp));
       if (out.find(buf) == std::string::npos) out += buf;
@@ -84,6 +91,36 @@ fs::path fontTableOf(const std::string& code) {
   return code != "en" && fs::exists(own) ? own : kAssets / "fonts" / "fonts.json";
 }
 
+fs::path fontFileOf(const std::string& code, const std::string& file) {
+  fs::path own = kAssets / "lang" / code / "fonts" / file;
+  return code != "en" && fs::exists(own) ? own : kAssets / "fonts" / file;
+}
+
+// The open faces of a language's table by name (a face that does not open is a fault).
+struct Faces {
+  std::vector<std::pair<std::string, TTF_Font*>> byName;
+  std::string faults;
+  TTF_Font* get(const std::string& name) const {
+    for (const auto& [n, f] : byName)
+      if (n == name) return f;
+    return nullptr;
+  }
+  ~Faces() {
+    for (auto& [n, f] : byName)
+      if (f) TTF_CloseFont(f);
+  }
+};
+
+void openFaces(const std::string& code, const json& table, Faces& out) {
+  for (const auto& [face, file] : table.items()) {
+    if (!file.is_string()) continue;
+    fs::path fontPath = fontFileOf(code, file.get<std::string>());
+    TTF_Font* font = TTF_OpenFont(fontPath.string().c_str(), 24);
+    if (!font) out.faults += "\n  " + face + ": " + fontPath.string() + " does not open";
+    out.byName.push_back({face, font});
+  }
+}
+
 }  // namespace
 
 class LanguageGlyphs : public ::testing::TestWithParam<Language> {
@@ -101,20 +138,17 @@ TEST_P(LanguageGlyphs, EveryStringHasItsLettersInEveryFaceOfTheLanguage) {
   ASSERT_TRUE(table.is_object()) << tablePath << " missing or not a JSON object";
   for (const char* face : {"Chalkboard", "Gothm", "Gothm Rounded Medium", "_fallback"})
     EXPECT_TRUE(table.contains(face) && table[face].is_string()) << tablePath << " has no font for " << face;
-  std::string faults;
-  for (const auto& [face, file] : table.items()) {
-    if (!file.is_string()) continue;
-    fs::path fontPath = kAssets / "fonts" / file.get<std::string>();
-    TTF_Font* font = TTF_OpenFont(fontPath.string().c_str(), 24);
-    if (!font) {
-      faults += "\n  " + face + ": " + fontPath.string() + " does not open";
-      continue;
-    }
+  Faces own, english;
+  openFaces(lang.code, table, own);
+  openFaces("en", loadJson(kAssets / "fonts" / "fonts.json"), english);
+  std::string faults = own.faults + english.faults;
+  for (const auto& [face, font] : own.byName) {
+    if (!font) continue;
+    std::vector<TTF_Font*> chain = {own.get("_fallback"), english.get(face), english.get("_fallback")};
     for (const auto& [key, text] : words) {
-      std::string missing = missingIn(font, text);
-      if (!missing.empty()) faults += "\n  " + face + " (" + file.get<std::string>() + ") lacks" + missing + " of " + key;
+      std::string missing = missingIn(font, text, chain);
+      if (!missing.empty()) faults += "\n  " + face + " (" + table[face].get<std::string>() + ") lacks" + missing + " of " + key;
     }
-    TTF_CloseFont(font);
   }
   EXPECT_TRUE(faults.empty()) << lang.code << " (" << tablePath << "):" << faults;
 }
@@ -137,6 +171,14 @@ TEST(LanguageGlyphsCheck, CatchesLettersAFaceLacks) {
   EXPECT_EQ(missingIn(comic, "Привет"), " U+041F U+0440 U+0438 U+0432 U+0435 U+0442");
   EXPECT_EQ(missingIn(comic, "Très bien, à toi !"), "");
   EXPECT_EQ(missingIn(comic, std::string("ok\xff")), " U+FFFD");
+  // A fallback lends ASCII only: Arabic letters a face lacks stay missing whatever the
+  // fallback has, while the digits and Latin letters it lacks come from the fallback.
+  TTF_Font* arabic = TTF_OpenFont((kAssets / "lang" / "ar" / "fonts" / "NotoSansArabic-Bold.ttf").string().c_str(), 24);
+  ASSERT_NE(arabic, nullptr) << TTF_GetError();
+  EXPECT_EQ(missingIn(arabic, "App 8"), " U+0041 U+0070 U+0038");
+  EXPECT_EQ(missingIn(arabic, "App 8", {comic}), "");
+  EXPECT_EQ(missingIn(comic, "\u0639\u062f\u0651 8", {arabic}), " U+0639 U+062F U+0651");
+  TTF_CloseFont(arabic);
   TTF_CloseFont(comic);
   TTF_Quit();
 }

@@ -31,6 +31,9 @@ FACE_BOLD = True              # whether FACE_FILE is the bold of its family (fro
 MIN_TEXT = 28                 # smallest word size in a picture, 1x pixels
 
 LANG = None                   # None: English; else the code of the language being drawn
+SHAPED = False                # the language's words are laid out by Pango (HarfBuzz): Arabic
+                              # joining and right to left, Devanagari conjuncts, Chinese
+CJK = False                   # lines may break between any two characters
 _LANG_DOC = None              # that language's tools/assets/lang/<code>.json
 
 
@@ -53,10 +56,18 @@ def face_of(face):
 _CAPS = {}
 
 
+def font_file(face_file, code=None):
+    """A font file as the game finds it: assets/lang/<code>/fonts/<file> first (a language's
+    own subset), then assets/fonts/<file>."""
+    code = code or LANG_PENDING or LANG
+    own = os.path.join(ASSETS, "lang", code, "fonts", face_file) if code else None
+    return own if own and os.path.exists(own) else os.path.join(ASSETS, "fonts", face_file)
+
+
 def _cap_height(face_file):
     if face_file not in _CAPS:
         from fontTools.ttLib import TTFont
-        font = TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True)
+        font = TTFont(font_file(face_file), lazy=True)
         _CAPS[face_file] = font["OS/2"].sCapHeight / font["head"].unitsPerEm
     return _CAPS[face_file]
 
@@ -115,30 +126,49 @@ def _same_bytes(a, b):
 def is_bold(face_file):
     """Whether a bundled font file is a bold (weight class 600 or more) or a lighter face."""
     from fontTools.ttLib import TTFont
-    return TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True)["OS/2"].usWeightClass >= 600
+    return TTFont(font_file(face_file), lazy=True)["OS/2"].usWeightClass >= 600
 
 
 def check_face(face=None, face_file=None):
     """Cairo picks faces through fontconfig, which silently substitutes a missing face;
     make sure the words really come out in the bundled font."""
     face, face_file = face or FACE, face_file or FACE_FILE
+    bundled = font_file(face_file)
     try:
         got = subprocess.run(["fc-match", "-f", "%{file}",
                               face + (":bold" if is_bold(face_file) else ":regular")],
                              capture_output=True, text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError) as e:
         raise SystemExit("art_ui: cannot ask fontconfig for %s: %s" % (face, e))
-    bundled = os.path.join(ASSETS, "fonts", face_file)
+    # A language's subset (tools/assets/lang/fonts.py) is drawn from the Debian font it was
+    # cut from: the same glyphs, and fontconfig knows that file.
+    source = subset_source(face_file)
+    if source and got == source:
+        return
     if not got or not os.path.exists(got) or not _same_bytes(got, bundled):
         raise SystemExit("art_ui: %s is not installed as bundled in assets/fonts/%s "
                          "(fontconfig gives %r); install its Debian package (fonts-comic-neue, "
                          "fonts-sil-andika)" % (face, face_file, got))
 
 
+def subset_source(face_file):
+    """The Debian font a language's subset was cut from (None for a face copied whole)."""
+    if not LANG_PENDING and not LANG:
+        return None
+    if os.path.join(TOOLS, "lang") not in sys.path:
+        sys.path.insert(0, os.path.join(TOOLS, "lang"))
+    import fonts as lang_fonts
+    face = lang_fonts.FACES.get(LANG_PENDING or LANG)
+    return face["source"] if face and face["file"] == face_file else None
+
+
+LANG_PENDING = None           # the language set_language() is checking, before LANG is set
+
+
 def missing_glyphs(face_file, texts):
     """Characters of texts that the bundled font file has no glyph for."""
     from fontTools.ttLib import TTFont
-    cmap = TTFont(os.path.join(ASSETS, "fonts", face_file), lazy=True).getBestCmap()
+    cmap = TTFont(font_file(face_file), lazy=True).getBestCmap()
     return sorted({ch for t in texts for ch in t if ch not in "\n" and ord(ch) not in cmap})
 
 
@@ -146,10 +176,10 @@ def set_language(code):
     """Draw the words of `code` (tools/assets/lang/<code>.json) in the face its fonts.json
     gives the game's "Chalkboard"; None goes back to English. Fails when the face lacks a
     letter of any of the language's words."""
-    global LANG, _LANG_DOC, FACE, FACE_FILE, FACE_BOLD
+    global LANG, _LANG_DOC, FACE, FACE_FILE, FACE_BOLD, SHAPED, CJK
     if code is None:
         LANG, _LANG_DOC, FACE, FACE_FILE = None, None, BRAND_FACE, "ComicNeue-Bold.otf"
-        FACE_BOLD = True
+        FACE_BOLD, SHAPED, CJK = True, False, False
         return
     src = os.path.join(TOOLS, "lang", code + ".json")
     try:
@@ -161,11 +191,23 @@ def set_language(code):
         if not isinstance(doc.get(table), dict):
             raise SystemExit("art_ui: %s has no %r table" % (src, table))
     face_file = fonts_table(code)["Chalkboard"]
-    face = _family(os.path.join(ASSETS, "fonts", face_file))
-    check_face(face, face_file)
+    global LANG_PENDING
+    LANG_PENDING = code
+    try:
+        face = _family(font_file(face_file, code))
+        check_face(face, face_file)
+    finally:
+        LANG_PENDING = None
     texts = [t for table in ("voice", "labels") for t in doc[table].values()
              if isinstance(t, str)] + ["0123456789+-="]
-    lacking = missing_glyphs(face_file, texts)
+    LANG = code
+    try:
+        # A script of its own takes Latin letters and ASCII signs from other faces (the game
+        # falls back letter by letter, Pango too): its own face must have the rest.
+        own = [re.sub(r"[\x00-\xbf]", "", t) for t in texts] if doc.get("script") else texts
+        lacking = missing_glyphs(face_file, own)
+    finally:
+        LANG = None
     if lacking:
         raise SystemExit("art_ui: %s: %s has no glyph for %s; give the language a face that "
                          "has them in assets/lang/%s/fonts/fonts.json"
@@ -176,6 +218,8 @@ def set_language(code):
         raise SystemExit("art_ui: the brand title has letters Comic Neue lacks: %r" % brand)
     LANG, _LANG_DOC, FACE, FACE_FILE = code, doc, face, face_file
     FACE_BOLD = is_bold(face_file)
+    SHAPED = doc.get("script") not in (None, "Latn", "Cyrl")
+    CJK = doc.get("script") == "Hani"
 
 
 # ---------------------------------------------------------------- words
@@ -345,6 +389,92 @@ def drop_shadow(ctx, path, dy=3, alpha=0.22, colour=(40, 30, 20)):
 
 # ---------------------------------------------------------------- text
 
+_CUR = {}                     # the face and size set_face() chose last, for shaped text
+
+
+def _layout(ctx, text):
+    """A Pango layout of text in the current face and size, unhinted like cairo's own
+    text: its extents are in the context's user units."""
+    import gi
+    gi.require_version("Pango", "1.0")
+    gi.require_version("PangoCairo", "1.0")
+    from gi.repository import Pango, PangoCairo
+    layout = PangoCairo.create_layout(ctx)
+    opts = cairo.FontOptions()
+    opts.set_hint_metrics(cairo.HINT_METRICS_OFF)
+    opts.set_hint_style(cairo.HINT_STYLE_NONE)
+    PangoCairo.context_set_font_options(layout.get_context(), opts)
+    layout.context_changed()
+    # Latin letters and ASCII digits the script's face lacks come from the brand face, as
+    # in the English pictures.
+    desc = Pango.FontDescription.from_string(_CUR["face"] + ", " + BRAND_FACE)
+    desc.set_weight(Pango.Weight.BOLD if _CUR["bold"] else Pango.Weight.NORMAL)
+    desc.set_absolute_size(_CUR["size"] * Pango.SCALE)
+    layout.set_font_description(desc)
+    layout.set_text(native_digits(text), -1)
+    return layout
+
+
+NATIVE_DIGITS = {"arab": "\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"}
+
+
+def native_digits(text):
+    """Text with its ASCII digits in the digits the language writes ("digits" of its file,
+    CLDR's default numbering system: Arabic-Indic for Arabic), as the game draws them."""
+    table = NATIVE_DIGITS.get(_LANG_DOC.get("digits")) if _LANG_DOC else None
+    return text.translate({ord("0") + i: d for i, d in enumerate(table)}) if table else text
+
+
+def _shaped(face):
+    return SHAPED and face_of(face) == FACE
+
+
+def extents(ctx, text):
+    """ctx.text_extents(text) in the face set_face() chose: (x bearing, y bearing, width,
+    height, x advance, y advance); shaped by Pango for a language that needs it."""
+    if not _CUR.get("shaped"):
+        return ctx.text_extents(text)
+    from gi.repository import Pango
+    layout = _layout(ctx, text)
+    ink, logical = layout.get_extents()
+    base = layout.get_baseline() / Pango.SCALE
+    k = 1.0 / Pango.SCALE
+    return (ink.x * k, ink.y * k - base, ink.width * k, ink.height * k, logical.width * k, 0.0)
+
+
+def text_path(ctx, text):
+    """ctx.text_path(text) at the current point (the baseline's left end), shaped when the
+    language needs it."""
+    if not _CUR.get("shaped"):
+        ctx.text_path(text)
+        return
+    from gi.repository import Pango, PangoCairo
+    layout = _layout(ctx, text)
+    x, y = ctx.get_current_point()
+    ctx.move_to(x, y - layout.get_baseline() / Pango.SCALE)
+    PangoCairo.layout_path(ctx, layout)
+
+
+def units(text):
+    """The pieces a line may break between: words, or for Chinese characters, with a
+    closing sign kept on the line before it and an opening one on the line after it."""
+    if not CJK:
+        return text.split()
+    out = []
+    for tok in re.findall(r"[A-Za-z0-9{}%+\-=]+\s*|\S\s*", text.strip()):
+        if out and tok[0] in "\uff0c\u3002\uff01\uff1f\uff1a\uff1b\u3001\uff09\u201d\u300b" + ",.!?:;)":
+            out[-1] += tok
+        elif out and out[-1].rstrip()[-1:] in "\uff08\u201c\u300a(":
+            out[-1] += tok
+        else:
+            out.append(tok)
+    return [u for u in out if u.strip()]
+
+
+def join(parts):
+    return "".join(parts).strip() if CJK else " ".join(parts)
+
+
 def set_face(ctx, size, face=None):
     face = face_of(face)
     # The language's face in the weight of its file (a regular where the bold is too heavy
@@ -352,6 +482,7 @@ def set_face(ctx, size, face=None):
     weight = cairo.FONT_WEIGHT_NORMAL if face == FACE and not FACE_BOLD else cairo.FONT_WEIGHT_BOLD
     ctx.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
     ctx.set_font_size(size)
+    _CUR.update(face=face, size=size, bold=weight == cairo.FONT_WEIGHT_BOLD, shaped=_shaped(face))
 
 
 def text_box(ctx, text, size, face=None):
@@ -359,7 +490,7 @@ def text_box(ctx, text, size, face=None):
     so that lines with and without descenders sit alike."""
     set_face(ctx, size, face)
     fe = ctx.font_extents()
-    xb, yb, w, h, xa, ya = ctx.text_extents(text)
+    xb, yb, w, h, xa, ya = extents(ctx, text)
     return w, xb, fe[0], fe[1]
 
 
@@ -369,7 +500,7 @@ def fit_size(ctx, lines, max_w, max_h, start, minimum=MIN_TEXT, leading=1.0, fac
     while size >= minimum:
         set_face(ctx, size, face)
         fe = ctx.font_extents()
-        widest = max(ctx.text_extents(t)[2] for t in lines)
+        widest = max(extents(ctx, t)[2] for t in lines)
         line_h = (fe[0] + fe[1]) * 0.86
         total = line_h * len(lines) + line_h * (leading - 1) * (len(lines) - 1)
         if widest <= max_w and total <= max_h:
@@ -381,16 +512,16 @@ def fit_size(ctx, lines, max_w, max_h, start, minimum=MIN_TEXT, leading=1.0, fac
 
 def text_path_centered(ctx, text, cx, baseline, size, face=None):
     set_face(ctx, size, face)
-    xb, yb, w, h, xa, ya = ctx.text_extents(text)
+    xb, yb, w, h, xa, ya = extents(ctx, text)
     ctx.move_to(cx - w / 2 - xb, baseline)
-    ctx.text_path(text)
+    text_path(ctx, text)
 
 
 def text_path_left(ctx, text, x, baseline, size, face=None):
     set_face(ctx, size, face)
-    xb = ctx.text_extents(text)[0]
+    xb = extents(ctx, text)[0]
     ctx.move_to(x - xb, baseline)
-    ctx.text_path(text)
+    text_path(ctx, text)
 
 
 def plain_text(ctx, lines, cx, cy, size, colour, leading=1.0, face=None, box=None):
@@ -415,9 +546,9 @@ def wrap(ctx, text, size, max_w, face=None):
     """Greedy word wrap at the given size."""
     set_face(ctx, size, face)
     out, cur = [], ""
-    for word in text.split():
-        cand = (cur + " " + word).strip()
-        if cur and ctx.text_extents(cand)[2] > max_w:
+    for word in units(text):
+        cand = join([cur, word]).strip() if cur else word
+        if cur and extents(ctx, cand)[2] > max_w:
             out.append(cur)
             cur = word
         else:
@@ -582,20 +713,28 @@ def even_split(ctx, words_, n, size, face=None):
     """The words in n lines, broken where the widest line is narrowest."""
     import itertools
     set_face(ctx, size, face)
-    width = lambda ws: ctx.text_extents(" ".join(ws))[2]  # noqa: E731
+    width = lambda ws: extents(ctx, join(ws))[2]  # noqa: E731
     best = None
     # Other languages' typography (Polish, Russian, ...) leaves no one-letter word ("a", "i",
     # "в") at a line's end: it goes down with the word it belongs to, when that can be.
-    lone = [i + 1 for i, wd in enumerate(words_) if LANG and len(wd) == 1 and wd.isalpha()]
+    lone = [i + 1 for i, wd in enumerate(words_) if LANG and not CJK and len(wd) == 1 and wd.isalpha()]
     cut_sets = [c for c in itertools.combinations(range(1, len(words_)), n - 1)
                 if not set(c) & set(lone)]
     for cuts in cut_sets or itertools.combinations(range(1, len(words_)), n - 1):
         bounds = (0,) + cuts + (len(words_),)
-        lines = [" ".join(words_[a:b]) for a, b in zip(bounds, bounds[1:])]
-        widest = max(width(ln.split()) for ln in lines)
+        lines = [join(words_[a:b]) for a, b in zip(bounds, bounds[1:])]
+        widest = max(width([ln]) for ln in lines)
         if best is None or widest < best[0]:
             best = (widest, lines)
     return best[1]
+
+
+# Letters that reach highest and lowest in each script, for line_metrics.
+SCRIPT_REACH = {
+    "Arab": (["\u0644\u0623", "\u0643", "\u0637"], ["\u064a", "\u062c", "\u0639", "\u0645"]),
+    "Deva": (["\u0915\u093f", "\u0908", "\u0920"], ["\u0915\u0941", "\u0915\u0943", "\u0930\u0942"]),
+    "Hani": (["\u56fd", "\u9ad8"], ["\u56fd", "\u5f97"]),
+}
 
 
 def line_metrics(ctx, size, face=None):
@@ -604,8 +743,10 @@ def line_metrics(ctx, size, face=None):
     line whatever letters it has, so that a line with a descender or an accent comes out at
     the size of one without."""
     set_face(ctx, size, face)
-    above = -min(ctx.text_extents(c)[1] for c in "Hdbkl")
-    below = max(e[1] + e[3] for e in (ctx.text_extents(c) for c in "gjpqy"))
+    tall, deep = SCRIPT_REACH.get(_LANG_DOC.get("script") if _LANG_DOC and _shaped(face) else None,
+                                  ("Hdbkl", "gjpqy"))
+    above = -min(extents(ctx, c)[1] for c in tall)
+    below = max(e[1] + e[3] for e in (extents(ctx, c) for c in deep))
     return above, below
 
 
@@ -672,6 +813,23 @@ def largest_single_line(text, w, h, max_size, face=None, sticker=True, avoid=Non
     return got[0] if got else None
 
 
+def script_minimum():
+    """The smallest size of a script's face against Comic Neue's: as large as gives its
+    tallest common letters (Arabic alef, the Devanagari headline, a Chinese character) the
+    height of Comic Neue's capitals at MIN_TEXT, and no larger than MIN_TEXT itself."""
+    script = _LANG_DOC.get("script") if _LANG_DOC else None
+    return {"Arab": 670 / 732, "Hani": 670 / 733}.get(script, 1.0)
+
+
+def _smaller(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid, what):
+    got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum * 0.8, sticker, avoid)
+    if got:
+        log("%s: %s: %r set below the usual smallest size (%.1f px) to fit %gx%g"
+            % (LANG, what, join(lines), got[0], w, h))
+        return (lines,) + got
+    return None
+
+
 def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
               minimum=MIN_TEXT, sticker=True, rewrap=True, size_cap=None, avoid=None):
     """Largest size <= max_size at which the lines (with their sticker border) fit the box;
@@ -681,13 +839,23 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
     pictures); `avoid`: rectangles (x0, y0, x1, y1) the letters keep clear of."""
     k = size_ratio(face)
     if k != 1.0:
-        max_size, minimum = max_size * k, minimum * k
+        # A script's face is set as large as its capitals or headline ask, but not held
+        # above the smallest size English may take (Devanagari's vowel signs above and
+        # below the line need the room).
+        max_size, minimum = max_size * k, minimum * (script_minimum() if _shaped(face) else k)
     if size_cap:
         max_size = max(minimum, min(max_size, size_cap))
     got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid)
     if got:
         return (lines,) + got
-    words_ = " ".join(lines).split()
+    if _shaped(face) and not size_cap and minimum >= MIN_TEXT * script_minimum() * 0.99:
+        # Arabic letters reach far above and below the line: in a box made for one line of
+        # Latin capitals the words may be set a fifth smaller than the usual smallest size.
+        got = _smaller(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker,
+                       avoid, what)
+        if got:
+            return got
+    words_ = units(join(lines))
     best = None
     for n in range(1, len(words_) + 1) if rewrap else ():
         wrapped = even_split(ctx, words_, n, minimum, face)
@@ -699,7 +867,7 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
         if y1 - y0 > h:
             break      # more lines only grow taller
     # A line to each sentence reads best, when that costs little size.
-    sentences = re.split(r"(?<=[.!?\u2026])\s+", " ".join(words_))
+    sentences = re.split(r"(?<=[.!?\u2026])\s+", join(words_))
     if rewrap and best and 1 < len(sentences) <= len(best[0]):
         got = _largest_size(ctx, sentences, x, y, w, h, max_size, leading, face, minimum,
                             sticker, avoid)
@@ -707,10 +875,10 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
             best = (sentences,) + got
     if best:
         log("%s%s: %r broken into %d lines to fit %gx%g" % (LANG + ": " if LANG else "", what,
-                                                      " ".join(words_), len(best[0]), w, h))
+                                                      join(words_), len(best[0]), w, h))
         return best
     raise DoesNotFit("words %r do not fit %gx%g at %d px%s (%s)"
-                     % (" ".join(lines), w, h, minimum,
+                     % (join(lines), w, h, minimum,
                         ", on any number of lines" if rewrap else "", what))
 
 
@@ -731,7 +899,7 @@ def paragraph_words(ctx, parts, wrap_size, wrap_w, x, y, w, h, max_size, colour,
         size -= 4
     if best:
         return flat_words(ctx, best[0], x, y, w, h, max_size, colour, rewrap=False, **kw)
-    return flat_words(ctx, [" ".join(parts)], x, y, w, h, max_size, colour, **kw)
+    return flat_words(ctx, [join(parts)], x, y, w, h, max_size, colour, **kw)
 
 
 def dilate(ctx, path, radius, colour, alpha=1.0):
@@ -816,10 +984,10 @@ def flat_words(ctx, lines, x, y, w, h, max_size, colour, leading=1.0, face=None,
 def balanced_wrap(ctx, text, size, max_w, face=None):
     """Fewest lines that fit max_w, with the break points chosen so the lines are as even
     as possible (no single word left alone on a last line)."""
-    words_ = text.split()
+    words_ = units(text)
     for k in range(1, len(words_) + 1):
         lines = even_split(ctx, words_, k, size, face)
         set_face(ctx, size, face)
-        if max(ctx.text_extents(ln)[2] for ln in lines) <= max_w:
+        if max(extents(ctx, ln)[2] for ln in lines) <= max_w:
             return lines
     return [text]

@@ -10,6 +10,7 @@ assets/lang/<code>/strings.json   the same keys in each language (tools/assets/l
 assets/lang/languages.json        every language the game has: code and own name, English first
 
 A language file's other tables ("voice", "labels") feed the voice and picture generators.
+Last, fonts.py cuts the fonts of Arabic, Hindi and Chinese to the words (assets/lang/<code>/fonts/).
 How a language writes a share and a decimal number ("number.percent", "number.decimal") comes
 from ICU (python3-icu) for the file's "icu" locale unless the file says otherwise.
 """
@@ -70,6 +71,9 @@ def icu_numbers(icu_id):
     mark = icu.DecimalFormatSymbols(loc).getSymbol(icu.DecimalFormatSymbols.kDecimalSeparatorSymbol)
     # The narrow no-break space is missing from the game's fonts; the plain one is in all.
     sample = sample.replace("\u202f", "\u00a0")
+    # A locale that writes its own digits (Arabic: "٥٩٪"): the game fills ASCII digits in and
+    # draws them in the language's digits.
+    sample = sample.translate({0x660 + i: str(i) for i in range(10)})
     if "59" not in sample:
         log("%s: unexpected percent form %r; left English" % (icu_id, sample))
         return {"number.decimal": mark}
@@ -107,6 +111,10 @@ def main():
               {"_about": "The words the game's code writes, in %s (made by tools/assets/lang/make.py)." % name,
                "name": name, "strings": strings})
     write(os.path.join(ASSETS, "lang", "languages.json"), {"languages": languages})
+    # The fonts of the scripts the game's own faces lack, cut to these words (fonts.py).
+    sys.path.insert(0, HERE)
+    import fonts
+    bad += fonts.main([code for code, _ in language_files()])
     return 1 if bad else 0
 
 

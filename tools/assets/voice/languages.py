@@ -141,9 +141,99 @@ def _seconds(path):
     return len(vl.read_wav(path)) / vl.RATE
 
 
+# --- Chinese through pinyin ------------------------------------------------
+# espeak-ng reads Han characters from a small dictionary and spells the others out by English
+# rules; its "cmn-latn-pinyin" voice reads pinyin with tone numbers well. So a Chinese text is
+# spoken through its pinyin: ICU's Han-Latin readings character by character, the language
+# file's "pinyin" table for the words whose reading differs (数 "shu3" as a verb, 只 "zhi1" as
+# a measure word, 得 "de5"), and the tone changes of 一 and 不 that espeak-ng does not make.
+_PUNCT = {"\uff01": "! ", "\uff1f": "? ", "\u3002": ". ", "\uff0c": ", ", "\u3001": ", ",
+          "\uff1a": ", ", "\u201c": "", "\u201d": "", "!": "! ", "?": "? ", ".": ". ",
+          ",": ", ", ":": ", "}
+_HAN_LATIN = []
+
+
+def _han_reading(ch):
+    if not _HAN_LATIN:
+        import icu
+        _HAN_LATIN.append(icu.Transliterator.createInstance("Han-Latin; Latin-NumericPinyin"))
+    r = _HAN_LATIN[0].transliterate(ch).strip()
+    if r == ch or not r.isascii():
+        raise ValueError(f"no pinyin reading for {ch!r} (U+{ord(ch):04X})")
+    return r
+
+
+def _tone(syl):
+    return int(syl[-1]) if syl[-1:].isdigit() else 5
+
+
+def pinyin(text, words=None):
+    """The pinyin of a Chinese text, with tone numbers (5: the neutral tone) and ASCII
+    punctuation followed by a space, ready for espeak-ng's pinyin voice. A reading from
+    `words` is taken as it is written; the others get the tone changes of 一 and 不."""
+    words = words or {}
+    longest = max((len(k) for k in words), default=0)
+    out, i = [], 0       # [kind, text]: "s" a syllable, "w" one of `words`, "p" punctuation
+    while i < len(text):
+        for n in range(min(longest, len(text) - i), 0, -1):
+            if text[i:i + n] in words:
+                out += [["w", x] for x in words[text[i:i + n]].split()]
+                i += n
+                break
+        else:
+            ch = text[i]
+            i += 1
+            if ch in _PUNCT:
+                out.append(["p", _PUNCT[ch]])
+            elif ch.isspace():
+                continue
+            elif ch.isascii():
+                out.append(["p", ch])
+            else:
+                out += [["s", x] for x in _han_reading(ch).split()]
+    for x in out:
+        if x[0] != "p" and not x[1][-1:].isdigit():
+            x[1] += "5"
+    for k, (kind, syl) in enumerate(out):
+        if kind != "s" or syl[:-1] not in ("yi", "bu") or syl[-1] not in "14":
+            continue
+        nxt = out[k + 1][1] if k + 1 < len(out) and out[k + 1][0] != "p" else None
+        if nxt is None or (syl[:-1] == "yi" and _tone(nxt) == 5):
+            continue                       # last of its phrase: yi1, bu4 as written
+        if _tone(nxt) == 4:
+            out[k][1] = syl[:-1] + "2"     # yi2 ge4, bu2 cuo4
+        elif syl[:-1] == "yi":
+            out[k][1] = "yi4"              # yi4 bai3, yi4 zhi1
+    said = ""
+    for kind, x in out:
+        said = said.rstrip() + x if kind == "p" else said + x + " "
+    return re.sub(r"\s+", " ", said).strip()
+
+
+def spoken_form(doc, text):
+    """What espeak-ng is given for a text: the text itself, or its pinyin for a voice that
+    reads pinyin."""
+    if doc and str(doc.get("espeak", "")).startswith("cmn-latn-pinyin"):
+        table = doc.get("pinyin") if isinstance(doc.get("pinyin"), dict) else {}
+        return pinyin(text, {k: v for k, v in table.items() if isinstance(v, str)})
+    return text
+
+
+_DOCS = {}
+
+
+def _doc_of(code):
+    """The language file as a worker reads it (once per process; make() has checked it)."""
+    if code not in _DOCS:
+        with open(source_path(code), encoding="utf-8") as f:
+            _DOCS[code] = json.load(f)
+    return _DOCS[code]
+
+
 def _make_clip(args):
     """One clip: speech (or the recording), trim, fit, loudness, MP3. Runs in a worker."""
     key, rel, text, kind, espeak_voice, code, work, ranges, pace = args
+    said = spoken_form(_doc_of(code), text)
     voice = vl.Voice(code, "espeak", espeak_voice, pitch=PITCH)
     raw, trimmed = os.path.join(work, f"raw-{key}.wav"), os.path.join(work, f"trim-{key}.wav")
     note = None
@@ -157,12 +247,12 @@ def _make_clip(args):
             note = f"recording unusable ({detail}); using the synthesised voice"
             recording = None
     def speak():
-        if len(vl.sentences_of(text)) > 1:
+        if len(vl.sentences_of(said)) > 1:
             # Sentence by sentence, with the same breath between them as in English.
-            vl.speak_apart(voice, text, trimmed, pace, vl.SENTENCE_PAUSE, work, key,
+            vl.speak_apart(voice, said, trimmed, pace, vl.SENTENCE_PAUSE, work, key,
                            after_trim=lambda p: vl.shorten_pauses(p, p, LONGEST_PAUSE))
             return
-        voice.synth([(text, raw)], slow=pace)
+        voice.synth([(said, raw)], slow=pace)
         vl.trim(raw, trimmed)
         vl.shorten_pauses(trimmed, trimmed, LONGEST_PAUSE)
 
@@ -462,8 +552,9 @@ def check(code, english_jobs):
             problems.append(f"{key}: clipped (peak {vl.peak_db(s):.2f} dBFS)")
     if doc is not None:
         texts = [e["text"] for e in sounds.values() if isinstance(e, dict) and isinstance(e.get("text"), str)]
-        for t in foreign_words(doc["espeak"], texts):
-            problems.append(f"{code}: espeak-ng says a word of {t!r} by another language's rules")
+        said = {spoken_form(doc, t): t for t in texts}
+        for t in foreign_words(doc["espeak"], list(said)):
+            problems.append(f"{code}: espeak-ng says a word of {said[t]!r} by another language's rules")
     return problems
 
 
