@@ -175,8 +175,8 @@ TEST(LanguageGlyphsCheck, CatchesLettersAFaceLacks) {
   // fallback has, while the digits and Latin letters it lacks come from the fallback.
   TTF_Font* arabic = TTF_OpenFont((kAssets / "lang" / "ar" / "fonts" / "NotoSansArabic-Bold.ttf").string().c_str(), 24);
   ASSERT_NE(arabic, nullptr) << TTF_GetError();
-  EXPECT_EQ(missingIn(arabic, "App 8"), " U+0041 U+0070 U+0038");
-  EXPECT_EQ(missingIn(arabic, "App 8", {comic}), "");
+  EXPECT_EQ(missingIn(arabic, "App +"), " U+0041 U+0070 U+002B");
+  EXPECT_EQ(missingIn(arabic, "App +", {comic}), "");
   EXPECT_EQ(missingIn(comic, "\u0639\u062f\u0651 8", {arabic}), " U+0639 U+062F U+0651");
   TTF_CloseFont(arabic);
   TTF_CloseFont(comic);

@@ -87,7 +87,15 @@ def line_step(ctx, size, face=None):
     same distance measured in capitals for another face (whose ascent may be far taller)."""
     if face_of(face) == BRAND_FACE:
         return ctx.font_extents()[0] * 1.08
+    if _shaped(face):
+        # A script's own letters: from the highest to the lowest reach of its letters (Arabic
+        # vowel marks stand above and below the line), a little closer than that.
+        above, below = line_metrics(ctx, size, face)
+        return (above + below) * SCRIPT_LEADING.get(_LANG_DOC.get("script"), 1.0)
     return size / size_ratio(face) * 0.9 * 1.08
+
+
+SCRIPT_LEADING = {"Arab": 0.92, "Deva": 0.95, "Hani": 1.15}
 
 
 def fonts_table(code=None):
@@ -411,11 +419,29 @@ def _layout(ctx, text):
     desc.set_weight(Pango.Weight.BOLD if _CUR["bold"] else Pango.Weight.NORMAL)
     desc.set_absolute_size(_CUR["size"] * Pango.SCALE)
     layout.set_font_description(desc)
+    if _LANG_DOC and _LANG_DOC.get("dir") == "rtl":
+        # Right to left throughout, a sum of digits alone too: "٦ - ٢ =" reads from the right.
+        layout.set_auto_dir(False)
+        layout.get_context().set_base_dir(Pango.Direction.RTL)
+        layout.context_changed()
     layout.set_text(native_digits(text), -1)
     return layout
 
 
 NATIVE_DIGITS = {"arab": "\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"}
+
+
+def right_to_left():
+    """Whether the language is written right to left ("dir" of its file)."""
+    return bool(_LANG_DOC) and _LANG_DOC.get("dir") == "rtl"
+
+
+def sum_right_to_left():
+    """Whether the language writes a sum from the right ("sumDir" of its file, else its
+    "dir"): the worked examples are laid out mirrored, the fruits themselves not."""
+    if not _LANG_DOC:
+        return False
+    return _LANG_DOC.get("sumDir", _LANG_DOC.get("dir")) == "rtl"
 
 
 def native_digits(text):
@@ -434,12 +460,25 @@ def extents(ctx, text):
     height, x advance, y advance); shaped by Pango for a language that needs it."""
     if not _CUR.get("shaped"):
         return ctx.text_extents(text)
-    from gi.repository import Pango
-    layout = _layout(ctx, text)
-    ink, logical = layout.get_extents()
-    base = layout.get_baseline() / Pango.SCALE
-    k = 1.0 / Pango.SCALE
-    return (ink.x * k, ink.y * k - base, ink.width * k, ink.height * k, logical.width * k, 0.0)
+    key = (LANG, _CUR["face"], _CUR["bold"], _CUR["size"], tuple(ctx.get_matrix()), text)
+    if key not in _SHAPED_AT:
+        from gi.repository import Pango, PangoCairo
+        layout = _layout(ctx, text)
+        _, logical = layout.get_extents()
+        # The ink of the outlines themselves (Pango's ink rectangle may leave out a vowel
+        # mark placed by the font's positioning), measured on the path, the current one kept.
+        kept = ctx.copy_path()
+        ctx.new_path()
+        ctx.move_to(0, -layout.get_baseline() / Pango.SCALE)
+        PangoCairo.layout_path(ctx, layout)
+        x0, y0, x1, y1 = ctx.path_extents()
+        ctx.new_path()
+        ctx.append_path(kept)
+        _SHAPED_AT[key] = (x0, y0, x1 - x0, y1 - y0, logical.width / Pango.SCALE, 0.0)
+    return _SHAPED_AT[key]
+
+
+_SHAPED_AT = {}
 
 
 def text_path(ctx, text):
@@ -743,6 +782,16 @@ def line_metrics(ctx, size, face=None):
     line whatever letters it has, so that a line with a descender or an accent comes out at
     the size of one without."""
     set_face(ctx, size, face)
+    key = (LANG, _CUR["face"], _CUR["bold"], _CUR["shaped"], round(size, 3), ctx.get_matrix().xx)
+    if key not in _REACH_AT:
+        _REACH_AT[key] = _line_metrics(ctx, size, face)
+    return _REACH_AT[key]
+
+
+_REACH_AT = {}
+
+
+def _line_metrics(ctx, size, face):
     tall, deep = SCRIPT_REACH.get(_LANG_DOC.get("script") if _LANG_DOC and _shaped(face) else None,
                                   ("Hdbkl", "gjpqy"))
     above = -min(extents(ctx, c)[1] for c in tall)
@@ -808,9 +857,42 @@ def largest_single_line(text, w, h, max_size, face=None, sticker=True, avoid=Non
         _SCRATCH.append(new_surface(4, 4, 1))
     ctx = _SCRATCH[0][1]
     k = size_ratio(face)
-    got = _largest_size(ctx, [text], 0, 0, w, h, max_size * k, 1.0, face, MIN_TEXT * k,
-                        sticker, avoid)
+    minimum = MIN_TEXT * (script_minimum() if _shaped(face) else k)
+    got = _largest_size(ctx, [text], 0, 0, w, h, max_size * k, 1.0, face, minimum, sticker, avoid)
+    if not got and _shaped(face):
+        got = _script_fallbacks(ctx, [text], 0, 0, w, h, max_size * k, 1.0, face, minimum,
+                                sticker, avoid, "", quiet=True)
+        got = got[1:] if got else None
     return got[0] if got else None
+
+
+def _script_fallbacks(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker,
+                      avoid, what, quiet=False):
+    """For a script's words that fit their box at no usual size: (lines, size, dx, dy)
+    written without their vowel marks (Arabic) at a usual size, else with them a fifth below
+    the smallest size, else without them at that size; None when nothing fits."""
+    def at(ls, lowest):
+        got = _largest_size(ctx, ls, x, y, w, h, max_size, leading, face, lowest, sticker, avoid)
+        return (ls,) + got if got else None
+
+    def say(got, how):
+        if got and not quiet:
+            log("%s: %s: %r %s (%.1f px) to fit %gx%g" % (LANG, what, join(lines), how, got[1], w, h))
+        return got
+    # Vowel marks stand above and below the letters, and Arabic letters reach far above and
+    # below the line: in a box made for one line of Latin capitals the words are written as
+    # grown-ups read them, or set a little smaller.
+    bare = [re.sub("[\u064b-\u0652]", "", ln) for ln in lines]
+    if bare != lines:
+        got = at(bare, minimum)
+        if got:
+            return say(got, "written without its vowel marks")
+    got = at(lines, minimum * 0.8)
+    if got:
+        return say(got, "set below the usual smallest size")
+    if bare != lines:
+        return say(at(bare, minimum * 0.8), "written without its vowel marks, smaller")
+    return None
 
 
 def script_minimum():
@@ -819,15 +901,6 @@ def script_minimum():
     height of Comic Neue's capitals at MIN_TEXT, and no larger than MIN_TEXT itself."""
     script = _LANG_DOC.get("script") if _LANG_DOC else None
     return {"Arab": 670 / 732, "Hani": 670 / 733}.get(script, 1.0)
-
-
-def _smaller(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid, what):
-    got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum * 0.8, sticker, avoid)
-    if got:
-        log("%s: %s: %r set below the usual smallest size (%.1f px) to fit %gx%g"
-            % (LANG, what, join(lines), got[0], w, h))
-        return (lines,) + got
-    return None
 
 
 def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
@@ -844,15 +917,15 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
         # below the line need the room).
         max_size, minimum = max_size * k, minimum * (script_minimum() if _shaped(face) else k)
     if size_cap:
+        if _shaped(face) and size_cap < minimum:
+            minimum = size_cap     # a family that one member holds below the usual smallest size
         max_size = max(minimum, min(max_size, size_cap))
     got = _largest_size(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker, avoid)
     if got:
         return (lines,) + got
-    if _shaped(face) and not size_cap and minimum >= MIN_TEXT * script_minimum() * 0.99:
-        # Arabic letters reach far above and below the line: in a box made for one line of
-        # Latin capitals the words may be set a fifth smaller than the usual smallest size.
-        got = _smaller(ctx, lines, x, y, w, h, max_size, leading, face, minimum, sticker,
-                       avoid, what)
+    if _shaped(face):
+        got = _script_fallbacks(ctx, lines, x, y, w, h, max_size, leading, face, minimum,
+                                sticker, avoid, what)
         if got:
             return got
     words_ = units(join(lines))
@@ -867,7 +940,7 @@ def fit_block(ctx, lines, x, y, w, h, max_size, leading=1.0, face=None, what="",
         if y1 - y0 > h:
             break      # more lines only grow taller
     # A line to each sentence reads best, when that costs little size.
-    sentences = re.split(r"(?<=[.!?\u2026])\s+", join(words_))
+    sentences = [t for t in re.split(r"(?<=[.!?\u2026])\s+|(?<=[\uff01\uff1f\u3002])\s*", join(words_)) if t]
     if rewrap and best and 1 < len(sentences) <= len(best[0]):
         got = _largest_size(ctx, sentences, x, y, w, h, max_size, leading, face, minimum,
                             sticker, avoid)

@@ -123,7 +123,10 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     text_w = x1 - x0
     group_w = text_w + gap + icon_w
     left = w / 2 - group_w / 2
-    if icon == "replay":
+    # Right to left (Arabic) the icon changes sides and points the other way: "next" leads
+    # to the left, the words read from the right.
+    rtl = C.right_to_left()
+    if (icon == "replay") != rtl:
         text_left = left + icon_w + gap
         icon_cx = left + icon_w / 2
     else:
@@ -141,10 +144,15 @@ def button(ctx, w, h, text, colour, pressed=False, icon=None):
     C.rgb(ctx, (255, 255, 255))
     ctx.fill()
     cy = top + body_h / 2
+    ctx.save()
+    if rtl:
+        ctx.translate(2 * icon_cx, 0)
+        ctx.scale(-1, 1)
     if icon == "next":
         arrow_icon(ctx, icon_cx, cy, icon_w, (255, 255, 255), rim)
     elif icon == "replay":
         replay_icon(ctx, icon_cx, cy, icon_w, (255, 255, 255), rim)
+    ctx.restore()
 
 
 def hamburger(ctx, w, h, pressed=False):

@@ -159,6 +159,9 @@ def sum_row(ctx, level, tokens, x, y, w, h, what, tens=False):
             widths.append(step_x * (cw - 1) + fruit_w)
     total = sum(widths) + cell * 0.3 * gaps
     gx = x + (w - total) / 2
+    if C.sum_right_to_left():
+        # Arabic school books write a sum from the right: the first number stands rightmost.
+        groups, widths = groups[::-1], widths[::-1]
     area_h = rows_max * cell * 1.02
     top = y + (h - number_h - area_h) / 2
     label_y = top + area_h + number_h / 2 + 4
@@ -207,13 +210,23 @@ def counting_row(ctx, level, count, x, y, w, h, what):
     total = count * fw + (count - 1) * gap + eq_w + 90
     left = x + (w - total) / 2
     top = y + (h - number_h - fh) / 2
+    rtl = C.sum_right_to_left()
+
+    def at(px, pw):           # the left edge of something pw wide, mirrored right to left
+        return x + w - (px - x) - pw if rtl else px
     for i in range(count):
-        cx = left + fw / 2 + i * (fw + gap)
+        cx = at(left + fw / 2 + i * (fw + gap), 0)
         fruit(ctx, level, cx, top + fh, fh)
         C.words_in_box(ctx, [str(i + 1)], cx - 30, top + fh + 4, 60, number_h, 42,
                        (255, 255, 255), rim=style.darker(colour, 0.5), border=colour,
                        what=what)
     ex = left + count * (fw + gap) - gap + 8
+    if rtl:
+        C.words_in_box(ctx, ["="], at(ex, eq_w), top + fh / 2 - 40, eq_w, 80, 64, INK,
+                       rim=style.darker(INK, 0.6), what=what)
+        C.words_in_box(ctx, [str(count)], at(ex + eq_w, 90), top + fh / 2 - 50, 90, 100, 86,
+                       colour, rim=style.darker(colour, 0.5), what=what)
+        return
     C.words_in_box(ctx, ["="], ex, top + fh / 2 - 40, eq_w, 80, 64, INK,
                    rim=style.darker(INK, 0.6), what=what)
     C.words_in_box(ctx, [str(count)], ex + eq_w, top + fh / 2 - 50, 90, 100, 86, colour,
@@ -298,7 +311,8 @@ def instructions(ctx, w, h, level):
                        C.label("levelTitle").format(n=level), colour=colour,
                        what="instructions title")
     # the task: the voice-over's words, split after the first sentence when it has two
-    parts = re.split(r"(?<=[!?.])\s+", task, maxsplit=1)
+    # (Chinese writes no space after its full-width signs.)
+    parts = [p for p in re.split(r"(?<=[!?.])\s+|(?<=[\uff01\uff1f\u3002])\s*", task, maxsplit=1) if p]
     C.paragraph_words(ctx, parts, 44, w - 100, 44, 104, w - 88, 112, 46, INK, leading=1.05,
                       what="level %d task" % level)
     # worked example on a white plate

@@ -55,7 +55,10 @@ def question_line(ctx, w, h, key, level):
     """One line of a question ("How many bees?") in the level's colour."""
     text = C.voice_text(key)
     colour = style.LEVEL_COLOUR[level]
-    C.words_in_box(ctx, [text], 0, 0, w, h, QUESTION_SIZE, readable_on_white(colour),
+    # Arabic strokes and vowel marks are thin at a headline's size: much of their fill lies
+    # next to the border, so the colour is taken darker for them to keep 3:1 at the edge.
+    ratio = 6.0 if C.right_to_left() else 3.3
+    C.words_in_box(ctx, [text], 0, 0, w, h, QUESTION_SIZE, readable_on_white(colour, ratio),
                    rim=style.darker(colour, 0.5), what=key,
                    size_cap=family_size(QUESTIONS, QUESTION_SIZE))
 

@@ -13,7 +13,8 @@ picture labels, from tools/assets/lang/<code>.json), the digits and signs the ga
 and the letters a child's name may need (NAME_LETTERS), with all of the font's layout
 tables (GSUB, GPOS, GDEF with every feature: Arabic joining forms, Devanagari conjuncts and
 vowel signs need them). Latin letters and ASCII digits the Arabic and Devanagari faces do
-not have come from the English faces, as the engine falls back letter by letter.
+not have come from the English faces, as the engine falls back letter by letter (the
+language's fonts.json names its own face as its "_fallback" too).
 
 A subset is written only when its bytes change, so the committed file moves with the words.
 Needs Debian's python3-fonttools, python3-icu, fonts-noto-core and fonts-noto-cjk.
@@ -35,15 +36,21 @@ CJK = "/usr/share/fonts/opentype/noto/"
 # licence file (the Debian package's copyright file, copied as it is), and the letters kept
 # for names beside the words.
 FACES = {
+    # The Arabic face's line is 2.1 em tall, made for the stacked marks of every language
+    # written in Arabic letters: at the game's sizes its rows would run into each other where
+    # the other languages' rows fit. Its line is set to 0.8 em above (alef 0.73) and 0.3
+    # below; SDL_ttf sizes a text to the glyphs it draws where they reach beyond that (the
+    # game's words reach 1.12 above and 0.52 below, measured shaped), so nothing is cut.
     "ar": {"source": NOTO + "NotoSansArabic-Bold.ttf", "file": "NotoSansArabic-Bold.ttf",
-           "package": "fonts-noto-core", "licence": "NotoSans-copyright.txt"},
+           "package": "fonts-noto-core", "licence": "NotoSans-copyright.txt",
+           "line": (800, 300)},
     "hi": {"source": NOTO + "NotoSansDevanagari-Bold.ttf", "file": "NotoSansDevanagari-Bold.ttf",
            "package": "fonts-noto-core", "licence": "NotoSans-copyright.txt"},
     # Face 2 of the collection is the Simplified Chinese one. Its hinting is left out: it is
     # a fifth of the file, and the glyphs are drawn large and smoothed.
     "zh": {"source": CJK + "NotoSansCJK-Bold.ttc", "number": 2, "file": "NotoSansCJKsc-Bold.otf",
            "package": "fonts-noto-cjk", "licence": "NotoSansCJK-copyright.txt",
-           "no_hinting": True},
+           "no_hinting": True, "line": (950, 250)},      # its characters stand within 0.88 and -0.12 em
 }
 LIMIT = {"zh": 1_000_000}          # bytes a subset may take (the page fetches it with the language)
 
@@ -121,6 +128,12 @@ def subset(code, face):
     sub = fs.Subsetter(opts)
     sub.populate(text=chars)
     sub.subset(font)
+    if face.get("line"):
+        up, down = face["line"]
+        font["hhea"].ascent, font["hhea"].descent, font["hhea"].lineGap = up, -down, 0
+        os2 = font["OS/2"]
+        os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = up, -down, 0
+        os2.usWinAscent, os2.usWinDescent = up, down
     cmap = font.getBestCmap()
     own = [c for c in words_of(code) if ord(c) >= 0xC0 and ord(c) not in cmap]
     problems = []
@@ -155,8 +168,10 @@ def subset(code, face):
             print(os.path.relpath(licence, ROOT))
     elif not os.path.exists(licence):
         problems.append("%s: no licence file %s (install %s)" % (code, src_licence, face["package"]))
+    # The face is its own fallback too (the English table's faces follow it in the engine's
+    # chain): DejaVu Sans has no Devanagari or Chinese.
     table = {"Chalkboard": face["file"], "Gothm": face["file"], "Gothm Rounded Medium": face["file"],
-             "_fallback": "DejaVuSans-Bold.ttf"}
+             "_fallback": face["file"]}
     text = json.dumps(table, indent=2, ensure_ascii=False) + "\n"
     tpath = os.path.join(folder, "fonts.json")
     if not os.path.exists(tpath) or open(tpath, encoding="utf-8").read() != text:
