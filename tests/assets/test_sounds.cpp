@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -308,10 +309,18 @@ double longestInnerPause(const std::vector<float>& s, int rate) {
     return double(longest * win) / rate;
 }
 
+// Sentences of a line: each ends in ". ", "! ", "? " (or the Devanagari danda, the Arabic
+// question mark) or at the end; Chinese full-width ends ("\uff01", "\uff1f", "\u3002") need no space after.
 size_t sentencesIn(const std::string& text) {
     size_t n = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((text[i] == '.' || text[i] == '!' || text[i] == '?') && (i + 1 == text.size() || text[i + 1] == ' ')) ++n;
+    auto ends = [&](size_t i) { return i == text.size() || text[i] == ' '; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((text[i] == '.' || text[i] == '!' || text[i] == '?') && ends(i + 1)) ++n;
+        for (const char* mark : {"\u0964", "\u061f"})
+            if (text.compare(i, std::strlen(mark), mark) == 0 && ends(i + std::strlen(mark))) ++n;
+        for (const char* mark : {"\uff01", "\uff1f", "\u3002"})
+            if (text.compare(i, std::strlen(mark), mark) == 0) ++n;
+    }
     return std::max<size_t>(n, 1);
 }
 

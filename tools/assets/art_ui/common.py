@@ -463,19 +463,27 @@ def extents(ctx, text):
     key = (LANG, _CUR["face"], _CUR["bold"], _CUR["size"], tuple(ctx.get_matrix()), text)
     if key not in _SHAPED_AT:
         from gi.repository import Pango, PangoCairo
-        layout = _layout(ctx, text)
-        _, logical = layout.get_extents()
         # The ink of the outlines themselves (Pango's ink rectangle may leave out a vowel
-        # mark placed by the font's positioning), measured on the path, the current one kept.
-        kept = ctx.copy_path()
-        ctx.new_path()
-        ctx.move_to(0, -layout.get_baseline() / Pango.SCALE)
-        PangoCairo.layout_path(ctx, layout)
-        x0, y0, x1, y1 = ctx.path_extents()
-        ctx.new_path()
-        ctx.append_path(kept)
+        # mark placed by the font's positioning), measured on the path in an unbounded
+        # context: Pango leaves out of a path the glyphs that fall outside the surface.
+        m = measuring(ctx)
+        layout = _layout(m, text)
+        _, logical = layout.get_extents()
+        m.move_to(0, -layout.get_baseline() / Pango.SCALE)
+        PangoCairo.layout_path(m, layout)
+        x0, y0, x1, y1 = m.path_extents()
         _SHAPED_AT[key] = (x0, y0, x1 - x0, y1 - y0, logical.width / Pango.SCALE, 0.0)
     return _SHAPED_AT[key]
+
+
+def measuring(ctx):
+    """A context on an unbounded surface with ctx's transformation and face, for measuring
+    paths whatever part of the picture (or outside it) they fall on."""
+    m = cairo.Context(cairo.RecordingSurface(cairo.CONTENT_ALPHA, None))
+    m.set_matrix(ctx.get_matrix())
+    m.set_font_face(ctx.get_font_face())
+    m.set_font_matrix(ctx.get_font_matrix())
+    return m
 
 
 _SHAPED_AT = {}
@@ -714,6 +722,8 @@ def record_fit(box, ink, size=None, clear_of=None, lines=None):
 
 def path_ink(ctx, path, grow=0.0, below=0.0):
     """Extents of path(ctx) grown by `grow` all round and `below` more at the bottom."""
+    if SHAPED:
+        ctx = measuring(ctx)
     ctx.save()
     ctx.new_path()
     path(ctx)
@@ -732,6 +742,8 @@ def lines_path(ctx, lines, size, leading=1.0, face=None, ox=0.0, oy=0.0):
 
 
 def ink_box(ctx, lines, size, leading=1.0, face=None):
+    if _shaped(face):
+        ctx = measuring(ctx)
     ctx.save()
     ctx.new_path()
     lines_path(ctx, lines, size, leading, face)

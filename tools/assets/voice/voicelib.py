@@ -253,7 +253,7 @@ def shorten_pauses(path_in, path_out, longest=0.3, gate_db=-30.0):
 # The breath between two sentences of one clip (seconds), in every language.
 SENTENCE_PAUSE = 0.4
 
-_SENTENCE_END = re.compile(r"(?<=[.!?\u2026\u3002\uff01\uff1f])\s+")
+_SENTENCE_END = re.compile(r"(?<=[.!?\u2026\u3002\uff01\uff1f\u0964\u061f])\s+")
 
 
 def sentences_of(text):
