@@ -38,6 +38,11 @@
     canvas.style.height = ch + "px";
     canvas.style.left = (window.innerWidth - cw) / 2 + "px";
     canvas.style.top = (window.innerHeight - ch) / 2 + "px";
+    // The loading sign: small beside the game, low on the meadow, whatever the screen.
+    const sign = document.getElementById("wait"), size = Math.round(Math.max(56, Math.min(112, cw * 0.15)));
+    sign.style.width = sign.style.height = size + "px";
+    sign.style.left = (window.innerWidth - size) / 2 + "px";
+    sign.style.top = (window.innerHeight - ch) / 2 + ch * 0.88 - size + "px";
     if (page.inputBox) placeInput();
   }
   window.addEventListener("resize", fitCanvas);
@@ -289,16 +294,16 @@
     cache.put(url, res).catch(() => {}).finally(() => { page.caching--; });
   }
 
-  async function fetchFile(url) {
+  async function fetchFile(url, mode) {
     await cacheReady;
     if (cache && !cacheEmpty) {
       const hit = await cache.match(url);
       if (hit) return new Uint8Array(await hit.arrayBuffer());
     }
-    const res = await fetch(url);
+    const res = await fetch(url, mode ? { cache: mode } : undefined);
     if (!res.ok) throw new Error(url + ": " + res.status);
     const body = await res.clone().arrayBuffer();
-    page.bytesFetched += body.byteLength;
+    if (!mode) page.bytesFetched += body.byteLength;  // (the browser's own copy is no fetch)
     if (cache) {
       if (heldPuts) { page.caching++; heldPuts.push([url, res]); } else keep(url, res);
     }
@@ -312,31 +317,146 @@
     for (const [url, res] of held) { page.caching--; keep(url, res); }
   }
 
-  // Resolves with the number of files that could not be fetched.
-  async function fetchAll(list, into) {
-    let next = 0, failed = 0;
-    async function worker() {
-      while (next < list.length) {
-        const entry = list[next++], path = entry[0];
-        try {
-          const data = await fetchFile(assetUrl(entry));
-          into(path, data);
-        } catch (e) {
-          failed++;
-          console.error("tallyfruit: cannot fetch " + path + " (" + e.message + ")");
-        }
-      }
+  // ---- the assets: the start screen's first, then each scene's as it is asked for ----
+  // Every file of this visit (its resolution, English and its language) is fetched once, by a
+  // few workers taking the most urgent file first: a scene the game waits for, a voice it
+  // asked for, then the background in the order the child will probably need it.
+  // At most BACKGROUND fetches of the background at once, so that what the game waits for
+  // never queues behind them: it may take up to URGENT more.
+  const BACKGROUND = 4, URGENT = 8;
+  const written = new Set();   // paths under assets/ in the file system
+  const lost = new Set();      // paths that could not be fetched (logged once)
+  const urgent = [];           // files the game waits for, first asked first
+  let background = [];         // the rest of this visit's files, in order
+  const asked = new Map();     // path -> its fetch, once begun
+  let running = 0, runningBackground = 0;
+  let into = null;              // where a fetched file goes (the file system, once it is there)
+  let backgroundOn = false;     // the game runs: the background may go
+
+  function fetchAsset(f, fromBackground) {
+    const path = f[0];
+    if (!asked.has(path)) {
+      running++;
+      if (fromBackground) runningBackground++;
+      asked.set(path, fetchFile(assetUrl(f)).then((data) => {
+        into(path, data);
+        return true;
+      }, (e) => {
+        lost.add(path);
+        console.error("tallyfruit: cannot fetch " + path + " (" + e.message + ")");
+        return false;
+      }).finally(() => {
+        running--;
+        if (fromBackground) runningBackground--;
+        pump();
+      }));
     }
-    await Promise.all(Array.from({ length: 12 }, worker));
-    return failed;
+    return asked.get(path);
   }
+  function pump() {
+    while (urgent.length && running - runningBackground < URGENT) {
+      const next = urgent.shift();
+      if (!asked.has(next[0])) fetchAsset(next, false);
+    }
+    while (backgroundOn && background.length && runningBackground < BACKGROUND && !urgent.length && running === runningBackground) {
+      const next = background.shift();
+      if (!asked.has(next[0])) fetchAsset(next, true);
+    }
+    if (!running && !urgent.length && !background.length && !page.assetsReady && backgroundOn) {
+      page.assetsReady = true;
+      performance.mark("tf-all-files");
+      keepShell();
+    }
+  }
+  // Resolves with the number of files of `list` that could not be fetched; they go first.
+  async function fetchAll(list) {
+    const waiting = list.filter((f) => !asked.has(f[0]));
+    urgent.push(...waiting);
+    pump();
+    const done = await Promise.all(list.map((f) => fetchAsset(f)));
+    return done.filter((ok) => !ok).length;
+  }
+
+  // The files of this visit under any of these paths (a folder ends with "/"), the English
+  // path of a language's own file counting for it.
+  // (A picture named by the game is found at either resolution: the renderer picks the twin.)
+  const baseOf = (f) => (f[4] !== "" && typeof f[4] === "string" ? f[0].replace(/^lang\/[^/]+\//, "") : f[0]);
+  const plain = (p) => p.replace(/@2x(\.[^./]+)$/, "$1");
+  const under = (f, paths) => paths.some((p) => (p.endsWith("/") ? baseOf(f).startsWith(p) || f[0].startsWith(p)
+    : plain(baseOf(f)) === p || plain(f[0]) === p));
+  const matched = new Map();   // memo: the list's key -> its files
+  function filesUnder(paths) {
+    const key = page.lang + "|" + paths.join("|");
+    if (!matched.has(key)) matched.set(key, visitFiles().filter((f) => under(f, paths)));
+    return matched.get(key);
+  }
+  let visit = { key: null, files: [], byPath: new Map() };
+  function visitFiles() {
+    const key = page.lang + "|" + fileList.files.length;
+    if (visit.key !== key) {
+      const files = listFor(fileList.files, null, page.hiRes, page.lang);
+      visit = { key, files, byPath: new Map(files.map((f) => [f[0], f])) };
+    }
+    return visit.files;
+  }
+
+  // The game asks before a scene change (engine_web.cpp): true once every file under `paths`
+  // is in (a file that could not be fetched counts, the game logs it as missing); otherwise
+  // they are fetched before anything else.
+  page.assetsIn = (paths) => {
+    const files = filesUnder(paths).filter((f) => !written.has(f[0]) && !lost.has(f[0]));
+    if (!files.length) return true;
+    const fresh = files.filter((f) => !asked.has(f[0]) && !urgent.includes(f));
+    if (fresh.length) {
+      urgent.push(...fresh);
+      background = background.filter((f) => !fresh.includes(f));
+      pump();
+    }
+    return false;
+  };
+  // What the child will probably want next: to the front of the background.
+  page.fetchAhead = (paths) => {
+    const ahead = filesUnder(paths).filter((f) => !asked.has(f[0]));
+    if (!ahead.length) return;
+    const set = new Set(ahead);
+    background = [...ahead, ...background.filter((f) => !set.has(f))];
+  };
+  // A sound the game wants now but is not in yet: true while it is on its way (first in line).
+  page.assetComing = (path) => {
+    if (written.has(path) || lost.has(path)) return false;
+    visitFiles();
+    const f = visit.byPath.get(path);
+    if (!f) return false;
+    if (!asked.has(path) && !urgent.includes(f)) {
+      urgent.unshift(f);
+      pump();
+    }
+    return true;
+  };
+
+  // The loading sign: only when a scene has waited 300 ms, so a quick change shows nothing.
+  const sign = document.getElementById("wait");
+  let signTimer = null;
+  page.waitingNow = false;
+  page.waits = 0;  // how many times a scene waited
+  page.waiting = (on) => {
+    page.waitingNow = !!on;
+    if (on) page.waits++;
+    clearTimeout(signTimer);
+    if (on) signTimer = setTimeout(() => { sign.style.display = "block"; }, 300);
+    else sign.style.display = "none";
+  };
+  page.shown = {};  // scene -> when the latest change to it was made (ms since navigation)
+  page.sceneShown = (name) => { page.shown[name] = performance.now(); };
 
   function writeAsset(path, data) {
     const full = "/assets/" + path;
     try {
       FS.mkdirTree(full.substring(0, full.lastIndexOf("/")));
       FS.writeFile(full, data);
+      written.add(path);
     } catch (e) {
+      lost.add(path);
       console.error("tallyfruit: cannot write " + full + ": " + e);
     }
   }
@@ -354,56 +474,57 @@
 
   const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
   const wasmPromise = fetchFile(CODE_WASM);
-  // The shell of the page goes into the cache too, so it starts with no network.
-  cacheReady.then(() => {
-    for (const url of ["./", "page.js", CODE_JS, "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"])
-      fetchFile(url).catch(() => {});
-  });
+  const codePromise = fetchFile(CODE_JS);
+  // The shell of the page goes into the cache too, so it starts with no network: the copies
+  // the browser already holds from loading the page (no second fetch), else the network.
+  // Once every asset is in: on a slow line they go before the icons.
+  function keepShell() {
+    for (const url of ["./", "page.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"]) {
+      page.caching++;  // (counted from now: the tests go offline once nothing is on its way)
+      fetchFile(url, "force-cache").catch(() => {}).finally(() => { page.caching--; });
+    }
+  }
 
   // The content area is at least 768 x 1024 units; pictures double at 1.5 pixels per unit.
   page.hiRes = Math.min(pixels[0] / 768, pixels[1] / 1024) >= 1.5;
-  // Starting inside a level skips the start screen: everything is fetched first then.
-  const everythingFirst = params.has("level");
 
-  let restList = [];
   let fileList = { files: [] };
   // The page's own words (the text field) follow the language too.
   function playing(lang) {
     page.lang = lang;
     document.documentElement.lang = lang;
   }
+  // What the start screen draws and says, before the game starts; the rest in the background,
+  // each scene's files first when the game asks for them.
   function planFiles(list, lang) {
     playing(lang);
-    const first = listFor(list.files, "start", page.hiRes, lang);
-    restList = listFor(list.files, "rest", page.hiRes, lang);
-    if (everythingFirst) { first.push(...restList); restList = []; }
-    return first;
+    background = listFor(list.files, null, page.hiRes, lang).filter((f) => f[2] !== "start" && !asked.has(f[0]));
+    return listFor(list.files, "start", page.hiRes, lang);
   }
+  // Fetched before the data folder is mounted: held until the file system is there.
+  const early = [];
+  into = (path, data) => early.push([path, data]);
   const firstFiles = listPromise.then(async (list) => {
     fileList = list;
     if (Array.isArray(list.languages)) page.languages = list.languages.filter((c) => typeof c === "string");
-    const first = planFiles(list, chooseLanguage(page.languages, rememberedLanguage()));
-    const got = [];
-    await fetchAll(first, (p, data) => got.push([p, data]));
+    await fetchAll(planFiles(list, chooseLanguage(page.languages, rememberedLanguage())));
     performance.mark("tf-start-files");
-    return got;
   }).catch((e) => {
     console.error("tallyfruit: cannot read the list of files: " + e);
-    return [];
   });
   let dataRead;
   const dataReadPromise = new Promise((resolve) => { dataRead = resolve; });
 
   // The saved choice, read from the data folder, settles the language. Seldom different from
   // the one guessed (localStorage was cleared, or another tab switched): its start files then.
-  async function settleLanguage(files) {
-    for (const [p, data] of files) writeAsset(p, data);
+  async function settleLanguage() {
+    into = writeAsset;
+    for (const [p, data] of early.splice(0)) writeAsset(p, data);
     const saved = savedLanguage();
     rememberLanguage(saved);
     const lang = chooseLanguage(page.languages, saved);
     if (lang === page.lang) return;
-    const first = planFiles(fileList, lang).filter((f) => f[4] !== "");
-    await fetchAll(first, writeAsset);
+    await fetchAll(planFiles(fileList, lang).filter((f) => f[4] !== ""));
   }
 
   // Another language's files, before the game switches to it (eng::web::fetchLanguage):
@@ -415,7 +536,7 @@
       console.error("tallyfruit: no language '" + code + "' to fetch");
       return false;
     }
-    const failed = await fetchAll(ownFiles(fileList, code), writeAsset);
+    const failed = await fetchAll(ownFiles(fileList, code));
     if (failed) return false;
     playing(code);
     return true;
@@ -447,14 +568,15 @@
       ENV.LANGUAGE = browserLanguages.join(":");
       // What the start screen needs, before the game starts (fetched while the code loads).
       Module.addRunDependency("tf-assets");
-      Promise.all([firstFiles, dataReadPromise]).then(([files]) => settleLanguage(files))
+      Promise.all([firstFiles, dataReadPromise]).then(() => settleLanguage())
         .catch((e) => console.error("tallyfruit: cannot lay out the files: " + e))
         .finally(() => Module.removeRunDependency("tf-assets"));
     }],
     onRuntimeInitialized() { window.FS_ready = true; },
     postRun: [function () {
-      // The rest in the background; scene changes wait for it (engine_web.cpp).
-      fetchAll(restList, writeAsset).then(() => { page.assetsReady = true; });
+      // The rest in the background; a scene change waits only for its own (engine_web.cpp).
+      backgroundOn = true;
+      pump();
     }],
   };
   window.Module = Module;
@@ -469,7 +591,10 @@
       })
       .catch((e) => console.warn("tallyfruit: no offline copy: " + e));
   }
-  const script = document.createElement("script");
-  script.src = CODE_JS;
-  document.body.appendChild(script);
+  // The game's script runs from the bytes fetched (and kept) above: fetched once.
+  codePromise.then((bytes) => {
+    const script = document.createElement("script");
+    script.src = URL.createObjectURL(new Blob([bytes], { type: "text/javascript" }));
+    document.body.appendChild(script);
+  }, (e) => console.error("tallyfruit: cannot start the game: " + e));
 })();

@@ -226,6 +226,7 @@ class MixerAudio : public Audio {
 // its length, which needs the mixer: it is opened then, once (the engine picks SDL's dummy driver headless).
 class HeadlessAudio : public Audio {
  public:
+  explicit HeadlessAudio(std::function<bool(const std::string&)> coming) : coming_(std::move(coming)) {}
   ~HeadlessAudio() override {
     if (openedMixer_) {
       Mix_CloseAudio();
@@ -242,7 +243,16 @@ class HeadlessAudio : public Audio {
       return s;
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(engine().files().resourcePath(path), ec)) {
+    bool there = std::filesystem::is_regular_file(engine().files().resourcePath(path), ec);
+    if (!there && coming_ && coming_(path)) {
+      // On its way: its length is known without it; asked again once it is in.
+      if (auto d = manifestMs(path))
+        s->durationMs = *d;
+      else
+        logError("audio::load " + path + " is not in the manifest: silent until it is in");
+      return s;
+    }
+    if (!there) {
       logError("audio::load missing sound " + path);
     } else if (auto d = manifestMs(path)) {
       s->durationMs = *d;
@@ -364,6 +374,7 @@ class HeadlessAudio : public Audio {
     return ms;
   }
 
+  std::function<bool(const std::string&)> coming_;
   Slot busy_[kChannels];
   std::uint64_t nextPlay_ = 0;
   std::map<std::string, double> cache_;
@@ -403,6 +414,25 @@ std::unique_ptr<Audio> makeMixerAudio(bool* opened) {
   return std::make_unique<MixerAudio>(ok);
 }
 
-std::unique_ptr<Audio> makeHeadlessAudio() { return std::make_unique<HeadlessAudio>(); }
+std::unique_ptr<Audio> makeHeadlessAudio(std::function<bool(const std::string&)> coming) {
+  return std::make_unique<HeadlessAudio>(std::move(coming));
+}
+
+SoundHandle emptySound(const std::string& path) {
+  auto s = std::make_shared<SoundData>();
+  s->path = path;
+  return s;
+}
+
+bool loadInto(const SoundHandle& s) {
+  if (!s) return false;
+  if (s->chunk) return true;
+  bool missing = false;
+  s->chunk = loadChunk(s->path, &missing);
+  s->durationMs = chunkMs(s->chunk);
+  return s->chunk != nullptr;
+}
+
+bool hasSamples(const SoundHandle& s) { return s && s->chunk; }
 
 }  // namespace eng

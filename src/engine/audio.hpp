@@ -41,7 +41,14 @@ std::unique_ptr<Audio> makeMixerAudio(bool* opened);  // SDL mixer; silent fallb
 // Called before the sound device is first asked for: the system's sound library (ALSA) prints its
 // own lines to stderr when there is no sound card; the game's one-line notice says it instead.
 void quietSystemSoundLog();
-std::unique_ptr<Audio> makeHeadlessAudio();           // plays in virtual time
+// Plays in virtual time. `coming` names files that are not there yet but will be (the web
+// page fetches them): they play for their manifest duration with no "missing" line.
+std::unique_ptr<Audio> makeHeadlessAudio(std::function<bool(const std::string&)> coming = nullptr);
+// A sound whose file is on its way: silent until loadInto decodes the file into it (the
+// mixer must be open); false while the file is still missing or cannot be decoded.
+SoundHandle emptySound(const std::string& path);
+bool loadInto(const SoundHandle& s);
+bool hasSamples(const SoundHandle& s);
 // The browser: the mixer once the page may sound, game-clock plays until then (audio_web.cpp).
 std::unique_ptr<Audio> makeWebAudio();
 

@@ -2,7 +2,9 @@
 // every sound "plays" on the game clock for its real length, as headless runs do, so a flow
 // waiting for a sound's completion goes on in time; from the unlock on, sounds go to
 // SDL_mixer. A looping sound (the start music) that began while muted starts for real at the
-// unlock; a finite one just finishes its silent run.
+// unlock; a finite one just finishes its silent run. A sound whose file the page has not
+// fetched yet is fetched before anything else: muted, it runs for its manifest length all the
+// same; heard, it starts once the file is in.
 #include "audio.hpp"
 
 #ifdef __EMSCRIPTEN__
@@ -10,10 +12,15 @@
 
 #include <SDL_mixer.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "engine.hpp"
+#include "files.hpp"
 #include "log.hpp"
+#include "web.hpp"
 
 // clang-format off
 EM_JS(int, tf_audio_running, (), {
@@ -32,23 +39,47 @@ class WebAudio : public Audio {
   WebAudio() {
     bool opened = false;
     real_ = makeMixerAudio(&opened);
-    // The headless backend decodes through the mixer opened above and plays on the game clock.
-    muted_ = makeHeadlessAudio();
+    // Until the unlock each sound lasts its manifest length on the game clock, as in headless
+    // runs, so a seeded run goes as on the desktop; a file on its way counts the same.
+    muted_ = makeHeadlessAudio([](const std::string& path) { return web::assetComing(path); });
     hasDevice_ = opened;
     unlocked_ = opened && tf_audio_running();
   }
 
-  SoundHandle load(const std::string& path) override { return real_->load(path); }
+  SoundHandle load(const std::string& path) override {
+    std::error_code ec;
+    // A file the page has not written yet is fetched first from now on and decoded at its play.
+    if (!std::filesystem::is_regular_file(engine().files().resourcePath(path), ec) && web::assetComing(path))
+      return emptySound(path);
+    return real_->load(path);
+  }
 
   int play(const SoundHandle& s, int loops, std::function<void()> onComplete) override {
-    if (unlocked_) return real_->play(s, loops, std::move(onComplete));
-    int ch = muted_->play(s, loops, std::move(onComplete));
-    if (ch >= 0 && loops < 0) loopsWaiting_[ch] = s;
-    return ch < 0 ? ch : ch + kMutedBase;
+    if (!unlocked_) {
+      int ch = muted_->play(muted_->load(real_->pathOf(s)), loops, std::move(onComplete));
+      if (ch >= 0 && loops < 0) loopsWaiting_[ch] = s;
+      return ch < 0 ? ch : ch + kMutedBase;
+    }
+    if (s && !hasSamples(s) && !loadInto(s)) {
+      if (web::assetComing(real_->pathOf(s))) {
+        // Not in yet: it starts as soon as it is, and its completion follows its real end.
+        int id = kWaitBase + (++lastWait_ % 1000000);
+        waiting_[id] = Waiting{s, loops, std::move(onComplete), 1.0};
+        return id;
+      }
+      missing(real_->pathOf(s));
+    }
+    return real_->play(s, loops, std::move(onComplete));
   }
 
   void stop(int channel) override {
-    if (channel >= kMutedBase) {
+    if (channel >= kWaitBase) {
+      waiting_.erase(channel);
+      if (auto it = waitedTo_.find(channel); it != waitedTo_.end()) {
+        real_->stop(it->second);
+        waitedTo_.erase(it);
+      }
+    } else if (channel >= kMutedBase) {
       int ch = channel - kMutedBase;
       loopsWaiting_.erase(ch);
       muted_->stop(ch);
@@ -65,18 +96,32 @@ class WebAudio : public Audio {
   void stopAll() override {
     loopsWaiting_.clear();
     moved_.clear();
+    waiting_.clear();
+    waitedTo_.clear();
     muted_->stopAll();
     real_->stopAll();
   }
 
   bool isPlaying(int channel) const override {
+    if (channel >= kWaitBase) {
+      if (waiting_.count(channel)) return true;
+      auto it = waitedTo_.find(channel);
+      return it != waitedTo_.end() && real_->isPlaying(it->second);
+    }
     if (channel < kMutedBase) return real_->isPlaying(channel);
     auto moved = moved_.find(channel - kMutedBase);
     return moved != moved_.end() ? real_->isPlaying(moved->second) : muted_->isPlaying(channel - kMutedBase);
   }
-  int playingCount() const override { return muted_->playingCount() + real_->playingCount(); }
+  int playingCount() const override {
+    return muted_->playingCount() + real_->playingCount() + static_cast<int>(waiting_.size());
+  }
 
   void setVolume(int channel, double volume) override {
+    if (channel >= kWaitBase) {
+      if (auto w = waiting_.find(channel); w != waiting_.end()) w->second.volume = volume;
+      if (auto it = waitedTo_.find(channel); it != waitedTo_.end()) real_->setVolume(it->second, volume);
+      return;
+    }
     if (channel < kMutedBase) {
       real_->setVolume(channel, volume);
       return;
@@ -87,11 +132,17 @@ class WebAudio : public Audio {
   }
 
   double volume(int channel) const override {
+    if (channel >= kWaitBase) {
+      if (auto w = waiting_.find(channel); w != waiting_.end()) return w->second.volume;
+      auto it = waitedTo_.find(channel);
+      return it != waitedTo_.end() ? real_->volume(it->second) : 1.0;
+    }
     return channel < kMutedBase ? real_->volume(channel) : muted_->volume(channel - kMutedBase);
   }
 
   void pump(double nowMs) override {
     if (!unlocked_ && hasDevice_ && tf_audio_running()) unlock();
+    startArrived();
     muted_->pump(nowMs);
     real_->pump(nowMs);
   }
@@ -100,8 +151,43 @@ class WebAudio : public Audio {
   std::string pathOf(const SoundHandle& s) const override { return real_->pathOf(s); }
 
  private:
-  // Channels of the muted backend are told apart from the mixer's by this offset.
+  // Channels of the muted backend are told apart from the mixer's by this offset, and plays
+  // waiting for their file by the next.
   static constexpr int kMutedBase = 1000;
+  static constexpr int kWaitBase = 1000000;
+
+  struct Waiting {
+    SoundHandle sound;
+    int loops;
+    std::function<void()> onComplete;
+    double volume;
+  };
+
+  void missing(const std::string& path) {
+    if (warned_.insert(path).second) logError("audio::load missing sound " + path);
+  }
+
+  // Plays whose file came in start now; one the page could not fetch ends at once, silent.
+  void startArrived() {
+    for (auto it = waitedTo_.begin(); it != waitedTo_.end();)
+      it = real_->isPlaying(it->second) ? std::next(it) : waitedTo_.erase(it);
+    if (waiting_.empty()) return;
+    std::vector<int> ready;
+    for (auto& [id, w] : waiting_)
+      if (loadInto(w.sound) || !web::assetComing(real_->pathOf(w.sound))) ready.push_back(id);
+    for (int id : ready) {
+      auto it = waiting_.find(id);
+      if (it == waiting_.end()) continue;  // stopped by an earlier one's completion
+      Waiting w = std::move(it->second);
+      waiting_.erase(it);
+      if (!hasSamples(w.sound)) missing(real_->pathOf(w.sound));
+      int ch = real_->play(w.sound, w.loops, std::move(w.onComplete));
+      if (ch >= 0) {
+        real_->setVolume(ch, w.volume);
+        waitedTo_[id] = ch;
+      }
+    }
+  }
 
   void unlock() {
     unlocked_ = true;
@@ -111,6 +197,7 @@ class WebAudio : public Audio {
     for (auto& [ch, sound] : loops) {
       if (!muted_->isPlaying(ch)) continue;
       muted_->stop(ch);  // a loop never completes, so no completion is lost here
+      loadInto(sound);
       int real = real_->play(sound, -1, nullptr);
       if (real >= 0) real_->setVolume(real, muted_->volume(ch));
       if (real >= 0) moved_[ch] = real;
@@ -121,6 +208,10 @@ class WebAudio : public Audio {
   bool hasDevice_ = false, unlocked_ = false;
   std::map<int, SoundHandle> loopsWaiting_;
   std::map<int, int> moved_;  // muted channel of a loop -> the mixer channel it went on to
+  std::map<int, Waiting> waiting_;  // plays whose file is on its way, by their own channel
+  std::map<int, int> waitedTo_;     // ... and the mixer channel each went on to
+  int lastWait_ = 0;
+  std::set<std::string> warned_;
 };
 
 }  // namespace

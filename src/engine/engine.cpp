@@ -421,15 +421,32 @@ void Engine::step(double dtMs, bool render) {
   std::uint64_t events = input_.eventCount();
   auto hooks = preStep_;
   for (auto& h : hooks) h(now);
-  scheduler_.advance(dtMs);
-  if (stage_) advanceSprites(*stage_, scheduler_.now());
-  if (audio_) audio_->pump(scheduler_.now());
-  if (native_)
-    if (auto field = native_->keyboardFocus()) field->blink(scheduler_.now());
+  if (scenes_.waiting()) {
+    scheduler_.holdStep(dtMs);  // a change asked for before the step waits: the step too
+  } else {
+    scheduler_.advance(dtMs);
+  }
+  if (!scheduler_.stepCut()) afterTimers();
   double t1 = wallMs();
   if (recordFrameTimes) stats_.updateMs.push_back(t1 - t0);
   if (render && renderer_) drawFrame(input_.eventCount() != events);
   ++stats_.frames;
+}
+
+void Engine::afterTimers() {
+  if (stage_) advanceSprites(*stage_, scheduler_.now());
+  if (audio_) audio_->pump(scheduler_.now());
+  if (native_)
+    if (auto field = native_->keyboardFocus()) field->blink(scheduler_.now());
+}
+
+bool Engine::sceneWaits() {
+  scenes_.retryHeld();
+  while (!scenes_.waiting() && scheduler_.stepCut()) {
+    scheduler_.finishStep();
+    if (!scheduler_.stepCut()) afterTimers();
+  }
+  return scenes_.waiting();
 }
 
 bool Engine::drawFrame(bool urgent, bool always) {
@@ -447,6 +464,7 @@ void Engine::advance(double ms) {
   while (scheduler_.now() + 1e-9 < end) {
     double dt = std::min(kStepMs, end - scheduler_.now());
     step(dt, false);
+    if (scenes_.waiting()) break;  // the clock stands until the change is made
   }
 }
 

@@ -89,7 +89,12 @@ class Engine {
   // The frame in memory as 0xAARRGGBB pixels (w x h, row by row): what capture would save.
   bool capturePixels(std::vector<std::uint32_t>& argb, int& w, int& h);
   // One fixed 1000/60 ms step (headless), or dtMs: input, timers, tweens, sprites, audio, draw.
+  // While a scene change waits for its files the step stops where it was asked for (or does
+  // not begin), so the game clock stands still until the change is made.
   void step(double dtMs = 1000.0 / 60.0, bool render = true);
+  // Makes the scene changes whose files are in and then the rest of a step they cut short;
+  // true while one still waits (the clock does not move then).
+  bool sceneWaits();
   // Advance the clock by ms in fixed steps without drawing (tests).
   void advance(double ms);
   // The main loop; returns the exit status. Stops after runMs of game time when >= 0.
@@ -121,6 +126,7 @@ class Engine {
  private:
   Engine() = default;
   void pumpSdlEvents();
+  void afterTimers();  // sprites, audio completions and the caret after a step's timers
   void stopOnSignal();  // a SIGTERM or SIGINT caught during run() ends it
   // The desktop window at its remembered or fitted place; false (with *error) when none opens.
   bool openWindow(const DeviceProfile& prof, std::string* error);

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine.hpp"
 #include "files.hpp"
 #include "log.hpp"
@@ -27,8 +29,25 @@ EM_JS(int, tf_page_pixels, (int* w, int* h), {
   HEAP32[h >> 2] = p[1];
   return 1;
 });
-EM_JS(int, tf_page_assets_ready, (), {
-  return !Module.tfPage || Module.tfPage.assetsReady ? 1 : 0;
+// Whether every file under these paths (a JSON list) is in the file system; the page fetches
+// what is missing before anything else.
+EM_JS(int, tf_page_assets_in, (const char* paths), {
+  return !Module.tfPage || !Module.tfPage.assetsIn || Module.tfPage.assetsIn(JSON.parse(UTF8ToString(paths))) ? 1 : 0;
+});
+// Where the background fetches should go next (a JSON list of paths, most urgent first).
+EM_JS(void, tf_page_fetch_ahead, (const char* paths), {
+  if (Module.tfPage && Module.tfPage.fetchAhead) Module.tfPage.fetchAhead(JSON.parse(UTF8ToString(paths)));
+});
+// A file the page will fetch but has not written yet (it is fetched first from now on).
+EM_JS(int, tf_page_asset_coming, (const char* path), {
+  return Module.tfPage && Module.tfPage.assetComing && Module.tfPage.assetComing(UTF8ToString(path)) ? 1 : 0;
+});
+// A scene change waits for its files (1), or no longer waits (0); the page's loading sign.
+EM_JS(void, tf_page_waiting, (int waiting), {
+  if (Module.tfPage && Module.tfPage.waiting) Module.tfPage.waiting(waiting);
+});
+EM_JS(void, tf_page_scene_shown, (const char* name), {
+  if (Module.tfPage && Module.tfPage.sceneShown) Module.tfPage.sceneShown(UTF8ToString(name));
 });
 EM_JS(void, tf_page_trace, (const char* line), {
   if (Module.tfPage) Module.tfPage.trace(UTF8ToString(line));
@@ -71,6 +90,7 @@ struct BrowserLoop {
   std::function<void(int)> onEnd;
   bool running = false;
   bool drawn = false;  // the first frame is on the screen
+  bool waiting = false;  // a scene change waits for its files
   // Update plus render time of the latest frames, for the page's own measurements.
   std::vector<double> work;
   size_t next = 0;
@@ -114,8 +134,8 @@ void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
   g_loop.onEnd = std::move(onEnd);
   g_loop.running = true;
   g_loop.work.reserve(kWorkFrames);
-  // The first scene needs only what came before the game started.
-  scenes_.readyForChange = [this] { return scenes_.currentSceneName().empty() || web::pageAssetsReady(); };
+  // What the first scene makes likely next (it was shown before the loop began).
+  if (scenes_.assetsAhead && scenes_.fetchAhead) scenes_.fetchAhead(scenes_.assetsAhead(scenes_.currentSceneName()));
   setFileWrittenHook([](const std::string& path) {
     if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::persistData();
   });
@@ -130,19 +150,26 @@ void Engine::browserFrame() {
   if (!g_loop.running) return;
   pumpSdlEvents();
   deliverLanguageFetches();
-  scenes_.retryHeldChange();
   double t = wallMs();
   g_loop.acc += std::min(250.0, t - g_loop.last);  // a hidden tab does not fast-forward
   g_loop.last = t;
   double t0 = wallMs();
   int steps = 0;
-  while (g_loop.acc >= kStepMs && steps < 8 && !quit_) {
+  // While a scene waits for its files the game clock stands still, so a seeded run goes
+  // exactly as on the desktop however long the files take.
+  bool waits = sceneWaits();
+  while (!waits && g_loop.acc >= kStepMs && steps < 8 && !quit_) {
     step(kStepMs, false);
     g_loop.acc -= kStepMs;
     ++steps;
+    waits = scenes_.waiting();
     if (g_loop.endMs >= 0 && scheduler_.now() + 1e-9 >= g_loop.endMs) requestQuit(0);
   }
-  if (steps == 8) g_loop.acc = 0;
+  if (steps == 8 || waits) g_loop.acc = 0;
+  if (waits != g_loop.waiting) {
+    g_loop.waiting = waits;
+    tf_page_waiting(waits ? 1 : 0);
+  }
   // The page draws the whole frame straight onto the canvas on every animation frame.
   bool urgent = input_.eventCount() != g_loop.events;
   g_loop.events = input_.eventCount();
@@ -178,7 +205,17 @@ void fitProfileToPage(DeviceProfile& profile) {
   profile.pixelHeight = std::max(1, static_cast<int>(std::lround(profile.pixelHeight * s)));
 }
 
-bool pageAssetsReady() { return tf_page_assets_ready() != 0; }
+void waitForPageFiles(SceneManager& scenes) {
+  scenes.assetsIn = [](const SceneManager::AssetList& paths) {
+    return paths.empty() || tf_page_assets_in(nlohmann::json(paths).dump().c_str()) != 0;
+  };
+  scenes.fetchAhead = [](const SceneManager::AssetList& paths) {
+    if (!paths.empty()) tf_page_fetch_ahead(nlohmann::json(paths).dump().c_str());
+  };
+  scenes.onSceneMade = [](const std::string& name) { tf_page_scene_shown(name.c_str()); };
+}
+
+bool assetComing(const std::string& path) { return tf_page_asset_coming(path.c_str()) != 0; }
 void sendTraceLine(const std::string& line) { tf_page_trace(line.c_str()); }
 void pageEnded(int status) { tf_page_ended(status); }
 void persistData() { tf_page_persist(); }
@@ -239,7 +276,8 @@ EMSCRIPTEN_KEEPALIVE void tf_web_visibility(int visible) {
 namespace eng::web {
 bool inBrowser() { return false; }
 void fitProfileToPage(DeviceProfile&) {}
-bool pageAssetsReady() { return true; }
+void waitForPageFiles(SceneManager&) {}
+bool assetComing(const std::string&) { return false; }
 void sendTraceLine(const std::string&) {}
 void pageEnded(int) {}
 void persistData() {}

@@ -7,6 +7,7 @@
 
 #include "files.hpp"
 #include "log.hpp"
+#include "web.hpp"
 
 namespace eng {
 
@@ -111,7 +112,8 @@ std::string Locale::resolve(const std::string& rel) const {
   if (code_ == kDefault || rel.rfind("lang/", 0) == 0) return rel;
   std::string local = "lang/" + code_ + "/" + rel;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(dir_ + "/" + local, ec)) return local;
+  // (In the browser the file may still be on its way: the page then fetches it first.)
+  if (std::filesystem::is_regular_file(dir_ + "/" + local, ec) || web::assetComing(local)) return local;
   // Every spoken line has its own clip in every language: one missing is said in English.
   if (rel.rfind("voiceovers/", 0) == 0 && !warned_[rel]) {
     warned_[rel] = true;

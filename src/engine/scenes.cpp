@@ -1,5 +1,7 @@
 #include "scenes.hpp"
 
+#include <algorithm>
+
 #include "engine.hpp"
 #include "log.hpp"
 
@@ -43,11 +45,36 @@ Scene& SceneManager::ensure(const std::string& name) {
   return ref;
 }
 
-void SceneManager::retryHeldChange() {
-  if (!held_ || (readyForChange && !readyForChange())) return;
-  Held h = std::move(*held_);
-  held_.reset();
-  gotoScene(h.name, h.fadeMs, h.params);
+bool SceneManager::filesIn(const std::string& name, const nlohmann::json& params) const {
+  if (!assetsIn || !assetsOf) return true;
+  return assetsIn(assetsOf(name, params));
+}
+
+void SceneManager::lookAhead(const std::string& name) {
+  if (fetchAhead && assetsAhead) fetchAhead(assetsAhead(name));
+}
+
+bool SceneManager::goesAhead(bool overlay, const std::string& name, double fadeMs, const nlohmann::json& params) {
+  if (held_.empty() && filesIn(name, params)) return true;
+  if (!overlay) {
+    // The latest change asked for wins over one still waiting.
+    held_.erase(std::remove_if(held_.begin(), held_.end(), [](const Held& h) { return !h.overlay; }), held_.end());
+  }
+  held_.push_back(Held{overlay, name, fadeMs, params});
+  logInfo(std::string("scenes::") + (overlay ? "showOverlay " : "gotoScene ") + name + " waits for its files");
+  engine().scheduler().stopStep();
+  return false;
+}
+
+void SceneManager::retryHeld() {
+  while (!held_.empty() && filesIn(held_.front().name, held_.front().params)) {
+    Held h = std::move(held_.front());
+    held_.erase(held_.begin());
+    if (h.overlay)
+      overlayNow(h.name, h.fadeMs, h.params);
+    else
+      changeNow(h.name, h.fadeMs, h.params);
+  }
 }
 
 void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohmann::json& params) {
@@ -55,11 +82,10 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
     logError("scenes::gotoScene unknown scene " + name);
     return;
   }
-  if (readyForChange && !readyForChange()) {
-    held_ = Held{name, fadeMs, params};  // the latest request wins
-    return;
-  }
-  held_.reset();
+  if (goesAhead(false, name, fadeMs, params)) changeNow(name, fadeMs, params);
+}
+
+void SceneManager::changeNow(const std::string& name, double fadeMs, const nlohmann::json& params) {
   // A change still fading is completed at once, so the scene it leaves gets its hide(did)
   // and the one it brings its show(did) before the next change starts.
   finishTransition();
@@ -77,6 +103,7 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
   }
   current_ = name;
   transitioning_ = true;
+  if (onSceneMade) onSceneMade(name);
   scenesLayer_->insert(next.view);
   next.view->isVisible = true;
   next.view->alpha = fadeMs > 0 ? 0.0 : 1.0;
@@ -99,6 +126,7 @@ void SceneManager::gotoScene(const std::string& name, double fadeMs, const nlohm
       if (n->show) n->show(*n, Phase::Did);
     }
   };
+  lookAhead(name);
   if (fadeMs <= 0) {
     finish();
     return;
@@ -130,6 +158,10 @@ void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlo
     logError("scenes::showOverlay unknown overlay " + name);
     return;
   }
+  if (goesAhead(true, name, fadeMs, params)) overlayNow(name, fadeMs, params);
+}
+
+void SceneManager::overlayNow(const std::string& name, double fadeMs, const nlohmann::json& params) {
   hideOverlay();
   Scene& ov = ensure(name);
   ov.params = params;
@@ -166,6 +198,8 @@ void SceneManager::showOverlay(const std::string& name, double fadeMs, const nlo
 }
 
 void SceneManager::hideOverlay() {
+  // An overlay still waiting for its files is not opened after all.
+  held_.erase(std::remove_if(held_.begin(), held_.end(), [](const Held& h) { return h.overlay; }), held_.end());
   if (overlay_.empty()) return;
   std::string name = overlay_;
   overlay_.clear();
@@ -200,8 +234,12 @@ void SceneManager::reset() {
   overlayBlocker_.reset();
   transitioning_ = false;
   pending_ = Pending{};
-  held_.reset();
-  readyForChange = nullptr;
+  held_.clear();
+  assetsOf = nullptr;
+  assetsAhead = nullptr;
+  assetsIn = nullptr;
+  fetchAhead = nullptr;
+  onSceneMade = nullptr;
 }
 
 }  // namespace eng

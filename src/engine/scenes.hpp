@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,11 +55,23 @@ class SceneManager {
   GroupPtr scenesLayer() const { return scenesLayer_; }
   GroupPtr overlayLayer() const { return overlayLayer_; }
   GroupPtr topLayer() const { return topLayer_; }
-  // A backend whose pictures arrive after start-up (the browser) holds scene changes until
-  // they are in: a held change is made by retryHeldChange on the first frame this says yes.
-  std::function<bool()> readyForChange;
-  void retryHeldChange();
-  bool hasHeldChange() const { return held_.has_value(); }
+  // The pictures and sounds a scene or overlay draws and says, as paths under the assets
+  // folder (a folder ends with "/"): the game's answer for a name and its params.
+  using AssetList = std::vector<std::string>;
+  std::function<AssetList(const std::string& name, const nlohmann::json& params)> assetsOf;
+  // What the child will probably want next after this scene comes on, most urgent first.
+  std::function<AssetList(const std::string& name)> assetsAhead;
+  // A backend whose files arrive after start-up (the browser): whether these are all in
+  // (when not, it fetches them before anything else), and where the rest should go next.
+  std::function<bool(const AssetList&)> assetsIn;
+  std::function<void(const AssetList&)> fetchAhead;
+  // A change or overlay whose files are not in waits, with the clock stopped where it was
+  // asked for (the scheduler's step is cut), and later requests queue behind it; each is
+  // made, in the order asked, by retryHeld on the first frame its files are in.
+  void retryHeld();
+  bool waiting() const { return !held_.empty(); }
+  // Called with the scene's name whenever a change is made (at once or after waiting).
+  std::function<void(const std::string&)> onSceneMade;
   void attach(const GroupPtr& stage);
   void reset();  // drop every scene and factory (tests)
 
@@ -80,11 +91,18 @@ class SceneManager {
   GroupPtr scenesLayer_, overlayLayer_, topLayer_, overlayBlocker_;
   unsigned transitionSerial_ = 0, overlaySerial_ = 0;
   struct Held {
+    bool overlay;
     std::string name;
     double fadeMs;
     nlohmann::json params;
   };
-  std::optional<Held> held_;
+  // True when the request may go ahead now; otherwise it is queued and the clock stopped.
+  bool goesAhead(bool overlay, const std::string& name, double fadeMs, const nlohmann::json& params);
+  bool filesIn(const std::string& name, const nlohmann::json& params) const;
+  void lookAhead(const std::string& name);
+  void changeNow(const std::string& name, double fadeMs, const nlohmann::json& params);
+  void overlayNow(const std::string& name, double fadeMs, const nlohmann::json& params);
+  std::vector<Held> held_;
 };
 
 }  // namespace eng

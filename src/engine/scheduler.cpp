@@ -221,11 +221,34 @@ void Scheduler::stepTweens() {
                 tweens_.end());
 }
 
+void Scheduler::holdStep(double dtMs) {
+  if (cut_) return;
+  cut_ = true;
+  cutTarget_ = now_ + std::max(0.0, dtMs);
+}
+
+void Scheduler::finishStep() {
+  if (!cut_) return;
+  cut_ = false;
+  advance(cutTarget_ - now_);
+}
+
 void Scheduler::advance(double dtMs) {
   double target = now_ + std::max(0.0, dtMs);
+  advancing_ = true;
+  stopAsked_ = false;
   // Timers fire in due order, each with the clock at its due time, so chained timers
   // keep exact millisecond timelines.
   for (;;) {
+    if (stopAsked_) {
+      // The clock waits at the time of the timer that asked; the rest of the step later.
+      advancing_ = stopAsked_ = false;
+      cut_ = true;
+      cutTarget_ = target;
+      timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](auto& t) { return t->dead; }),
+                    timers_.end());
+      return;
+    }
     std::shared_ptr<Timer> next;
     for (auto& t : timers_) {
       if (t->dead || t->paused) continue;
@@ -248,6 +271,7 @@ void Scheduler::advance(double dtMs) {
   }
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](auto& t) { return t->dead; }),
                 timers_.end());
+  advancing_ = stopAsked_ = false;
   now_ = target;
   stepTweens();
   size_t count = frames_.size();
@@ -269,6 +293,7 @@ void Scheduler::reset() {
   timers_.clear();
   frames_.clear();
   now_ = 0;
+  advancing_ = stopAsked_ = cut_ = false;
 }
 
 }  // namespace eng

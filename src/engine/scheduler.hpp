@@ -69,6 +69,17 @@ class Scheduler {
   void advance(double dtMs);
   void reset();  // drop everything, clock to 0 (tests)
 
+  // A step cut short: the clock stays where something asked it to stop (a scene change that
+  // waits for its files), and the rest of the step runs once finishStep() is called.
+  // stopStep() inside advance() stops it after the timer that is running (tweens and frame
+  // callbacks finish their step); holdStep(dt) cuts a step that has not begun.
+  void stopStep() {
+    if (advancing_) stopAsked_ = true;
+  }
+  void holdStep(double dtMs);
+  bool stepCut() const { return cut_; }
+  void finishStep();
+
  private:
   struct Tween {
     TweenId id;
@@ -99,6 +110,8 @@ class Scheduler {
   };
   void stepTweens();
   double now_ = 0;
+  bool advancing_ = false, stopAsked_ = false, cut_ = false;
+  double cutTarget_ = 0;  // where the cut step ends
   std::uint64_t nextId_ = 1;
   std::vector<std::shared_ptr<Tween>> tweens_;
   std::vector<std::shared_ptr<Timer>> timers_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "scenes.hpp"
 #include "system.hpp"
 
 namespace eng::web {
@@ -13,8 +14,12 @@ bool inBrowser();
 // The profile keeps its shape (and so its letterbox) and takes the page's pixel size: the
 // largest rectangle of the profile's aspect that fits the viewport at the device pixel ratio.
 void fitProfileToPage(DeviceProfile& profile);
-// Pictures and sounds fetched after the start screen are all in the file system.
-bool pageAssetsReady();
+// A file under the assets folder that the page has not written yet but will (it is fetched
+// before the rest from this call on); false outside the browser and for a file it cannot fetch.
+bool assetComing(const std::string& path);
+// From now on a scene change or overlay waits for its own files, which the page fetches before
+// the rest (the browser: before the game starts, so its first scene waits too when it must).
+void waitForPageFiles(SceneManager& scenes);
 // One trace line (a JSON object) handed to the page, and logged when it asks for that.
 void sendTraceLine(const std::string& line);
 // The game stopped with this status; the page logs a last line.

@@ -7,6 +7,7 @@
 #include "modules/app/scenes.hpp"
 #include "modules/menu/sharing.hpp"
 #include "scenes/scene_level.hpp"
+#include "scenes/scene_assets.hpp"
 #include "modules/menu/slideout_menu.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_instructions.hpp"
@@ -43,6 +44,8 @@ const std::vector<std::pair<std::string, eng::SceneFactory>>& sceneTable() {
 void registerScenes() {
   auto& sm = eng::engine().scenes();
   for (const auto& [name, factory] : sceneTable()) sm.registerScene(name, factory);
+  sm.assetsOf = sceneAssets;
+  sm.assetsAhead = assetsAfter;
 }
 
 void installHooks() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "engine/engine.hpp"
 
 using namespace eng;
@@ -101,26 +104,66 @@ TEST_F(SceneTest, PhasesRunInOrderAroundTheFade) {
   EXPECT_DOUBLE_EQ(cloud->x, 100);
 }
 
-TEST_F(SceneTest, ChangesWaitWhileTheBackendIsNotReadyAndTheLatestIsMade) {
+// A backend whose files arrive while the game runs: a change waits only for its own scene's
+// files, the latest change asked for wins, an overlay asked for meanwhile comes after it, and
+// the game clock stands where the change was asked for until it is made.
+TEST_F(SceneTest, ChangesWaitForTheirOwnFilesWithTheClockStopped) {
   add("a");
   add("b");
   add("c");
+  add("o");
   auto& sm = engine().scenes();
+  std::set<std::string> in{"a/"};
+  std::vector<std::string> asked;
+  sm.assetsOf = [](const std::string& name, const nlohmann::json&) { return SceneManager::AssetList{name + "/"}; };
+  sm.assetsIn = [&](const SceneManager::AssetList& l) {
+    asked.push_back(l.at(0));
+    return in.count(l.at(0)) > 0;
+  };
   sm.gotoScene("a", 0);
-  bool ready = false;
-  sm.readyForChange = [&] { return ready; };
-  sm.gotoScene("b", 0);
-  sm.gotoScene("c", 0, {{"from", "held"}});
-  sm.retryHeldChange();
   EXPECT_EQ(sm.currentSceneName(), "a");
-  EXPECT_TRUE(sm.hasHeldChange());
-  ready = true;
-  sm.retryHeldChange();
+  // Asked by a timer in the middle of a step: the step stops at the timer's time.
+  engine().scheduler().timer(105, [&] {
+    sm.gotoScene("b", 0);
+    sm.gotoScene("c", 0, {{"from", "held"}});
+    sm.showOverlay("o", 0);
+  });
+  double laterTimer = -1;
+  engine().scheduler().timer(110, [&] { laterTimer = engine().now(); });
+  engine().advance(200);
+  EXPECT_TRUE(sm.waiting());
+  EXPECT_DOUBLE_EQ(engine().now(), 105);
+  EXPECT_TRUE(engine().sceneWaits());
+  engine().step(1000.0 / 60, false);  // a frame while waiting: the clock does not move
+  EXPECT_DOUBLE_EQ(engine().now(), 105);
+  EXPECT_EQ(laterTimer, -1);
+  EXPECT_EQ(sm.currentSceneName(), "a");
+  in.insert("c/");
+  EXPECT_TRUE(engine().sceneWaits());  // c is made; o still waits behind it
   EXPECT_EQ(sm.currentSceneName(), "c");
-  EXPECT_FALSE(sm.hasHeldChange());
+  EXPECT_EQ(sm.overlayName(), "");
+  EXPECT_DOUBLE_EQ(engine().now(), 105);
+  in.insert("o/");
+  EXPECT_FALSE(engine().sceneWaits());
+  EXPECT_EQ(sm.overlayName(), "o");
+  // The rest of the cut step ran: the later timer at its own time, the clock at the step's end.
+  EXPECT_DOUBLE_EQ(laterTimer, 110);
+  EXPECT_NEAR(engine().now(), 7 * 1000.0 / 60, 1e-6);
   EXPECT_EQ(std::count(log.begin(), log.end(), "b:create"), 0);
-  EXPECT_EQ(std::count(log.begin(), log.end(), R"(c:show.will@0:{"from":"held"})"), 1);
-  sm.readyForChange = nullptr;
+  EXPECT_EQ(std::count(log.begin(), log.end(), R"(c:show.will@105:{"from":"held"})"), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "b/"), 1);
+  // With everything in, a change is made at once; closing the overlay drops one still waiting.
+  sm.gotoScene("a", 0);
+  EXPECT_EQ(sm.currentSceneName(), "a");
+  in.erase("o/");
+  sm.hideOverlay();
+  sm.showOverlay("o", 0);
+  EXPECT_TRUE(sm.waiting());
+  sm.hideOverlay();
+  EXPECT_FALSE(sm.waiting());
+  EXPECT_FALSE(engine().sceneWaits());
+  sm.assetsIn = nullptr;
+  sm.assetsOf = nullptr;
 }
 
 TEST_F(SceneTest, OneOverlayAtATimeAndItBlocksTouchesBelow) {

@@ -27,10 +27,13 @@ ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "web"
 ASSETS = ROOT / "assets"
 PAGE_FILES = ["index.html", "page.js", "sw.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"]
-# Fetched after the start screen is up: the levels' pictures, the chooser's, the voices;
-# but not the level characters and the scenery the start screen shows itself.
-LATER = ("images/levels/", "images/sceneChooseLevel/", "voiceovers/")
-START_TOO = re.compile(r"^images/levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.])")
+# Fetched before the game starts: what the start screen draws and says (its pictures, the
+# characters and scenery it borrows from the levels, the menu its button opens, its music and the
+# effects the game loads at start, the word and font tables and the fonts they name). Every
+# other picture and sound follows, each scene's when the game asks for it (page.js).
+START_PICTURES = re.compile(r"^images/(sceneStart/|clouds/|android/|slideoutMenu/|uiButtons/btnHamburger|"
+                            r"levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.]))")
+START_SOUNDS = re.compile(r"^sounds/snd-")
 PLACEHOLDER = "__TALLYFRUIT_BUILD__"
 # The code's content hashes in page.js, which asks for tallyfruit.js?v=HASH and tallyfruit.wasm?v=HASH.
 CODE_PLACEHOLDERS = {"tallyfruit.js": "__TALLYFRUIT_JS_HASH__", "tallyfruit.wasm": "__TALLYFRUIT_WASM_HASH__"}
@@ -62,6 +65,32 @@ def font_table(path: Path) -> set:
     return {"fonts/" + v for v in table.values() if isinstance(v, str)} if isinstance(table, dict) else set()
 
 
+def fonts_drawn(files: list) -> set:
+    """The font files some table names for a face the game draws with (not only as the
+    fallback for a damaged font)."""
+    out = set()
+    for f in ["fonts/fonts.json"] + [f for f in files if LANG_FOLDER.match(f) and f.endswith("/fonts/fonts.json")]:
+        try:
+            table = json.loads((ASSETS / f).read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            continue
+        if isinstance(table, dict):
+            out |= {"fonts/" + v for k, v in table.items() if isinstance(v, str) and k != "_fallback"}
+    return out
+
+
+def start_group(base: str, drawn_fonts: set) -> bool:
+    if base.startswith("images/"):
+        return bool(START_PICTURES.match(base))
+    if base.startswith("voiceovers/"):
+        return False
+    if base.startswith("sounds/"):
+        return bool(START_SOUNDS.match(base))
+    if base.startswith("fonts/") and base.endswith((".ttf", ".otf")):
+        return base in drawn_fonts
+    return base.endswith(".json")  # the tables; not the licence texts or the program's icons
+
+
 def font_languages(files: list) -> dict:
     """Font files that the English table does not name but some languages' tables do: the
     sorted codes of those languages, by path."""
@@ -78,6 +107,7 @@ def font_languages(files: list) -> dict:
 def asset_list() -> list:
     files = sorted(p.relative_to(ASSETS).as_posix() for p in ASSETS.rglob("*") if p.is_file())
     fonts = font_languages(files)
+    drawn = fonts_drawn(files)
     present = set(files)
     twins = {hi_res_name(f) for f in files if "@2x" not in f and hi_res_name(f) in present}
     out = []
@@ -99,7 +129,7 @@ def asset_list() -> list:
         # A language's file is fetched in the group of the English file it stands for.
         m = LANG_FOLDER.match(f)
         lang, base = (m.group(1), m.group(2)) if m else (fonts.get(f, ""), f)
-        group = "rest" if base.startswith(LATER) and not START_TOO.match(base) else "start"
+        group = "start" if start_group(base, drawn) else "rest"
         out.append([f, size, group, res, lang, content_hash(ASSETS / f)])
     return out
 

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     trace.flush();
   });
 
+  eng::web::waitForPageFiles(e.scenes());
   tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
   if (!opt.autoplay.empty())
     tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});

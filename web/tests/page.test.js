@@ -374,6 +374,7 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
       if (c.q.includes("level=")) {
         await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
         assertSpokenIn(await page.evaluate(() => tfPage.events), c.lang, what);
+        await h.waitFor(page, () => tfPage.assetsReady, undefined, 60000);  // the rest of its files
       } else {
         await h.waitForStart(page);
         await h.waitFor(page, () => tfPage.assetsReady, undefined, 60000);

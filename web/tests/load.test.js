@@ -1,0 +1,158 @@
+// The page's files arrive scene by scene: the chooser does not wait for the levels' files, a
+// seeded run goes exactly as on the desktop however long the files take (the game clock stands
+// still while a scene waits), and a voice asked for before its file is in is fetched and heard.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const h = require("./harness");
+
+let server;
+before(async () => { server = await h.startServer(); });
+after(async () => { if (server) await server.stop(); });
+
+const CHOOSER = "scenes.scene_choose_level";
+const listing = JSON.parse(fs.readFileSync(path.join(h.SITE, "files.json"), "utf8"));
+
+// Holds the answers to requests whose path matches `pattern` until release(path) (or, with
+// `ms`, that long after they are asked). The page fetches past its service worker here, so
+// every request is seen.
+async function holdRequests(page, pattern, ms) {
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  const held = new Map(), released = new Set();
+  page.on("request", (r) => {
+    const p = new URL(r.url()).pathname;
+    if (!pattern.test(p) || released.has(p)) return r.continue();
+    if (ms !== undefined) return setTimeout(() => r.continue().catch(() => {}), ms);
+    held.set(p, r);
+  });
+  return {
+    held,
+    release(p) {
+      released.add(p);
+      const r = held.get(p);
+      held.delete(p);
+      if (r) r.continue().catch(() => {});
+    },
+  };
+}
+
+test("a tap on Start brings the chooser within a second, warm or with the levels' files still out", { timeout: 180000 }, async () => {
+  const browser = await h.launch();
+  try {
+    // Milliseconds from a tap on Start to the chooser's scene being made.
+    const tapStart = async (page) => {
+      const t = await page.evaluate(() => performance.now());
+      await page.touchscreen.tap(384, 392);
+      await h.waitFor(page, (a) => tfPage.shown[a.name] > a.t, { t, name: CHOOSER }, 20000);
+      return page.evaluate((a) => tfPage.shown[a.name] - a.t, { t, name: CHOOSER });
+    };
+
+    // Cold, with every level picture held back: the chooser needs none of them.
+    const context = await browser.createBrowserContext();
+    const cold = await h.openPage(context);
+    const levelFiles = new Set(listing.files.filter((f) => f[2] !== "start" && /^images\/levels\/level\d\//.test(f[0])).map((f) => "/assets/" + f[0]));
+    const levels = await holdRequests(cold, { test: (p) => levelFiles.has(p) });
+    await cold.goto(server.url);
+    await h.waitForStart(cold);
+    await new Promise((r) => setTimeout(r, 800));
+    const coldWait = await tapStart(cold);
+    assert.ok(coldWait < 1000, `the chooser came ${coldWait} ms after the tap`);
+    assert.ok(levels.held.size > 0, "the levels' pictures were still out");
+    assert.equal(await cold.evaluate(() => tfPage.assetsReady), false);
+    for (const p of [...levels.held.keys()]) levels.release(p);
+    await context.close();
+
+    // Warm: a second visit, everything in the page's cache.
+    const page = await h.openPage(browser);
+    await page.goto(server.url);
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.assetsReady && tfPage.caching === 0 && navigator.serviceWorker.controller !== null, undefined, 60000);
+    await page.reload();
+    await h.waitForStart(page);
+    await new Promise((r) => setTimeout(r, 800));
+    const warmWait = await tapStart(page);
+    assert.ok(warmWait < 1000, `warm, the chooser came ${warmWait} ms after the tap`);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// The events of a run as the desktop's --trace writes them, up to the third right answer.
+const upToThirdAnswer = (events) => events.slice(0, events.findIndex((e) => e.name === "score_updated" && e.data.countCorrect === 3) + 1);
+
+test("a seeded run from the start screen gives the desktop's trace while its scenes wait for files", { timeout: 240000 }, async (t) => {
+  const desktop = process.env.TALLYFRUIT_DESKTOP || path.join(h.ROOT, "build", "tallyfruit");
+  if (!fs.existsSync(desktop)) return t.skip("no desktop program at " + desktop);
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-seeded-"));
+  const traceFile = path.join(data, "trace.jsonl");
+  const browser = await h.launch({ autoplaySound: false });
+  try {
+    execFileSync(desktop, ["--headless", "--seed", "3", "--autoplay", "correct", "--lang", "en", "--data-dir", data,
+      "--trace", traceFile, "--run-ms", "30000"], { stdio: "ignore", env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } });
+    const want = upToThirdAnswer(fs.readFileSync(traceFile, "utf8").trim().split("\n").map((l) => JSON.parse(l)));
+    assert.ok(want.length > 20, "the desktop run reached the third answer");
+
+    const page = await h.openPage(browser);
+    // Sound stays locked, as on a phone before the first tap (headless chromium would let the
+    // page sound): every sound then runs on the game clock, as in the desktop's headless run.
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext || window.webkitAudioContext;
+      class Locked extends Real {
+        constructor(...a) { super(...a); super.suspend(); }
+        get state() { return "suspended"; }
+        resume() { return Promise.resolve(); }
+      }
+      window.AudioContext = window.webkitAudioContext = Locked;
+    });
+    // The chooser's and the first level's pictures come 1.5 s after they are asked for.
+    await holdRequests(page, /^\/assets\/images\/(sceneChooseLevel|levels\/level1)\//, 1500);
+    await page.goto(server.url + "?seed=3&autoplay=correct&lang=en");
+    await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 3", 120000);
+    const got = upToThirdAnswer(await page.evaluate(() => tfPage.events));
+    assert.deepEqual(got, want);
+    assert.ok(await page.evaluate(() => tfPage.waits > 0), "a scene waited for its files");
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+});
+
+test("a spoken number asked for before its file is in is fetched and heard to its end", { timeout: 180000 }, async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    const numbers = await holdRequests(page, /^\/assets\/voiceovers\/numbers\//);
+    await page.goto(server.url + "?level=1&seed=2&autoplay=correct&lang=en");
+    // Each number is let through 1.5 s after the game asks to say it.
+    const asked = new Set();
+    const letThrough = setInterval(async () => {
+      const files = await page.evaluate(() => tfPage.events.filter((e) => e.name === "sound" && e.data.file.startsWith("voiceovers/numbers/")).map((e) => e.data.file)).catch(() => []);
+      for (const f of files) {
+        if (asked.has(f)) continue;
+        asked.add(f);
+        setTimeout(() => numbers.release("/assets/" + f), 1500);
+      }
+    }, 100);
+    try {
+      await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+    } finally {
+      clearInterval(letThrough);
+    }
+    const first = [...asked][0];
+    const events = await page.evaluate(() => tfPage.events);
+    const said = events.findIndex((e) => e.name === "sound" && e.data.file === first);
+    const next = events.slice(said + 1).find((e) => e.name === "sound");
+    // The pop follows the number's end: its file's wait plus its own length, not at once.
+    assert.ok(next.t - events[said].t >= 1000, `the sound after ${first} came ${next.t - events[said].t} ms later`);
+    assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
