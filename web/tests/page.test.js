@@ -23,10 +23,12 @@ const voiced = (code) => listing.files.some((f) => f[4] === code && f[0].startsW
 const spoken = ["es", "fr", ...listing.languages].filter((c) => c !== "en" && voiced(c));
 // The files of a language a visit at 1x fetches, as the server has them.
 const languageFiles = (code) => listing.files.filter((f) => f[4] === code && f[3] !== "2x").map((f) => "/assets/" + f[0]).sort();
-// The font files English and a language's own font table name: what a visit in it draws with.
+// The shared font files a visit in a language draws with: English's, and those the language's own
+// table names that are not in the language's folder (its own files are among its language files).
 function fontsOf(lang) {
   const table = (rel) => (fs.existsSync(path.join(h.SITE, rel)) ? Object.values(JSON.parse(fs.readFileSync(path.join(h.SITE, rel), "utf8"))) : []);
-  const names = [...table("assets/fonts/fonts.json"), ...(lang === "en" ? [] : table(`assets/lang/${lang}/fonts/fonts.json`))];
+  const shared = (n) => !fs.existsSync(path.join(h.SITE, `assets/lang/${lang}/fonts/${n}`));
+  const names = [...table("assets/fonts/fonts.json"), ...(lang === "en" ? [] : table(`assets/lang/${lang}/fonts/fonts.json`).filter(shared))];
   return [...new Set(names.map((n) => "/assets/fonts/" + n))].sort();
 }
 // A language whose font table names a font English does not use.
