@@ -4,7 +4,7 @@
 # one stops here, with the list, so a desktop's sound setup (JACK2, PipeWire) stays as it is.
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config
-      libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+      libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev
       nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
       desktop-file-utils)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

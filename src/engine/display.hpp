@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "text_layout.hpp"
 #include "types.hpp"
 
 namespace eng {
@@ -163,6 +164,8 @@ class Text : public DisplayObject {
     outlineWidth = width;
     outlineColor = c;
   }
+  // Which way the line reads: the language's (Arabic from the right), or one fixed.
+  TextDirection direction = TextDirection::Language;
   // Alignment of multi-character text inside its box is left; the box is the measured size.
   std::shared_ptr<TextureRef> texture;  // renderer cache
   std::string textureKey;               // what texture was made from

@@ -7,6 +7,7 @@
 
 #include "files.hpp"
 #include "log.hpp"
+#include "text_layout.hpp"
 #include "web.hpp"
 
 namespace eng {
@@ -32,6 +33,31 @@ std::string normalTag(const std::string& tag) {
     out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return out;
+}
+
+// The writing facts of one languages.json entry; a value the engine does not know is logged
+// and left at the default, so the words still show (left to right, in ASCII digits).
+void readWriting(const nlohmann::json& l, LanguageInfo& info) {
+  auto word = [&](const char* key) -> std::string {
+    auto it = l.find(key);
+    return it != l.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto bad = [&](const char* key, const std::string& v) {
+    logError("locale::init languages.json: " + info.code + " has an unknown " + key + " \"" + v +
+             "\"; the default is used");
+  };
+  std::string dir = word("dir"), sumDir = word("sumDir"), script = word("script"), digits = word("digits");
+  if (dir == "rtl") info.rtl = true;
+  else if (!dir.empty() && dir != "ltr") bad("dir", dir);
+  info.sumRtl = info.rtl;
+  if (sumDir == "rtl" || sumDir == "ltr") info.sumRtl = sumDir == "rtl";
+  else if (!sumDir.empty()) bad("sumDir", sumDir);
+  bool tag = script.size() == 4;
+  for (char c : script) tag = tag && std::isalpha(static_cast<unsigned char>(c));
+  if (tag) info.script = script;
+  else if (!script.empty()) bad("script", script);
+  if (!digits.empty() && digitsOf(digits).empty() && digits != "latn") bad("digits", digits);
+  else if (!digits.empty()) info.digits = digits;
 }
 
 }  // namespace
@@ -75,8 +101,10 @@ void Locale::init(const std::string& resourceDir) {
         logError("locale::init languages.json names a language with an unusable code; left out");
         continue;
       }
-      if (code == kDefault) languages_[0].name = name;
-      else if (!has(code)) languages_.push_back({code, name});
+      LanguageInfo info{code, name};
+      readWriting(l, info);
+      if (code == kDefault) languages_[0] = info;
+      else if (!has(code)) languages_.push_back(info);
     }
   } else {
     logError("locale::init cannot read lang/languages.json (" + (j ? std::string("no languages list") : why) +
@@ -84,6 +112,12 @@ void Locale::init(const std::string& resourceDir) {
   }
   english_ = readStrings("strings.json");
   current_.clear();
+}
+
+const LanguageInfo& Locale::info() const {
+  for (const auto& l : languages_)
+    if (l.code == code_) return l;
+  return languages_.front();
 }
 
 bool Locale::has(const std::string& code) const {

@@ -17,6 +17,11 @@ namespace eng {
 struct LanguageInfo {
   std::string code;  // "en", "fr", "pt-BR"
   std::string name;  // the language's own name: "Français"
+  // How the language writes (languages.json's "dir", "script", "digits", "sumDir"):
+  bool rtl = false;              // reads right to left; menus and panels mirrored
+  std::string script = "Latn";   // ISO 15924 tag of its letters, for shaping
+  std::string digits = "latn";   // CLDR numbering system of the numbers it shows
+  bool sumRtl = false;           // a written sum reads right to left (its textbooks' order)
 };
 
 class Locale {
@@ -30,6 +35,8 @@ class Locale {
   // Switches to code (one the game has; anything else keeps the current one and returns false).
   bool set(const std::string& code);
   const std::string& code() const { return code_; }
+  // The current language's entry (English's when the list could not be read).
+  const LanguageInfo& info() const;
 
   // The relative path to load for rel: "lang/<code>/rel" when that file exists, else rel.
   std::string resolve(const std::string& rel) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "engine/locale.hpp"
 #include "data/levelsData.hpp"
 #include "libs/appValues.hpp"
 #include "libs/colorUtils.hpp"
@@ -500,6 +501,9 @@ FillInScreen::Display FillInScreen::getQuestion() {
 
   d.sentence = std::make_shared<eng::Text>(question_.text, "Chalkboard", size);
   d.sentence->setAnchor(0, 0);
+  // The sum reads as the language's textbooks write it: from the right in Arabic.
+  const bool fromRight = eng::locale().info().sumRtl;
+  d.sentence->direction = fromRight ? eng::TextDirection::RightToLeft : eng::TextDirection::LeftToRight;
   colorUtils().setRgbColor(*d.sentence, rule_.textColor);
   colorUtils().outlineToRead(*d.sentence, 4.5);
   double width = eng::measureTextWidth(question_.text, "Chalkboard", size);
@@ -511,9 +515,10 @@ FillInScreen::Display FillInScreen::getQuestion() {
   d.placeholder->setAnchor(0, 0);
   d.placeholder->setFillColor(0.83f, 0.83f, 0.83f);
   colorUtils().outlineToRead(*d.placeholder, 4.5);
-  d.placeholder->x = d.sentence->x +
-                     eng::measureTextWidth(question_.placeholderPrefix, "Chalkboard", size) +
-                     question_.placeholderShift;
+  const double before = eng::measureTextWidth(question_.placeholderPrefix, "Chalkboard", size);
+  // From the right, the gap stands as far from the sentence's right end as it does from its left.
+  d.placeholder->x = fromRight ? d.sentence->x + width - before - question_.placeholderShift - d.placeholder->width()
+                               : d.sentence->x + before + question_.placeholderShift;
   d.placeholder->y = lineTop;
   d.group->insert(d.placeholder);
 

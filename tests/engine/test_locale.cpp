@@ -92,6 +92,33 @@ TEST_F(LocaleFiles, ALanguageUsesItsOwnFilesAndWordsAndFallsBackToEnglish) {
   EXPECT_EQ(l.text("hello", {{"name", "Bo"}}), "Hello Bo, Bo!");
 }
 
+TEST_F(LocaleFiles, ALanguageSaysHowItWritesAndUnknownWaysFallBackToEnglishOnes) {
+  write("lang/languages.json",
+        R"({"languages":[{"code":"en","name":"English"},)"
+        R"({"code":"ar","name":"العربية","dir":"rtl","script":"Arab","digits":"arab"},)"
+        R"({"code":"hi","name":"हिन्दी","script":"Deva","digits":"latn"},)"
+        R"({"code":"xx","name":"Odd","dir":"up","script":"Arabic","digits":"roman","sumDir":7},)"
+        R"({"code":"yy","name":"Mixed","dir":"rtl","sumDir":"ltr"}]})");
+  l.init(dir.string());
+  struct Want {
+    const char* code;
+    bool rtl, sumRtl;
+    const char* script;
+    const char* digits;
+  };
+  const Want wants[] = {{"en", false, false, "Latn", "latn"}, {"ar", true, true, "Arab", "arab"},
+                        {"hi", false, false, "Deva", "latn"}, {"xx", false, false, "Latn", "latn"},
+                        {"yy", true, false, "Latn", "latn"}};
+  for (const auto& w : wants) {
+    ASSERT_TRUE(l.set(w.code)) << w.code;
+    EXPECT_EQ(l.info().code, w.code);
+    EXPECT_EQ(l.info().rtl, w.rtl) << w.code;
+    EXPECT_EQ(l.info().sumRtl, w.sumRtl) << w.code;
+    EXPECT_EQ(l.info().script, w.script) << w.code;
+    EXPECT_EQ(l.info().digits, w.digits) << w.code;
+  }
+}
+
 TEST_F(LocaleFiles, BrokenTablesLeaveEnglish) {
   write("lang/languages.json", "{\"languages\": [");
   write("strings.json", "[1,2]");

@@ -1,4 +1,9 @@
+#include <filesystem>
+#include <fstream>
+
+#include "engine/locale.hpp"
 #include "engine/native.hpp"
+#include "modules/app/events.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/play/score.hpp"
@@ -244,6 +249,75 @@ TEST_F(MenuTest, EscapeClosesTheMenuOnEveryDevice) {
     settle(800);
     EXPECT_EQ(sm().currentSceneName(), android ? scenes::SCENE_START : scenes::SCENE_CHOOSE_LEVEL) << device;
   }
+}
+
+// A language read from the right: a locale folder with the game's English words and one
+// language marked right to left (the pictures still come from the game's assets).
+TEST_F(MenuTest, InALanguageReadFromTheRightTheMenuComesFromTheRightOnALeftSwipeAndReadsFromTheRight) {
+  namespace fs = std::filesystem;
+  fs::path loc = fs::path(dir) / "locale";
+  fs::create_directories(loc / "lang" / "rt");
+  fs::create_symlink(fs::path(TALLYFRUIT_SOURCE_ASSETS) / "strings.json", loc / "strings.json");
+  std::ofstream(loc / "lang" / "languages.json")
+      << R"({"languages":[{"code":"en","name":"English"},{"code":"rt","name":"RTL","dir":"rtl"}]})";
+  std::ofstream(loc / "lang" / "rt" / "strings.json") << R"({"strings":{}})";
+  eng::locale().init(loc.string());
+  auto use = [&](const char* code) {
+    ASSERT_TRUE(eng::locale().set(code));
+    tf::eventManager().dispatchEvent(tf::events::LANGUAGE_CHANGED, {{"lang", code}});
+    settle();
+  };
+  use("rt");
+  const double W = e().contentWidth(), kW = tf::SlideoutMenu::kWidth;
+  EXPECT_FALSE(menu().isShown());
+  EXPECT_DOUBLE_EQ(menu().group()->x, kW);
+  // A swipe to the right leaves it shut; one to the left pulls it in.
+  drag(100, 800, 300, 800, 200);
+  settle(800);
+  EXPECT_FALSE(menu().isShown());
+  drag(600, 800, 400, 800, 200);
+  EXPECT_EQ(count("swipe left"), 1);
+  settle(800);
+  ASSERT_TRUE(menu().isShown());
+  EXPECT_DOUBLE_EQ(menu().group()->x, 0);
+  // The panel stands at the right edge; each row's icon is at the right, its words left of it
+  // ending at the same place whatever their length.
+  double rightEnd = -1;
+  for (const auto& entry : menu().entries()) {
+    auto title = entry.title->contentBounds(), icon = entry.icon->contentBounds(),
+         row = entry.touchArea->contentBounds();
+    EXPECT_GT(icon.xMin, title.xMax) << entry.item.title;
+    EXPECT_GE(title.xMin, row.xMin) << entry.item.title;
+    EXPECT_NEAR(row.xMax, W, 1);
+    if (rightEnd < 0) rightEnd = title.xMax;
+    EXPECT_NEAR(title.xMax, rightEnd, 0.5) << entry.item.title;
+  }
+  // The sound switch reads from the right: "on" first, its button right of its word.
+  auto radio = menu().soundRadio();
+  ASSERT_TRUE(radio);
+  EXPECT_GT(radio->first.label->contentBounds().xMin, radio->second.label->contentBounds().xMax);
+  EXPECT_GT(radio->first.imageOn->contentBounds().xMin, radio->first.label->contentBounds().xMax);
+  EXPECT_GT(radio->second.imageOn->contentBounds().xMin, W - kW);
+  // A drag to the right beside the panel pulls it along and closes it.
+  auto& in = e().input();
+  in.touch(eng::TouchPhase::Began, 100, 500);
+  in.touch(eng::TouchPhase::Moved, 200, 500);
+  in.touch(eng::TouchPhase::Moved, 250, 500);
+  EXPECT_DOUBLE_EQ(menu().group()->x, 150);
+  in.touch(eng::TouchPhase::Moved, 50, 500);  // back past the start: it stays where it was pulled
+  EXPECT_DOUBLE_EQ(menu().group()->x, 150);
+  in.touch(eng::TouchPhase::Ended, 50, 500);
+  settle(800);
+  EXPECT_FALSE(menu().isShown());
+  EXPECT_DOUBLE_EQ(menu().group()->x, kW);
+  // Back in English it is the left-hand menu again.
+  use("en");
+  EXPECT_DOUBLE_EQ(menu().group()->x, -kW);
+  open();
+  const auto& first = menu().entries().front();
+  EXPECT_LT(first.icon->contentBounds().xMax, first.title->contentBounds().xMin);
+  EXPECT_NEAR(first.touchArea->contentBounds().xMin, 0, 1);
+  eng::locale().init(TALLYFRUIT_SOURCE_ASSETS);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the SDL2 family (SDL2, SDL2_image, SDL2_ttf, SDL2_mixer on freetype) for the browser with
+# Builds the SDL2 family (SDL2, SDL2_image, SDL2_ttf shaping with harfbuzz, SDL2_mixer on freetype)
+# for the browser with
 # emscripten, static, from Debian's own source packages. The result is kept in a cache folder
 # outside the clone, keyed by the package versions, the emscripten version and this script, so a
 # machine builds it once. Prints the install prefix on stdout; everything else goes to stderr.
@@ -10,11 +11,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export NODE_PATH=/usr/share/nodejs
 
 # Bump when the build below changes what it installs: it is part of the cache key.
-RECIPE=1
+RECIPE=2
 
 # Source package name and the binary package whose candidate version names the source version.
 SOURCES=(libsdl2:libsdl2-dev libsdl2-image:libsdl2-image-dev libsdl2-ttf:libsdl2-ttf-dev
-         libsdl2-mixer:libsdl2-mixer-dev freetype:libfreetype-dev)
+         libsdl2-mixer:libsdl2-mixer-dev freetype:libfreetype-dev harfbuzz:libharfbuzz-dev)
 
 candidate() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p'; }
 if [ -z "$(candidate libsdl2-dev)" ] || [ "$(candidate libsdl2-dev)" = "(none)" ]; then
@@ -96,6 +97,11 @@ build() {  # build NAME SRC [cmake options...]
 build freetype "$(src freetype)" \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# Text is shaped (Arabic joining, Devanagari conjuncts) by harfbuzz on the freetype above; its
+# subsetter, glib, ICU and tools stay out.
+build harfbuzz "$(src harfbuzz)" \
+  -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+  -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 build sdl2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build sdl2_image "$(src libsdl2-image)" \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_SAMPLES=OFF \
@@ -105,7 +111,7 @@ build sdl2_image "$(src libsdl2-image)" \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
   -DSDL2IMAGE_XV=OFF
 build sdl2_ttf "$(src libsdl2-ttf)" \
-  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
 build sdl2_mixer "$(src libsdl2-mixer)" \
   -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
   -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \

@@ -68,6 +68,7 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
     : window_(window), pw_(pixelW), ph_(pixelH), area_(area), assets_(std::move(assetsDir)) {
   ppu_ = area_.pixelsPerUnit;
   hiRes_ = area_.useHiRes();
+  text_.setAssets(assets_);
   if (window_) {
     // A window drawn in software sends its frame through the window's own memory: SDL would
     // otherwise put that on a GPU texture and draw all of it at every update. (Decided once,
@@ -147,11 +148,7 @@ void Renderer::followLanguage() {
   // Pictures with words, and the faces of the texts, may be the language's own: every
   // picture and text is made again on its next draw.
   dropTextures();
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
-  fonts_.clear();
-  fontTable_.clear();
-  fontTableLoaded_ = false;
+  text_.reset();
   warned_.clear();
   // A new texture may take a dropped one's address: the next frame is drawn whole.
   needFull_ = true;
@@ -217,7 +214,7 @@ Renderer::~Renderer() {
   dropDecoded();
   disownTextures();
   raster_.reset();
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  text_.reset();
   if (white_) SDL_DestroyTexture(white_);
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -473,73 +470,11 @@ void Renderer::dropDecoded() {
   decoded_.clear();
 }
 
-std::string Renderer::fontFile(const std::string& name) {
-  if (!fontTableLoaded_) {
-    fontTableLoaded_ = true;
-    std::string why;
-    // A language whose letters the game's faces lack has a table of its own.
-    auto j = readJsonFile(assets_ + "/" + locale().resolve("fonts/fonts.json"), &why);
-    if (j && j->is_object()) {
-      for (auto& [k, v] : j->items())
-        if (v.is_string()) fontTable_[k] = v.get<std::string>();
-    } else {
-      logError("renderer::font cannot read fonts/fonts.json (" + (j ? std::string("not a table") : why) +
-               "); text uses a system font");
-    }
-  }
-  auto pick = [&](const std::string& key) -> std::string {
-    auto it = fontTable_.find(key);
-    if (it == fontTable_.end()) return "";
-    std::string p = assets_ + "/" + locale().resolve("fonts/" + it->second);
-    return fileExists(p) ? p : "";
-  };
-  std::string f = pick(name);
-  if (f.empty()) f = pick("_fallback");
-  if (f.empty()) {
-    // Last resort: a font that every Debian desktop has.
-    for (const char* sys : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-      if (fileExists(sys)) return sys;
-  }
-  return f;
-}
-
-TTF_Font* Renderer::font(const std::string& name, int px, int outlinePx) {
-  px = std::max(1, px);
-  auto key = std::make_tuple(name, px, outlinePx);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  std::string file = fontFile(name);
-  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
-  if (!f) {
-    // A damaged font file: the fallback, then a system font, so the words still show.
-    std::string tried = file;
-    for (const std::string& other : {fontFile("_fallback"), std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")}) {
-      if (other.empty() || other == file) continue;
-      if ((f = TTF_OpenFont(other.c_str(), px))) {
-        file = other;
-        break;
-      }
-    }
-    if (!warned_["font:" + name]) {
-      logError("engine::font cannot open " + (tried.empty() ? std::string("a font") : tried) + " for " + name +
-               (f ? "; using " + file : "; its text is left out"));
-      warned_["font:" + name] = true;
-    }
-  }
-  // An outlined face is a handle of its own: the outline setting belongs to the handle.
-  if (f && outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
-  fonts_[key] = f;
-  return f;
-}
-
 std::pair<double, double> Renderer::measure(const std::string& text, const std::string& fontName,
                                             double size) {
   followLanguage();
-  TTF_Font* f = font(fontName, static_cast<int>(std::lround(size)));
-  if (!f) return {0.5 * size * static_cast<double>(text.size()), 1.2 * size};
-  int w = 0, h = TTF_FontHeight(f);
-  if (!text.empty()) TTF_SizeUTF8(f, text.c_str(), &w, &h);
+  auto [w, h] = text_.size(text, fontName, static_cast<int>(std::lround(size)));
+  if (h <= 0) return {0.5 * size * static_cast<double>(text.size()), 1.2 * size};
   return {static_cast<double>(w), static_cast<double>(h)};
 }
 
@@ -557,14 +492,13 @@ std::shared_ptr<TextureRef> Renderer::renderedText(const Text& t, int outlinePx,
                                                    std::string& keptKey) {
   int px = static_cast<int>(std::lround(t.fontSize() * scale_));
   std::string key = t.font() + "|" + std::to_string(px) + "|" +
-                    (outlinePx > 0 ? std::to_string(outlinePx) + "|" : std::string()) + t.text();
+                    (outlinePx > 0 ? std::to_string(outlinePx) + "|" : std::string()) +
+                    std::to_string(static_cast<int>(t.direction)) + "|" + t.text();
   if (kept && kept->tex && keptKey == key) return kept;
   kept.reset();
   keptKey = key;
   if (t.text().empty()) return nullptr;
-  TTF_Font* f = font(t.font(), px, outlinePx);
-  if (!f) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, t.text().c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = text_.render(t.text(), t.font(), px, outlinePx, t.direction);
   if (!s) return nullptr;
   auto tr = std::make_shared<TextureRef>();
   tr->tex = makeTexture(s);

@@ -18,6 +18,7 @@
 #include "engine/display.hpp"
 #include "engine/draw_list.hpp"
 #include "engine/system.hpp"
+#include "engine/sdl/text_shaper.hpp"
 
 namespace eng {
 
@@ -130,8 +131,6 @@ class Renderer {
   // Turned pictures in a software frame: worked out per item, then drawn as a batch.
   bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, soft::QuadJob& job);
   void drawQuads(std::vector<soft::QuadJob>& jobs);
-  std::string fontFile(const std::string& name);
-  TTF_Font* font(const std::string& name, int px, int outlinePx = 0);
   std::shared_ptr<TextureRef> textTexture(const Text& t);
   std::shared_ptr<TextureRef> outlineTexture(const Text& t, int outlinePx);
   // The text's picture (with an outline of that many pixels, or none), kept in `kept` until
@@ -153,9 +152,7 @@ class Renderer {
   void followLanguage();  // a new language: pictures, faces and texts are made again
   void dropTextures();
   std::shared_ptr<TextureRef> placeholder_;
-  std::map<std::string, std::string> fontTable_;
-  bool fontTableLoaded_ = false;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  TextShaper text_;  // the faces and the shaping of every text
   std::map<std::string, bool> warned_;
   double ppu_;
   // Where frames go: the device picture scaled to fit the window (ow_ x oh_ at ox_, oy_),

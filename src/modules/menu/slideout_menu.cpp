@@ -135,8 +135,8 @@ void SlideoutMenu::initialize() {
   soundRadio_->y = rowPitch(kTopMenu);
   group_->insert(soundRadio_);
 
-  group_->x = -kWidth;
   group_->isVisible = false;
+  placeForDirection();
 
   listeners_.emplace_back(events::SLIDEOUT_MENU_TOGGLE,
                           eventManager().addEventListener(events::SLIDEOUT_MENU_TOGGLE,
@@ -147,8 +147,13 @@ void SlideoutMenu::initialize() {
   listeners_.emplace_back(events::LANGUAGE_CHANGED,
                           eventManager().addEventListener(events::LANGUAGE_CHANGED,
                                                           [this](const Event&) { relabel(); }));
-  listeners_.emplace_back(Swipe::SWIPE_RIGHT, eventManager().addEventListener(
-                                                  Swipe::SWIPE_RIGHT, [this](const Event&) { showRequest(); }));
+  // The swipe that opens the menu pulls it in from its own edge.
+  listeners_.emplace_back(Swipe::SWIPE_RIGHT, eventManager().addEventListener(Swipe::SWIPE_RIGHT, [this](const Event&) {
+    if (!fromRight_) showRequest();
+  }));
+  listeners_.emplace_back(Swipe::SWIPE_LEFT, eventManager().addEventListener(Swipe::SWIPE_LEFT, [this](const Event&) {
+    if (fromRight_) showRequest();
+  }));
 }
 
 void SlideoutMenu::addItem(const MenuItem& item) {
@@ -182,6 +187,7 @@ void SlideoutMenu::addItem(const MenuItem& item) {
   icon->setAnchor(0, 0.5);
   icon->x = 33;
   icon->y = pitch / 2;
+  entry.icon = icon;
 
   size_t index = entries_.size();
   if (!item.eventName.empty())
@@ -193,6 +199,54 @@ void SlideoutMenu::addItem(const MenuItem& item) {
 double SlideoutMenu::radioGap(const std::string& first, const RadioOptions& o) {
   auto probe = eng::newText(nullptr, first, 0, 0, o.textOptions.font, o.textOptions.fontSize);
   return std::max(100.0, o.radioButtonWidth + o.textOffset + probe->width() + 24);
+}
+
+double SlideoutMenu::panelLeft() const {
+  return fromRight_ ? std::max(0.0, eng::engine().contentWidth() - kWidth) : 0;
+}
+
+void SlideoutMenu::placeForDirection() {
+  if (!group_ || !panel_ || !outside_) return;
+  fromRight_ = eng::locale().info().rtl;
+  const double left = panelLeft();
+  outside_->x = fromRight_ ? 0 : kWidth;
+  // The panel's picture has no words: mirrored, its lit edge faces the screen as at the left.
+  panel_->xScale = fromRight_ ? -1 : 1;
+  panel_->x = fromRight_ ? left + kWidth : 0;
+  for (Entry& e : entries_) {
+    e.row->x = left;
+    if (e.title) {
+      e.title->setAnchor(fromRight_ ? 1 : 0, 0.5);
+      e.title->x = fromRight_ ? kWidth - 116 : 116;
+    }
+    if (e.icon) {
+      e.icon->setAnchor(fromRight_ ? 1 : 0, 0.5);
+      e.icon->x = fromRight_ ? kWidth - 33 : 33;
+    }
+  }
+  if (soundRadio_ && soundRadio_->first.row && soundRadio_->second.row) {
+    // The first option ("on") is read first: at the left, or at the right from the right.
+    double gap = soundRadio_->first.touchArea ? soundRadio_->first.touchArea->width() : soundOptions_.secondButtonOffset;
+    double secondW = soundRadio_->second.touchArea ? soundRadio_->second.touchArea->width() : gap;
+    soundRadio_->x = fromRight_ ? left + kWidth - 240 - gap - secondW : 240;
+    soundRadio_->first.row->x = fromRight_ ? secondW : 0;
+    soundRadio_->second.row->x = fromRight_ ? 0 : gap;
+    for (auto* opt : {&soundRadio_->first, &soundRadio_->second}) {
+      double rowW = opt->touchArea ? opt->touchArea->width() : gap;
+      for (auto& img : {opt->imageOn, opt->imageOff})
+        if (img) {
+          img->setAnchor(fromRight_ ? 1 : 0, 0.5);
+          img->x = fromRight_ ? rowW : 0;
+        }
+      if (opt->label) {
+        opt->label->setAnchor(fromRight_ ? 1 : 0, 0.5);
+        double in = soundOptions_.radioButtonWidth + soundOptions_.textOffset;
+        opt->label->x = fromRight_ ? rowW - in : in;
+      }
+    }
+  }
+  if (keyHighlight_) keyHighlight_->x = fromRight_ ? left + 20 : 0;
+  if (!group_->isVisible) group_->x = closedX();
 }
 
 void SlideoutMenu::relabel() {
@@ -210,6 +264,8 @@ void SlideoutMenu::relabel() {
     for (auto* opt : {&soundRadio_->first, &soundRadio_->second})
       if (opt->touchArea) opt->touchArea->setSize(gap, opt->touchArea->height());
   }
+  // A language read the other way turns the menu round.
+  placeForDirection();
 }
 
 const SlideoutMenu::Entry* SlideoutMenu::entry(const std::string& title) const {
@@ -243,7 +299,7 @@ bool SlideoutMenu::onItemTouch(size_t index, const eng::TouchEvent& e) {
         MenuItem item = entries_[index].item;  // the action may rebuild the menu
         handleMenuItemAction(item);
       }
-      if (e.xStart - e.x > kCloseDragDistance) toggle();
+      if ((fromRight_ ? e.x - e.xStart : e.xStart - e.x) > kCloseDragDistance) toggle();
       return true;
     }
   }
@@ -269,7 +325,9 @@ bool SlideoutMenu::onOutsideTouch(const eng::TouchEvent& e) {
       input.setFocus(outside_, e.id);
       return true;
     case eng::TouchPhase::Moved:
-      if (group_ && e.x < e.xStart) group_->x = -(e.xStart - e.x);
+      // The panel follows a drag back towards its own edge.
+      if (group_ && !fromRight_ && e.x < e.xStart) group_->x = -(e.xStart - e.x);
+      if (group_ && fromRight_ && e.x > e.xStart) group_->x = e.x - e.xStart;
       return true;
     case eng::TouchPhase::Ended:
     case eng::TouchPhase::Cancelled:
@@ -325,7 +383,7 @@ void SlideoutMenu::showKeyHighlight() {
   const Entry& e = entries_[*keyIndex_];
   const MenuItemStyle* style = styleOf(e.item.type);
   keyHighlight_->isVisible = true;
-  keyHighlight_->x = 0;
+  keyHighlight_->x = fromRight_ ? panelLeft() + 20 : 0;
   keyHighlight_->y = e.row->y;
   keyHighlight_->setSize(kWidth - 20, style ? rowPitch(*style) : 80);
 }
@@ -358,7 +416,7 @@ void SlideoutMenu::toggle() {
     sched.tweenTo(group_, std::move(p));
     eventManager().dispatchEvent(events::SLIDEOUT_MENU_SHOW_START);
   } else {
-    p.to = {{eng::Prop::X, -kWidth}};
+    p.to = {{eng::Prop::X, closedX()}};
     sched.tweenTo(group_, std::move(p));
     eventManager().dispatchEvent(events::SLIDEOUT_MENU_HIDE_START);
   }
@@ -367,7 +425,7 @@ void SlideoutMenu::toggle() {
 void SlideoutMenu::onSlideEnd() {
   busy_ = false;
   if (!group_) return;
-  if (group_->x < 0) {
+  if (fromRight_ ? group_->x > 0 : group_->x < 0) {
     group_->isVisible = false;
     group_->y = device().isTall ? -device().tallOffset : 0;
     eventManager().dispatchEvent(events::SLIDEOUT_MENU_HIDE_END);

@@ -71,6 +71,7 @@ class SlideoutMenu {
     eng::GroupPtr row;
     std::shared_ptr<eng::Rect> touchArea;
     std::shared_ptr<eng::Text> title;
+    std::shared_ptr<eng::Image> icon;
   };
   const std::vector<Entry>& entries() const { return entries_; }
   // The entry with that title (tests, bots); nullptr when there is none.
@@ -101,6 +102,12 @@ class SlideoutMenu {
   RadioOptions soundOptions_;  // what the sound switch was made with (its words' font and room)
   bool busy_ = false;
   bool closing_ = false;  // the slide under way is the closing one
+  // In a language read from the right the menu stands at the right edge, slides in from the
+  // right, opens on a swipe to the left, and its rows read from the right.
+  bool fromRight_ = false;
+  void placeForDirection();
+  double closedX() const { return fromRight_ ? kWidth : -kWidth; }
+  double panelLeft() const;
   bool entryTouchOpen_ = false;
   std::vector<std::pair<std::string, ListenerId>> listeners_;
   std::optional<eng::ListenerHandle> keyHandle_;

@@ -7,7 +7,11 @@ assets/strings.json       the English words the code writes (from tools/assets/s
 assets/lang/<code>/strings.json   the same keys in each language (tools/assets/lang/<code>.json,
                           its "strings" table; a key it lacks is left out, and the game then
                           uses the English words)
-assets/lang/languages.json        every language the game has: code and own name, English first
+assets/lang/languages.json        every language the game has: code and own name, English first,
+                          and how it writes when that is not as English does: "dir" ("rtl"),
+                          "script" (ISO 15924, e.g. "Arab"), "digits" (CLDR numbering system,
+                          e.g. "arab"), "sumDir" (the order a written sum reads, if not "dir"),
+                          copied from the language file's top level
 
 A language file's other tables ("voice", "labels") feed the voice and picture generators.
 Last, fonts.py cuts the fonts of Arabic, Hindi and Chinese to the words (assets/lang/<code>/fonts/).
@@ -25,6 +29,15 @@ ASSETS = os.path.join(ROOT, "assets")
 ENGLISH = os.path.join(ROOT, "tools", "assets", "strings.json")
 CODE_RE = re.compile(r"^[a-z]{2,3}(-[A-Z]{2})?$")
 MARK_RE = re.compile(r"\{[a-z]+\}")
+
+
+# How a language writes: the keys the engine reads from languages.json, and their values.
+WRITING = {
+    "dir": lambda v: v in ("ltr", "rtl"),
+    "sumDir": lambda v: v in ("ltr", "rtl"),
+    "script": lambda v: re.match(r"^[A-Z][a-z]{3}$", v) is not None,
+    "digits": lambda v: v in ("latn", "arab", "arabext", "deva", "beng", "thai", "fullwide", "hanidec"),
+}
 
 
 def log(msg):
@@ -106,7 +119,17 @@ def main():
             if key not in english and not key.startswith("_"):
                 log("%s: %s is not a key of the English table" % (code, key))
         name = doc.get("name") if isinstance(doc.get("name"), str) else code
-        languages.append({"code": code, "name": name})
+        entry = {"code": code, "name": name}
+        for key, allowed in WRITING.items():
+            value = doc.get(key)
+            if value is None:
+                continue
+            if not isinstance(value, str) or not allowed(value):
+                log("%s: %s %r is not one the game knows; left out" % (code, key, value))
+                bad += 1
+                continue
+            entry[key] = value
+        languages.append(entry)
         write(os.path.join(ASSETS, "lang", code, "strings.json"),
               {"_about": "The words the game's code writes, in %s (made by tools/assets/lang/make.py)." % name,
                "name": name, "strings": strings})
