@@ -115,13 +115,17 @@ std::vector<TTF_Font*> TextShaper::faces(const std::string& font, int px, int ou
 }
 
 void TextShaper::prepare(TTF_Font* face, const TextRun& run) {
-  if (noShaping_) return;
-  bool ok = TTF_SetFontDirection(face, run.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
-  ok = TTF_SetFontScriptName(face, run.script.c_str()) == 0 && ok;
-  if (!ok) {
-    noShaping_ = true;
-    logError("engine::text this SDL_ttf cannot shape (" + std::string(TTF_GetError()) +
-             "): Arabic and Devanagari letters come out unjoined");
+  if (!noShaping_) {
+    bool ok = TTF_SetFontDirection(face, run.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
+    ok = TTF_SetFontScriptName(face, run.script.c_str()) == 0 && ok;
+    if (!ok) noShaping_ = true;
+  }
+  // Latin, Cyrillic and Chinese letters look the same unshaped: only a script whose letters
+  // change with their neighbours is worth a word in the log.
+  if (noShaping_ && !warned_["shaping"] && (run.rtl || run.script == "Arab" || run.script == "Deva")) {
+    warned_["shaping"] = true;
+    logError("engine::text this SDL_ttf cannot shape (built without HarfBuzz): Arabic and Devanagari letters "
+             "come out unjoined");
   }
 }
 

@@ -98,8 +98,18 @@ build freetype "$(src freetype)" \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Text is shaped (Arabic joining, Devanagari conjuncts) by harfbuzz on the freetype above; its
-# subsetter, glib, ICU and tools stay out.
+# subsetter, glib, ICU and tools stay out. Built for size, without what the page never asks of it
+# (SDL_ttf takes glyphs and metrics from freetype; one thread; horizontal text; no colour,
+# variable or AAT fonts), so the code stays within its budget (bench/README.md).
+hb_lean="-DHB_NO_MT -DHB_NO_ATEXIT -DHB_NDEBUG -DHB_NO_BUFFER_MESSAGE -DHB_NO_BUFFER_SERIALIZE
+  -DHB_NO_BUFFER_VERIFY -DHB_NO_BITMAP -DHB_NO_COLOR -DHB_NO_PAINT -DHB_NO_DRAW -DHB_NO_MATH
+  -DHB_NO_META -DHB_NO_NAME -DHB_NO_STYLE -DHB_NO_VAR -DHB_NO_AAT -DHB_NO_MMAP -DHB_NO_OPEN
+  -DHB_NO_SETLOCALE -DHB_NO_GETENV -DHB_NO_ERRNO -DHB_NO_VERTICAL -DHB_NO_CFF -DHB_NO_HINTING
+  -DHB_NO_LAYOUT_COLLECT_GLYPHS -DHB_NO_LAYOUT_RARELY_USED -DHB_NO_LAYOUT_UNUSED
+  -DHB_NO_LAYOUT_FEATURE_PARAMS -DHB_NO_OT_FONT_GLYPH_NAMES -DHB_NO_FACE_COLLECT_UNICODES
+  -DHB_NO_OT_SHAPE_FRACTIONS -DHB_NO_UCD_UNASSIGNED"
 build harfbuzz "$(src harfbuzz)" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS="$(echo $hb_lean)" -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON \
   -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
   -DHB_HAVE_GRAPHITE2=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 build sdl2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
