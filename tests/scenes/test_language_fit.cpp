@@ -101,8 +101,15 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
     auto radio = menu.soundRadio();
     ASSERT_TRUE(radio);
     auto on = radio->first.label->contentBounds(), offMark = radio->second.imageOn->contentBounds();
-    EXPECT_LT(on.xMax + 8, offMark.xMin) << "the words of the sound switch run into each other";
-    EXPECT_EQ(outside(radio->second.label, 0, 0, tf::SlideoutMenu::kWidth - 8, 5000), "") << "sound switch";
+    // In a language read from the right, "off" stands left of "on".
+    if (eng::locale().info().rtl) {
+      EXPECT_LT(offMark.xMax + 8, on.xMin) << "the words of the sound switch run into each other";
+      const double left = e().contentWidth() - tf::SlideoutMenu::kWidth;
+      EXPECT_EQ(outside(radio->second.label, left + 8, 0, e().contentWidth(), 5000), "") << "sound switch";
+    } else {
+      EXPECT_LT(on.xMax + 8, offMark.xMin) << "the words of the sound switch run into each other";
+      EXPECT_EQ(outside(radio->second.label, 0, 0, tf::SlideoutMenu::kWidth - 8, 5000), "") << "sound switch";
+    }
     menu.hide();
     settle(800);
 
@@ -179,7 +186,9 @@ TEST_F(LanguageFit, TheNextStepFitsItsBoxOnEveryDeviceInEveryLanguage) {
       ASSERT_TRUE(eng::locale().set(code));
       corner.shown = Corner::Page::Figures;
       corner.drawPage();
-      ASSERT_GE(corner.stepLines.size(), 2u) << "what goes well and what to practise";
+      // What goes well and what to practise; a step's figures share its line where they fit (the
+      // shaped Arabic words are short enough), else they take a line of their own.
+      ASSERT_GE(corner.stepLines.size(), eng::locale().info().rtl ? 1u : 2u) << "what goes well and what to practise";
       for (const auto& line : corner.stepLines) {
         EXPECT_EQ(outside(line, x0 + 28, y0 + corner.stepTop, x0 + Corner::kPanelWidth - 28,
                           y0 + corner.stepTop + corner.stepHeight),
