@@ -131,6 +131,36 @@ std::vector<Row> rows() {
                    EXPECT_EQ(countOf(usual.trace, "question_repeat"), 0);
                  }});
   }
+  // Always on: every question answered is one showing of its fact, on the run's day, and
+  // the level keeps its result as stars. Both plays have them; here is what they hold.
+  {
+    json off = json::object();
+    for (const auto& n : tf::grownupSettingNames()) off[n] = false;
+    r.push_back({"FactsAndStars", off, "random", {}, {}, [](int level, const Play& usual, const Play&) {
+                   long long answered = 0, wrong = -1;
+                   bool open = false;
+                   for (const auto& e : usual.trace) {
+                     const std::string name = e["name"];
+                     if (name == "question_setvalues") open = e["data"]["target"] != "practice";
+                     if ((name == "answer_correct" || name == "answer_wrong") && open) {
+                       ++answered;
+                       open = false;
+                     }
+                     if (name == "level_completed") wrong = e["data"]["scores"]["countWrong"];
+                   }
+                   const json& stats = usual.record["stats"];
+                   long long shown = 0;
+                   for (auto& [fact, f] : stats["facts"].items()) {
+                     EXPECT_EQ(f["level"], level) << fact;
+                     shown += static_cast<long long>(f["tries"].size()) + (f.contains("older") ? f["older"][0].get<long long>() : 0);
+                     for (const auto& t : f["tries"]) EXPECT_EQ(t[0], "1970-01-01") << "the seeded clock's day";
+                   }
+                   EXPECT_GT(answered, 0);
+                   EXPECT_EQ(shown, answered);
+                   ASSERT_GE(wrong, 0);
+                   EXPECT_EQ(stats["levels"][std::to_string(level)]["stars"], wrong == 0 ? 3 : wrong <= 3 ? 2 : 1);
+                 }});
+  }
   r.push_back({"Relaxed", {{"relaxed", true}}, "random", kScores, withoutScores,
                [](int, const Play& usual, const Play& with) {
                  for (long long p : pointsPerRightAnswer(with.trace)) EXPECT_EQ(p, 100);
