@@ -257,7 +257,7 @@ _SENTENCE_END = re.compile(r"(?<=[.!?\u2026\u3002\uff01\uff1f\u0964\u061f])\s+")
 
 
 def sentences_of(text):
-    """The sentences of a line ("Let's count!", "Tap the fruit ..."): split after ".", "!",
+    """The sentences of a line ("Let's count!", "Touch the fruit ..."): split after ".", "!",
     "?" or "..." followed by a space (French "On compte !" keeps its "!")."""
     return [p for p in (q.strip() for q in _SENTENCE_END.split(text.strip())) if p]
 
