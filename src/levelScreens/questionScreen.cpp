@@ -182,9 +182,13 @@ void QuestionScreen::showHint() {
   fade.time = 300;
   eng::engine().scheduler().tweenTo(hint_, std::move(fade));
   eventManager().dispatchEvent(events::HINT_SHOWN, json{{"kind", hints::kindName(p.kind)}, {"target", name}});
+  // Said once the question has been heard out, should it still be being read.
   std::optional<int> n = p.number;
-  sound().voiceOver(p.voice, [n] {
-    if (n) sound().voiceOverNumber(*n);
+  std::string voice = p.voice;
+  questionRepeat().afterReading([voice, n] {
+    sound().voiceOver(voice, [n] {
+      if (n) sound().voiceOverNumber(*n);
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "levelScreens/questionScreen.hpp"
 #include "libs/grownups.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/play/questionRepeat.hpp"
 #include "modules/play/score.hpp"
 #include "modules/play/uiAnswerObject.hpp"
 #include "scenes/scene_level.hpp"
@@ -213,3 +214,32 @@ TEST_F(QuestionRepeatTest, ListenFirstWaitsForTheVoiceAndARepeatDoesNotStartTheT
 }
 
 }  // namespace
+
+// A hint that comes while the question is being read waits for its last word, then is said:
+// the question is heard out whole, the hint after it.
+TEST_F(QuestionRepeatTest, AHintWaitsForTheQuestionBeingRead) {
+  tf::setGrownupSetting("hints", true);
+  auto screen = open(4, 1);
+  ASSERT_TRUE(screen);
+  const eng::DisplayObject* display = questionDisplay(*screen);
+  ASSERT_TRUE(display);
+  size_t from = plays.size();
+  tap(*display);
+  eng::engine().advance(5000);
+  const std::vector<std::string> question = saidSince(from);
+  ASSERT_GE(question.size(), 3u) << "a sum of two, read item by item";
+
+  eng::engine().advance(600);  // past the double-tap settle
+  from = plays.size();
+  tap(*display);
+  eng::engine().advance(100);
+  ASSERT_TRUE(tf::questionRepeat().reading());
+  screen->showHint();
+  eng::engine().advance(8000);
+  std::vector<std::string> said = saidSince(from);
+  ASSERT_GT(said.size(), question.size());
+  EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + static_cast<long>(question.size())), question)
+      << "the question is read to its end";
+  EXPECT_EQ(said[question.size()].rfind("hint_", 0), 0u) << said[question.size()];
+  EXPECT_FALSE(tf::questionRepeat().reading());
+}

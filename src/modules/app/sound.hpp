@@ -55,6 +55,9 @@ class Sound {
   void cancelSequences();
   // A sentence is between two of its parts: nothing sounds, but it is not over.
   bool betweenParts() const;
+  // Counts the stops of everything that plays (stopSound(), cancelSequences()): a flow of
+  // sounds started before a change of this count has been cut off.
+  int stops() const { return sequence_; }
 
   // Three volumes of this device, 0 to 1 (1 when never set): voice-overs and spoken
   // numbers, effects, music (the start tune and the result fanfares). Kept as "volumes" in

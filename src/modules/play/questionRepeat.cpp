@@ -1,5 +1,7 @@
 #include "modules/play/questionRepeat.hpp"
 
+#include <utility>
+
 #include "engine/engine.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/events.hpp"
@@ -21,7 +23,8 @@ void QuestionRepeat::init() {
   // A timer id from an earlier engine means nothing now.
   wait_.reset();
   reader_ = nullptr;
-  heard_ = waitUsed_ = false;
+  afterReading_ = nullptr;
+  heard_ = waitUsed_ = reading_ = false;
   repeats_ = 0;
   lastAt_.reset();
   auto add = [this](const char* name, std::function<void(const Event&)> fn) {
@@ -57,7 +60,8 @@ void QuestionRepeat::ask(const std::string& target, Reader read, bool readNow) {
   ++serial_;
   target_ = target;
   reader_ = std::move(read);
-  heard_ = waitUsed_ = false;
+  afterReading_ = nullptr;
+  heard_ = waitUsed_ = reading_ = false;
   if (readNow) this->read();
 }
 
@@ -69,15 +73,28 @@ void QuestionRepeat::readFor(unsigned serial, bool again) {
   startWait();
   // Copied: the reading may end (sound off) and a new question come inside the call.
   Reader reader = reader_;
+  reading_ = true;
   reader(again, [this, serial] {
     if (serial != serial_ || !reader_) return;
+    reading_ = false;
     if (!heard_) {
       heard_ = true;
       if (onHeard_) onHeard_();
     }
     // The wait counts from the end of what was said.
     if (serial == serial_ && !waitUsed_) startWait();
+    if (serial == serial_ && afterReading_) std::exchange(afterReading_, nullptr)();
   });
+  // The reading's own first words may stop what played before them: counted from here.
+  stopsAtRead_ = sound().stops();
+}
+
+bool QuestionRepeat::reading() const { return reader_ && reading_ && sound().stops() == stopsAtRead_; }
+
+void QuestionRepeat::afterReading(std::function<void()> fn) {
+  if (!fn) return;
+  if (reading()) afterReading_ = std::move(fn);
+  else fn();
 }
 
 bool QuestionRepeat::canSpeak() const {
@@ -127,8 +144,9 @@ void QuestionRepeat::cancelWait() {
 void QuestionRepeat::clear() {
   cancelWait();
   reader_ = nullptr;
+  afterReading_ = nullptr;
   target_.clear();
-  heard_ = false;
+  heard_ = reading_ = false;
 }
 
 }  // namespace tf

@@ -39,6 +39,12 @@ class QuestionRepeat {
   void clear();
 
   bool waiting() const { return reader_ != nullptr; }
+  // Whether the question is being said now (a reading begun and neither ended nor cut off).
+  bool reading() const;
+  // Runs `fn` once the reading of the question now being said has ended, or at once when
+  // none is (a hint's words wait for the question rather than cut it off). Dropped when
+  // another question comes.
+  void afterReading(std::function<void()> fn);
   // Whether a reading of the current question has been heard to its end.
   bool heard() const { return heard_; }
   // Runs after the first complete reading of each question (listen-first scoring).
@@ -56,6 +62,9 @@ class QuestionRepeat {
   unsigned serial_ = 0;
   bool heard_ = false;
   bool waitUsed_ = false;  // the 15 s repeat comes once per question
+  bool reading_ = false;
+  int stopsAtRead_ = 0;                // sound().stops() when the reading began
+  std::function<void()> afterReading_;  // of question serial_
   int repeats_ = 0;
   std::optional<double> lastAt_;
   std::optional<eng::TimerId> wait_;
