@@ -65,6 +65,70 @@ void fitWidth(eng::Text& t, double room) {
   if (t.width() > room) t.xScale = t.yScale = room / t.width();
 }
 
+// 13 points on this device in content units: as small as a text of the corner gets.
+double minText() { return std::ceil(finger() * 13 / 44); }
+
+// Whether `text` at `size` fits `room` whole, or shrunk to it at 13 points or more.
+bool fitsReadably(const std::string& text, const char* font, double size, double room) {
+  const double w = eng::measureTextWidth(text, font, size);
+  return w <= room || size * room / w >= minText();
+}
+
+// `text` in lines that fit `room` at `size`, broken between words; a word too long for the
+// room alone (a folder's name) is broken between its letters.
+std::vector<std::string> wrapped(const std::string& text, const char* font, double size, double room) {
+  auto fits = [&](const std::string& t) { return eng::measureTextWidth(t, font, size) <= room; };
+  std::vector<std::string> lines;
+  std::string line;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t space = text.find(' ', from);
+    std::string word = text.substr(from, space == std::string::npos ? std::string::npos : space - from);
+    from = space == std::string::npos ? text.size() : space + 1;
+    std::string joined = line.empty() ? word : line + " " + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    while (!word.empty() && !fits(word)) {
+      size_t cut = 0;
+      for (size_t at = 0; at < word.size();) {
+        size_t next = at + 1;
+        while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;  // one UTF-8 letter
+        if (cut > 0 && !fits(word.substr(0, next))) break;
+        cut = at = next;
+      }
+      if (cut >= word.size()) break;
+      lines.push_back(word.substr(0, cut));
+      word = word.substr(cut);
+    }
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A text in `room`: on one line where it fits readably (shrunk a little if need be), else on
+// as many lines as it needs, `lineGap` apart; the first line's middle at `y`. Returns how
+// many lines it took.
+size_t linesFor(const std::string& text, const char* font, double size, double room) {
+  return fitsReadably(text, font, size, room) ? 1 : wrapped(text, font, size, room).size();
+}
+
+size_t labelIn(const eng::GroupPtr& parent, const std::string& text, double x, double y, double size, double room,
+               double lineGap, const Ink& ink = kBrown, const char* font = "Gothm") {
+  if (fitsReadably(text, font, size, room)) {
+    fitWidth(*label(parent, text, x, y, size, ink, font), room);
+    return 1;
+  }
+  auto lines = wrapped(text, font, size, room);
+  for (size_t i = 0; i < lines.size(); ++i)
+    fitWidth(*label(parent, lines[i], x, y + lineGap * static_cast<double>(i), size, ink, font), room);
+  return lines.size();
+}
+
 std::shared_ptr<eng::Rect> box(const eng::GroupPtr& parent, double x, double y, double w, double h, float r, float g,
                                float b, float a = 1) {
   auto rect = eng::newRect(parent, 0, 0, w, h);
@@ -251,13 +315,18 @@ void SceneOverlayGrownups::close() { eng::engine().scenes().hideOverlay(); }
 void SceneOverlayGrownups::setStatus(const std::string& text) {
   statusText = text;
   if (!status) return;
-  // With nothing to report, the line says what the times measure.
-  status->setText(text.empty() && shown == Page::Figures ? eng::tr("corner.timeNote") : text);
+  // With nothing to report, the line says what the times measure (or the page does, below
+  // its figures, where the line cannot hold it at a readable size).
+  status->setText(text.empty() && shown == Page::Figures && timeNoteInStatus() ? eng::tr("corner.timeNote") : text);
   const Ink& ink = text.empty() ? kSoft : kBlue;
   status->setFillColor(ink.r, ink.g, ink.b);
   // A long folder name shrinks to the panel rather than run off it.
   double room = kPanelWidth - 80;
   status->xScale = status->yScale = status->width() > room ? room / status->width() : 1.0;
+}
+
+bool SceneOverlayGrownups::timeNoteInStatus() {
+  return fitsReadably(eng::tr("corner.timeNote"), "Gothm", ts(19), kPanelWidth - 80);
 }
 
 void SceneOverlayGrownups::select(int player) {
@@ -291,29 +360,40 @@ void SceneOverlayGrownups::drawTabs() {
     slot->y = kTabTop;
     if (p.number == selected) box(slot, 6, 0, kTabWidth - 12, 122, 1.0f, 0.85f, 0.35f, 0.5f);
     const bool playing = p.exists && p.number == players().current();
+    const std::string name = p.exists ? p.displayName() : eng::tr("corner.add");
+    const double room = kTabWidth - 24;
+    // Words that would shrink below a readable size go on two lines; the fruit makes room.
+    const size_t nameLines = linesFor(name, "Gothm Rounded Medium", ts(21), room);
+    const size_t nowLines = playing ? linesFor(eng::tr("corner.playingNow"), "Gothm", ts(17), room) : 0;
+    const double nameGap = std::ceil(ts(21) * 1.0), nowGap = std::ceil(ts(17) * 0.95);
     // The name, and under it for the child who plays now those words; the fruit above.
-    const double nowY = 122 - ts(17) * 0.95, nameY = playing ? nowY - ts(17) * 0.55 - ts(21) * 0.65 : 104;
-    const double fruitBox = playing ? std::min(62.0, nameY - ts(21) * 0.55 - 6) : 78;
-    auto fruit = newFruitPicture(slot, p.fruit, fruitBox, kTabWidth / 2, playing ? fruitBox / 2 + 3 : 44);
-    std::string name = p.exists ? p.displayName() : eng::tr("corner.add");
-    auto t = eng::newText(slot, name, 0, 0, "Gothm Rounded Medium", ts(21));
-    t->setAnchor(0.5, 0.5);
-    t->x = kTabWidth / 2;
-    t->y = nameY;
+    const double nowY = 122 - ts(17) * 0.95 - nowGap * (static_cast<double>(nowLines) - 1);
+    double nameY = playing ? nowY - ts(17) * 0.55 - ts(21) * 0.65 : 104;
+    nameY -= nameGap * (static_cast<double>(nameLines) - 1);
+    const double fruitBox = playing || nameLines > 1 ? std::min(playing ? 62.0 : 78.0, nameY - ts(21) * 0.55 - 6) : 78;
+    auto fruit = newFruitPicture(slot, p.fruit, std::max(fruitBox, 1.0), kTabWidth / 2,
+                                 playing || nameLines > 1 ? fruitBox / 2 + 3 : 44);
+    fruit->isVisible = fruitBox >= 20;  // no room left: the words matter more
+    const Ink& nameInk = p.exists ? kBrown : kSoft;
+    auto centred = [&](const std::string& text, double y, double size, const Ink& ink, const char* font) {
+      auto t = label(slot, text, 0, 0, size, ink, font);
+      t->setAnchor(0.5, 0.5);
+      t->x = kTabWidth / 2;
+      t->y = y;
+      fitWidth(*t, room);
+    };
+    auto lines = [&](const std::string& text, size_t count, double size, const char* font) {
+      return count > 1 ? wrapped(text, font, size, room) : std::vector<std::string>{text};
+    };
+    auto nameParts = lines(name, nameLines, ts(21), "Gothm Rounded Medium");
+    for (size_t i = 0; i < nameParts.size(); ++i)
+      centred(nameParts[i], nameY + nameGap * static_cast<double>(i), ts(21), nameInk, "Gothm Rounded Medium");
     if (playing) {
-      auto now = eng::newText(slot, eng::tr("corner.playingNow"), 0, 0, "Gothm", ts(17));
-      now->setAnchor(0.5, 0.5);
-      now->x = kTabWidth / 2;
-      now->y = nowY;
-      now->setFillColor(kDeepBlue.r, kDeepBlue.g, kDeepBlue.b);
-      if (now->width() > kTabWidth - 24) now->xScale = now->yScale = (kTabWidth - 24) / now->width();
+      auto nowParts = lines(eng::tr("corner.playingNow"), nowLines, ts(17), "Gothm");
+      for (size_t i = 0; i < nowParts.size(); ++i)
+        centred(nowParts[i], nowY + nowGap * static_cast<double>(i), ts(17), kDeepBlue, "Gothm");
     }
-    t->setFillColor(kBrown.r, kBrown.g, kBrown.b);
-    if (t->width() > kTabWidth - 24) t->xScale = t->yScale = (kTabWidth - 24) / t->width();
-    if (!p.exists) {
-      fruit->alpha = 0.35;
-      t->setFillColor(kSoft.r, kSoft.g, kSoft.b);
-    }
+    if (!p.exists) fruit->alpha = 0.35;
     int number = p.number;
     tapArea(slot, 0, 0, kTabWidth, 122, [number] { sceneOverlayGrownups().select(number); });
   }
@@ -420,19 +500,31 @@ void SceneOverlayGrownups::drawFigures() {
   const double barWidth = kBarWidth - (barLeft - kBarLeft);
   // Two lines a row at a readable size: taller rows on a phone, and the page scrolls.
   const double rowH = std::ceil(kRowHeight + (ts(22) - 22) * 1.2 + (ts(18) - 18) * 1.2);
+  double top = kRowsTop;
   for (int level = 1; level <= 8; ++level) {
     const auto& f = levels[static_cast<size_t>(level - 1)];
-    double top = kRowsTop + rowH * (level - 1);
-    if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, rowH, 0.96f, 0.91f, 0.80f, 0.6f);
+    const bool open = kept.inProgress[static_cast<size_t>(level - 1)];
+    std::string line;
+    if (f.right + f.wrong > 0) {
+      line = (open ? eng::tr("corner.inProgress") + "   " : std::string()) +
+             eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) + "   " +
+             eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
+      if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
+    }
+    // The figures' line goes on over more lines where it would shrink below a readable size.
+    const double lineGap = std::ceil(ts(18) * 1.15);
+    const size_t lineCount = line.empty() ? 1 : linesFor(line, "Gothm", ts(18), kRight - barLeft);
+    const double h = rowH + lineGap * static_cast<double>(lineCount - 1);
+    if (level % 2 == 0) box(page, 28, top, kPanelWidth - 56, h, 0.96f, 0.91f, 0.80f, 0.6f);
     newFruitPicture(page, Players::fruits()[static_cast<size_t>(level - 1)], 46, 62, top + rowH / 2);
     fitWidth(*label(page, eng::tr("corner.level", {{"n", std::to_string(level)}}), 94, top + rowH / 2, ts(22), kBrown,
                    "Gothm Rounded Medium"),
              barLeft - 94 - 12);
-    const bool open = kept.inProgress[static_cast<size_t>(level - 1)];
     if (f.right + f.wrong == 0) {
       fitWidth(*label(page, eng::tr(open ? "corner.inProgress" : "corner.notPlayed"), barLeft, top + rowH / 2, ts(20),
                       open ? kBlue : kSoft),
                kRight - barLeft);
+      top += h;
       continue;
     }
     // The chart: right answers green, wrong ones red, on one scale for every level.
@@ -444,13 +536,16 @@ void SceneOverlayGrownups::drawFigures() {
     fitWidth(*label(page, eng::tr("corner.rightWrong", {{"right", std::to_string(f.right)}, {"wrong", std::to_string(f.wrong)}}),
                    kBarLeft + kBarWidth + 12, top + 16, ts(20)),
              kRight - kBarLeft - kBarWidth - 12);
-    std::string line = (open ? eng::tr("corner.inProgress") + "   " : std::string()) + eng::tr("corner.firstTry", {{"share", f.firstTryShare ? percent(*f.firstTryShare) : "-"}}) +
-                       "   " + eng::tr("corner.median", {{"time", f.medianSeconds ? seconds(*f.medianSeconds) : "-"}});
-    if (!f.missed.empty()) line += "   " + eng::tr("corner.missedMost", {{"kind", kindWords(f.missed.front().first)}});
-    fitWidth(*label(page, line, barLeft, top + 41 + (rowH - kRowHeight), ts(18), kSoft), kRight - barLeft);
+    labelIn(page, line, barLeft, top + 41 + (rowH - kRowHeight), ts(18), kRight - barLeft, lineGap, kSoft);
+    top += h;
   }
-  const double stepTop = kRowsTop + rowH * 8 + 6;
-  const double stepBottom = drawNextStep(kept.stats, stepTop);
+  const double stepTop = top + 6;
+  double stepBottom = drawNextStep(kept.stats, stepTop);
+  if (!timeNoteInStatus()) {
+    const double gap = std::ceil(ts(19) * 1.15);
+    stepBottom += 12 + gap * static_cast<double>(labelIn(page, eng::tr("corner.timeNote"), 40, stepBottom + 12 + ts(19) / 2,
+                                                          ts(19), kRight - 40, gap, kSoft));
+  }
   if (relaxed) {
     auto sign = eng::newImage(page, "images/uiButtons/relaxedSign.png", 120, 38);
     sign->setAnchor(1, 0.5);
@@ -494,10 +589,11 @@ std::vector<std::string> SceneOverlayGrownups::stepLinesFor(const std::string& l
 double SceneOverlayGrownups::drawNextStep(const json& statsValue, double top) {
   stepLines.clear();
   // Its lines grow on a phone, and the box with them.
-  const double grow = ts(kStepSize) / kStepSize, height = std::ceil(kStepHeight * grow);
+  const double grow = ts(kStepSize) / kStepSize;
+  double height = std::ceil(kStepHeight * grow);
   stepTop = top;
   stepHeight = height;
-  box(page, 28, top, kPanelWidth - 56, height, 1.0f, 0.97f, 0.86f, 0.9f);
+  auto stepBox = box(page, 28, top, kPanelWidth - 56, height, 1.0f, 0.97f, 0.86f, 0.9f);
   facts::NextStep step = facts::nextStep(statsValue, facts::today());
   struct Line {
     std::string text;
@@ -517,11 +613,22 @@ double SceneOverlayGrownups::drawNextStep(const json& statsValue, double top) {
     else if (step.goesWell) lines.push_back({eng::tr("step.allGood"), &kSoft, 0});
     if (lines.empty()) lines.push_back({eng::tr("step.little"), &kSoft, 0});
   }
-  const double gap = (lines.size() <= 2 ? 34 : 21) * grow;
-  double y = top + height / 2 - gap * (static_cast<double>(lines.size()) - 1) / 2;
+  // A line that would shrink below a readable size goes on over more lines; the box grows.
+  const double size = ts(lines.size() <= 2 ? kStepSize : kStepSize - 1);
+  std::vector<Line> shown;
   for (const auto& l : lines) {
-    auto t = label(page, l.text, 44 + l.indent, y, ts(lines.size() <= 2 ? kStepSize : kStepSize - 1), *l.ink,
-                   l.ink == &kSoft ? "Gothm" : "Gothm Rounded Medium");
+    const char* font = l.ink == &kSoft ? "Gothm" : "Gothm Rounded Medium";
+    if (fitsReadably(l.text, font, size, kStepRoom - l.indent)) shown.push_back(l);
+    else
+      for (const auto& part : wrapped(l.text, font, size, kStepRoom - l.indent)) shown.push_back({part, l.ink, l.indent});
+  }
+  const double gap = shown.size() <= 2 ? 34 * grow : std::max(21 * grow, std::ceil(size * 1.15));
+  height = std::max(height, std::ceil(gap * (static_cast<double>(shown.size()) - 1) + size * 1.6));
+  stepHeight = height;
+  stepBox->setSize(kPanelWidth - 56, height);
+  double y = top + height / 2 - gap * (static_cast<double>(shown.size()) - 1) / 2;
+  for (const auto& l : shown) {
+    auto t = label(page, l.text, 44 + l.indent, y, size, *l.ink, l.ink == &kSoft ? "Gothm" : "Gothm Rounded Medium");
     fitWidth(*t, kStepRoom - l.indent);
     stepLines.push_back(t);
     y += gap;
@@ -545,10 +652,7 @@ void SceneOverlayGrownups::drawSettings() {
   nameField->setListener([](const eng::TextField::Notice& n) { sceneOverlayGrownups().onNameInput(n); });
   tapArea(page, 150, y, 420, 60, [] { sceneOverlayGrownups().focusName(); });
 
-  // Where a finger is the design's 44 units (tablets) the page has no scroll to spare: its
-  // sections stand closer there; on phones, whose page scrolls, they keep their room.
-  const bool tight = finger() < 60;
-  y += tight ? 72 : pitch(84);
+  y += pitch(84);
   // The fruits a finger apart: in one row beside their title, or on a phone in rows below it.
   const double cell = pitch(72);
   double fruitsLeft = 180;
@@ -572,7 +676,7 @@ void SceneOverlayGrownups::drawSettings() {
     tapArea(page, cx - 34, top, 68, 72, [fruit] { sceneOverlayGrownups().chooseFruit(fruit); });
   }
   const size_t fruitRows = (Players::fruits().size() + perRow - 1) / perRow;
-  y += cell * static_cast<double>(fruitRows - 1) + (tight ? 84.0 : std::max(100.0, cell + 28));
+  y += cell * static_cast<double>(fruitRows - 1) + std::max(100.0, cell + 28);
 
   // The switches share the room the first four had; more of them stand closer together.
   auto isOn = [&g](const std::string& n) { return g.is_object() && g.contains(n) && g[n].is_boolean() && g[n].get<bool>(); };
@@ -582,18 +686,25 @@ void SceneOverlayGrownups::drawSettings() {
   const double rowH = pitch(rowHeight), k = std::min(1.0, rowH / 64);
   auto switchRow = [&](bool on, const char* title, const char* detail, std::function<void()> tapped) {
     const double markSize = std::min(40.0, rowHeight - 10);
+    const double titleSize = ts(24 * std::sqrt(k)), detailSize = ts(18 * std::sqrt(k));
+    const std::string titleText = eng::tr(title), detailText = eng::tr(detail);
+    // Words that would shrink below a readable size take more lines, and their row grows.
+    const size_t titleLines = linesFor(titleText, "Gothm Rounded Medium", titleSize, kRight - 96);
+    const size_t detailLines = linesFor(detailText, "Gothm", detailSize, kRight - 96);
+    const double titleGap = std::ceil(titleSize * 1.1), detailGap = std::ceil(detailSize * 1.15);
+    const double extra = titleGap * static_cast<double>(titleLines - 1) + detailGap * static_cast<double>(detailLines - 1);
+    const double h = rowH + extra, mid = y + rowH / 2;
     auto mark = eng::newImage(page, on ? "images/slideoutMenu/radiobuttonIsOn.png" : "images/slideoutMenu/radiobuttonIsOff.png",
                               markSize, markSize);
     mark->setAnchor(0.5, 0.5);
     mark->x = 62;
-    mark->y = y + rowH / 2 - 2 * k;
-    fitWidth(*label(page, eng::tr(title), 96, y + rowH / 2 - ts(18 * std::sqrt(k)) * 0.6 - 2 * k,
-                    ts(24 * std::sqrt(k)), kBrown, "Gothm Rounded Medium"),
-             kRight - 96);
-    fitWidth(*label(page, eng::tr(detail), 96, y + rowH / 2 + ts(24 * std::sqrt(k)) * 0.58, ts(18 * std::sqrt(k)), kSoft),
-             kRight - 96);
-    tapArea(page, 30, y, kPanelWidth - 60, rowH, std::move(tapped));
-    y += rowH;
+    mark->y = y + h / 2 - 2 * k;
+    labelIn(page, titleText, 96, mid - ts(18 * std::sqrt(k)) * 0.6 - 2 * k, titleSize, kRight - 96, titleGap, kBrown,
+            "Gothm Rounded Medium");
+    labelIn(page, detailText, 96, mid + ts(24 * std::sqrt(k)) * 0.58 + titleGap * static_cast<double>(titleLines - 1),
+            detailSize, kRight - 96, detailGap, kSoft);
+    tapArea(page, 30, y, kPanelWidth - 60, h, std::move(tapped));
+    y += h;
   };
   bool youngest = true;
   for (const char* n : kForTheYoungest) youngest = youngest && isOn(n);
@@ -602,8 +713,11 @@ void SceneOverlayGrownups::drawSettings() {
     std::string name = row.name;
     switchRow(isOn(name), row.title, row.detail, [name] { sceneOverlayGrownups().toggleSetting(name); });
   }
-  fitWidth(*label(page, eng::tr("corner.switchesNote"), 40, y + ts(18) / 2 + 1, ts(18), kSoft), kRight - 40);
-  y += ts(18) + (tight ? 12 : 22);
+  const double noteGap = std::ceil(ts(18) * 1.15);
+  y += 8;  // apart from the last switch's words
+  const size_t noteLines = labelIn(page, eng::tr("corner.switchesNote"), 40, y + ts(18) / 2 + 1, ts(18), kRight - 40, noteGap, kSoft);
+  // The note stands clear of the first slider's knob and of the finger's reach around it.
+  y += ts(18) + noteGap * static_cast<double>(noteLines - 1) + std::max(22.0, pitch(44) / 2) + 12;
   const double last = drawVolumes(y);
 
   // The language row and the button beside it stand a finger below the last slider.
@@ -686,7 +800,7 @@ double SceneOverlayGrownups::drawVolumes(double top) {
     Slider s;
     s.kind = kinds[i];
     s.title = label(page, eng::tr(names[i]), 40, y, ts(22), kBrown, "Gothm Rounded Medium");
-    fitWidth(*s.title, kSliderLeft - 20 - 40 - 6);
+    fitWidth(*s.title, kSliderLeft - 17 - 40 - 4);  // clear of the knob at zero
     s.track = box(page, kSliderLeft, y - 5, kSliderWidth, 10, 0.86f, 0.78f, 0.64f);
     s.fill = box(page, kSliderLeft, y - 5, 1, 10, 96 / 255.0f, 186 / 255.0f, 56 / 255.0f);
     s.knob = eng::newImage(page, "images/slideoutMenu/radiobuttonIsOn.png", 34, 34);
@@ -779,10 +893,7 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
   // The path is broken after a "/" so that every line fits at a readable size.
   std::vector<std::string> lines;
   std::string words = eng::tr("corner.csvSaved", {{"path", path}}), line;
-  auto fits = [&](const std::string& t) {
-    auto probe = eng::newText(nullptr, t, 0, 0, "Gothm", ts(24));
-    return probe->width() <= room;
-  };
+  auto fits = [&](const std::string& t) { return eng::measureTextWidth(t, "Gothm", ts(24)) <= room; };
   size_t from = 0;
   while (from < words.size()) {
     size_t cut = words.find_first_of("/ ", from);
@@ -793,6 +904,12 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
       line.clear();
     }
     line += piece;
+    // A folder name longer than the card's line is broken between its letters.
+    if (!fits(line)) {
+      auto parts = wrapped(line, "Gothm", ts(24), room);
+      lines.insert(lines.end(), parts.begin(), parts.end() - 1);
+      line = parts.back();
+    }
   }
   if (!line.empty()) lines.push_back(line);
   const double lineH = std::ceil(ts(24) * 1.4), cardH = 60 + lineH * static_cast<double>(lines.size()) + 130;
@@ -804,7 +921,7 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
   const double by = top + cardH - 100;
   auto textButton = [&](const std::string& words, double bx, double bw, std::function<void()> fn) {
     box(confirm, bx, by, bw, 76, kBlue.r, kBlue.g, kBlue.b);
-    auto t = label(confirm, words, 0, 0, 26, Ink{1, 1, 1}, "Gothm Rounded Medium");
+    auto t = label(confirm, words, 0, 0, ts(26), Ink{1, 1, 1}, "Gothm Rounded Medium");
     t->setAnchor(0.5, 0.5);
     t->x = bx + bw / 2;
     t->y = by + 38;
@@ -835,7 +952,8 @@ void SceneOverlayGrownups::askStartOver() {
   card->x = (kPanelWidth - 600) / 2;
   card->y = 280;
   card->addTouchListener([](const eng::TouchEvent&) { return true; });
-  auto who = label(confirm, players().profile(selected).displayName(), 0, 0, 26, kBrown, "Gothm Rounded Medium");
+  auto who = label(confirm, players().profile(selected).displayName(), 0, 0, ts(26), kBrown, "Gothm Rounded Medium");
+  fitWidth(*who, 560);
   who->setAnchor(0.5, 0.5);
   who->x = kPanelWidth / 2;
   who->y = 280 + 240;

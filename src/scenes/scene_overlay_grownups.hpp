@@ -92,6 +92,8 @@ struct SceneOverlayGrownups {
   static constexpr double kStepSize = 19, kStepRoom = kPanelWidth - 28 - 44 - 20;  // drawn glyphs run a little past their measure
   void drawSettings();
   void setStatus(const std::string& text);
+  // Whether the status line holds the note on the times at a readable size (else the page does).
+  static bool timeNoteInStatus();
 
   // The device's volumes on the settings page: a slider each, dragged or set by the keys.
   struct Slider {

@@ -84,13 +84,23 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     slot.highlight->isVisible = p.number == players().current();
     if (p.number == players().current()) keyIndex = i;
     newFruitPicture(slot.group, p.fruit, kFruitBox, kSlotWidth / 2, 80);
-    auto name = eng::newText(slot.group, p.displayName(), 0, 0, "Gothm Rounded Medium", std::max(26.0, readable()));
-    name->setAnchor(0.5, 0.5);
-    name->x = kSlotWidth / 2;
-    name->y = 190;
-    name->setFillColor(kInk.r, kInk.g, kInk.b);
-    // A long name shrinks to its slot rather than run into the next one.
-    if (name->width() > kSlotWidth - 14) name->xScale = name->yScale = (kSlotWidth - 14) / name->width();
+    // A long name shrinks to its slot rather than run into the next one; one that would
+    // shrink below a readable size goes on two lines.
+    const double size = std::max(26.0, readable()), room = kSlotWidth - 14;
+    std::vector<std::string> parts = {p.displayName()};
+    const double width = eng::measureTextWidth(parts[0], "Gothm Rounded Medium", size);
+    if (width > room && size * room / width < readable()) {
+      if (auto space = parts[0].rfind(' '); space != std::string::npos && space > 0)
+        parts = {parts[0].substr(0, space), parts[0].substr(space + 1)};
+    }
+    for (size_t line = 0; line < parts.size(); ++line) {
+      auto name = eng::newText(slot.group, parts[line], 0, 0, "Gothm Rounded Medium", size);
+      name->setAnchor(0.5, 0.5);
+      name->x = kSlotWidth / 2;
+      name->y = 190 + (static_cast<double>(line) - (static_cast<double>(parts.size()) - 1) / 2) * size;
+      name->setFillColor(kInk.r, kInk.g, kInk.b);
+      if (name->width() > room) name->xScale = name->yScale = room / name->width();
+    }
     int number = p.number;
     slot.touchArea = tapArea(slot.group, 0, 0, kSlotWidth, 230, [number] { sceneOverlayPlayers().choose(number); });
     slots.push_back(slot);

@@ -2,6 +2,7 @@
 // who plays now and a level left in the middle said in words, the CSV's full path with its
 // folder a tap away, and texts that read on the panel.
 #include <functional>
+#include <set>
 
 #include "engine/locale.hpp"
 #include "engine/native.hpp"
@@ -10,27 +11,14 @@
 #include "scenes/scene_overlay_grownups.hpp"
 #include "scenesFixture.hpp"
 #include "support/contrast.hpp"
+#include "support/displayTexts.hpp"
 
 using nlohmann::json;
 using Corner = tf::SceneOverlayGrownups;
+using tftest::eachText;
+using tftest::textsOf;
 
 namespace {
-
-void eachText(const eng::ObjectPtr& o, const std::function<void(eng::Text&)>& fn) {
-  if (!o || !o->isVisible) return;
-  if (auto t = std::dynamic_pointer_cast<eng::Text>(o)) {
-    if (!t->text().empty()) fn(*t);
-    return;
-  }
-  if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
-    for (const auto& c : g->children()) eachText(c, fn);
-}
-
-std::vector<std::string> textsOf(const eng::ObjectPtr& o) {
-  std::vector<std::string> out;
-  eachText(o, [&](eng::Text& t) { out.push_back(t.text()); });
-  return out;
-}
 
 bool has(const std::vector<std::string>& texts, const std::string& what) {
   return std::find(texts.begin(), texts.end(), what) != texts.end();
@@ -150,10 +138,10 @@ TEST_F(Corner_, TheCsvSaysItsFullPathAndOpensItsFolderWithoutAShell) {
   }
 }
 
-// The corner's texts read at 4.5:1 on its panel and tinted rows, on both pages of the tall
-// phone (its small pixels blend the most).
+// The corner's texts read at 4.5:1 on its panel and tinted rows, on both pages scrolled
+// through, on the tall phone (its small pixels blend the most) and the iPad.
 TEST_F(Corner_, EveryTextReadsOnThePanel) {
-  for (const char* device : {"iPhoneTall"}) {
+  for (const char* device : {"iPhoneTall", "iPad"}) {
     boot(device, partlyPlayed());
     open();
     corner().select(3);
@@ -162,25 +150,28 @@ TEST_F(Corner_, EveryTextReadsOnThePanel) {
       corner().shown = page;
       corner().drawPage();
       corner().setStatus("");
-      settle(100);
       std::string low;
-      int measured = 0;
-      for (const auto& root : {corner().page, corner().tabs, std::static_pointer_cast<eng::Group>(corner().panel)}) {
-        eachText(root, [&](eng::Text& t) {
-          if (root == corner().panel && t.parent() != corner().panel) return;  // measured above
-          // A text the page's window cuts (scrolled partly out of it) is read once scrolled in.
-          if (root == corner().page) {
+      std::set<const eng::Text*> measured;
+      const double top = corner().panel->y + Corner::kViewTop, bottom = corner().panel->y + Corner::kViewBottom;
+      // A window at a time: a text the window cuts is read once scrolled wholly into it.
+      for (double at = 0;; at += (bottom - top) / 2) {
+        corner().scrollTo(at);
+        settle(100);
+        for (const auto& root : {corner().page, corner().tabs, std::static_pointer_cast<eng::Group>(corner().panel)}) {
+          eachText(root, [&](eng::Text& t) {
+            if (root == corner().panel && t.parent() != corner().panel) return;  // measured above
+            if (measured.count(&t)) return;
             auto b = t.contentBounds();
-            const double top = corner().panel->y + Corner::kViewTop, bottom = corner().panel->y + Corner::kViewBottom;
-            if (b.yMin < top || b.yMax > bottom) return;
-          }
-          auto c = tftest::measureTextContrast(t);
-          if (c.glyphs == 0) return;
-          ++measured;
-          if (c.worst < 4.5) low += "\n  \"" + t.text() + "\" " + std::to_string(c.worst);
-        });
+            if (root == corner().page && (b.yMin < top || b.yMax > bottom)) return;
+            auto c = tftest::measureTextContrast(t);
+            if (c.glyphs == 0) return;
+            measured.insert(&t);
+            if (c.worst < 4.5) low += "\n  \"" + t.text() + "\" " + std::to_string(c.worst);
+          });
+        }
+        if (at >= corner().scrollMax) break;
       }
-      EXPECT_GT(measured, 10) << device;
+      EXPECT_GT(measured.size(), page == Corner::Page::Figures ? 20u : 25u) << device;
       EXPECT_EQ(low, "") << device << " page " << static_cast<int>(page);
     }
   }

@@ -1,6 +1,7 @@
 // Targets a small finger hits: on the tall phone (1 unit = 0.54 pt) every button takes a touch
 // anywhere in a 44-point square around its middle, although its picture is smaller; fruits that
 // stand close take each touch for the nearer one.
+#include "engine/locale.hpp"
 #include "engine/native.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/celebrate/replayNextScore.hpp"
@@ -16,6 +17,7 @@
 #include "scenes/scene_overlay_scores.hpp"
 #include "scenes/scene_start.hpp"
 #include "scenesFixture.hpp"
+#include "support/displayTexts.hpp"
 
 using nlohmann::json;
 namespace scenes = tf::scenes;
@@ -43,6 +45,22 @@ class HitAreas : public tfscenes::ScenesTest {
       ASSERT_FALSE(hits.empty()) << what << " at (" << dx << ", " << dy << ")";
       EXPECT_TRUE(hits.front() == target) << what << " (first: " << hits.front()->name << ")" << " misses a touch " << std::hypot(dx, dy) << " units from its middle";
     }
+  }
+  // A text's size in points on this device, through the scales of the groups it stands in.
+  double points(const eng::Text& t) const {
+    double size = t.fontSize() * std::abs(t.yScale);
+    for (auto g = t.parent(); g; g = g->parent()) size *= std::abs(g->yScale);
+    return size * eng::engine().content().pixelsPerUnit / eng::engine().system().profile.pixelsPerPoint;
+  }
+  // The texts under `root` smaller than about 13 points, each with its size.
+  std::string smallTexts(const eng::ObjectPtr& root, double top = -1e9, double bottom = 1e9) const {
+    std::string out;
+    tftest::eachText(root, [&](eng::Text& t) {
+      auto b = t.contentBounds();
+      if (b.yMin >= top && b.yMax <= bottom && points(t) < 12.5)
+        out += "\n  \"" + t.text() + "\" " + std::to_string(points(t)) + " pt";
+    });
+    return out;
   }
   // A real tap at the edge of the finger square, outside the picture, presses the button.
   void expectTapJustOutsideActs(const eng::ObjectPtr& target, const std::string& what) {
@@ -126,11 +144,21 @@ TEST_F(HitAreas, EveryButtonTakesAFingerOnTheTallPhone) {
 }
 
 // Every control of the grown-ups' corner (both pages, scrolled through) and of the players'
-// panel takes a finger's 44 points on every device, so no two stand closer than that.
+// panel takes a finger's 44 points on every device, so no two stand closer than that; and
+// every text there reads at about 13 points or more, in English and in the long words of German.
 TEST_F(HitAreas, TheCornerAndThePlayersPanelTakeAFingerOnEveryDevice) {
-  for (const char* device : {"iPhoneTall", "iPhone", "iPad", "AndroidPhone", "Nook"}) {
-    SCOPED_TRACE(device);
-    boot(device);
+  for (const auto& [device, lang] : std::vector<std::pair<std::string, std::string>>{
+           {"iPhoneTall", "en"}, {"iPhone", "de"}, {"iPad", "en"}, {"iPad", "de"}, {"AndroidPhone", "de"},
+           {"AndroidTablet", "en"}, {"AndroidTablet", "de"}, {"KFTT", "en"}, {"Nook", "de"}}) {
+    SCOPED_TRACE(device + " " + lang);
+    // Two levels played, one of them left in the middle: their rows carry every figure.
+    boot(device, json{{"levels", {{"4", {{"currentScreenId", 2}, {"countCorrect", 4}, {"countWrong", 1}}}}},
+                      {"stats",
+                       {{"levels",
+                         {{"2", {{"right", 9}, {"wrong", 0}, {"firstTry", 9}, {"times", {900, 1000}}}},
+                          {"4", {{"right", 4}, {"wrong", 3}, {"firstTry", 3}, {"times", {1500}},
+                                 {"missed", {{"number before", 3}}}}}}}}}});
+    ASSERT_TRUE(eng::locale().set(lang));
     auto& corner = tf::sceneOverlayGrownups();
     sm().showOverlay(scenes::SCENE_OVERLAY_GROWNUPS, 0);
     settle();
@@ -159,10 +187,21 @@ TEST_F(HitAreas, TheCornerAndThePlayersPanelTakeAFingerOnEveryDevice) {
                             true, corner.scroller);
           ++checked;
         }
+        EXPECT_EQ(smallTexts(corner.page, viewTop - 0.5, viewBottom + 0.5), "")
+            << "page " << static_cast<int>(page) << " scrolled to " << corner.scrollY;
         if (at >= corner.scrollMax) break;
       }
       EXPECT_GE(checked, page == tf::SceneOverlayGrownups::Page::Figures ? 3 : 16);
+      corner.setStatus("");
+      EXPECT_EQ(smallTexts(corner.status), "") << "status line";
     }
+    EXPECT_EQ(smallTexts(corner.tabs), "") << "tabs";
+    // The start-over question and the CSV's card.
+    corner.askStartOver();
+    EXPECT_EQ(smallTexts(corner.confirm), "") << "start over";
+    ASSERT_TRUE(corner.saveCsv());
+    EXPECT_EQ(smallTexts(corner.confirm), "") << "CSV card";
+    corner.closeConfirm();
     for (const auto& slot : corner.tabs->children())
       for (const auto& c : std::static_pointer_cast<eng::Group>(slot)->children())
         if (c->hasTouchListener()) expectFingerSized(c, "corner tab");
@@ -174,6 +213,7 @@ TEST_F(HitAreas, TheCornerAndThePlayersPanelTakeAFingerOnEveryDevice) {
     ASSERT_EQ(players.slots.size(), 2u);
     for (const auto& slot : players.slots) expectFingerSized(slot.touchArea, "player slot");
     expectFingerSized(players.closeArea, "players close");
+    EXPECT_EQ(smallTexts(players.panel), "") << "players' panel";
     sm().hideOverlay();
     settle();
   }

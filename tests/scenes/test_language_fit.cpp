@@ -13,21 +13,14 @@
 #include "scenes/scene_overlay_parental.hpp"
 #include "scenes/scene_overlay_players.hpp"
 #include "scenesFixture.hpp"
+#include "support/displayTexts.hpp"
 #include "support/languages.hpp"
 
 using nlohmann::json;
 
 namespace {
 
-void eachText(const eng::ObjectPtr& o, const std::function<void(const eng::Text&)>& fn) {
-  if (!o || !o->isVisible) return;
-  if (auto t = std::dynamic_pointer_cast<eng::Text>(o)) {
-    if (!t->text().empty()) fn(*t);
-    return;
-  }
-  if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
-    for (const auto& c : g->children()) eachText(c, fn);
-}
+using tftest::eachText;
 
 // Every level played, each with a different most-missed kind and three-digit counts.
 json busyRecord() {
@@ -120,8 +113,9 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
     for (auto page : {Corner::Page::Figures, Corner::Page::Settings}) {
       corner.shown = page;
       corner.drawPage();
+      // A page that scrolls reaches as far below the panel as it scrolls.
       EXPECT_EQ(outside(corner.page, x0 + 28, y0 + Corner::kTabTop, x0 + Corner::kPanelWidth - 28,
-                        y0 + Corner::kPanelHeight - 28),
+                        y0 + Corner::kPanelHeight - 28 + corner.scrollMax),
                 "")
           << "corner page " << static_cast<int>(page);
       EXPECT_EQ(touching(corner.page), "") << "corner page " << static_cast<int>(page);
