@@ -5,17 +5,9 @@
 #include "support/programRun.hpp"
 
 using nlohmann::json;
-using tftest::readJson;
-using tftest::readText;
-using tftest::readTrace;
-using tftest::RunFolder;
-using tftest::runProgram;
+using namespace tftest;  // the program's runs, traces and folders
 
 namespace {
-
-int countOf(const std::vector<json>& trace, const std::string& name) {
-  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const json& e) { return e["name"] == name; }));
-}
 
 std::vector<std::string> bot(const RunFolder& d, int player, int level, const std::string& policy, int seed) {
   return {"--headless", "--sound",    "off",    "--data-dir",   d.path,   "--player",      std::to_string(player),

@@ -6,10 +6,7 @@
 #include "support/programRun.hpp"
 
 using nlohmann::json;
-using tftest::readJson;
-using tftest::readTrace;
-using tftest::RunFolder;
-using tftest::runProgram;
+using namespace tftest;  // the program's runs, traces and folders
 
 namespace {
 

@@ -7,16 +7,9 @@
 #include "support/programRun.hpp"
 
 using nlohmann::json;
-using tftest::readJson;
-using tftest::readTrace;
-using tftest::RunFolder;
-using tftest::runProgram;
+using namespace tftest;  // the program's runs, traces and folders
 
 namespace {
-
-int countOf(const std::vector<json>& trace, const std::string& name) {
-  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const json& e) { return e["name"] == name; }));
-}
 
 void writeSettings(const RunFolder& d, const json& grownups) {
   std::ofstream(d / "databox_custom.json") << json{{"grownups", grownups}}.dump();

@@ -12,10 +12,7 @@
 #include "support/programRun.hpp"
 
 using nlohmann::json;
-using tftest::readJson;
-using tftest::readTrace;
-using tftest::RunFolder;
-using tftest::runProgram;
+using namespace tftest;  // the program's runs, traces and folders
 
 namespace {
 
@@ -105,10 +102,6 @@ std::vector<long long> pointsPerRightAnswer(const std::vector<json>& trace) {
     }
   }
   return out;
-}
-
-int countOf(const std::vector<json>& trace, const std::string& name) {
-  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const json& e) { return e["name"] == name; }));
 }
 
 struct Row {

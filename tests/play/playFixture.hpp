@@ -60,8 +60,10 @@ struct EventLog {
 
 class PlayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    eng::Engine::initForTests();
+  void SetUp() override { freshGame(); }
+  // A new engine on `device`, an empty bus and the fresh record (sound on).
+  void freshGame(const std::string& device = "iPad") {
+    eng::Engine::initForTests(device);
     eng::setQuiet(true);
     tf::eventManager().clear();
     tf::databox().clear();

@@ -79,11 +79,7 @@ EdgeContrast measureEdge(eng::DisplayObject& fruit, eng::DisplayObject* skip) {
 class FruitContrast : public tfplay::PlayTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void fresh() {
-    eng::Engine::initForTests(GetParam());
-    eng::setQuiet(true);
-    tf::eventManager().clear();
-    tf::databox().clear();
-    tf::databox().record() = tfplay::freshRecord();
+    freshGame(GetParam());
     setSound(false);
   }
   // The level's sky and scenery with its tree, as the level scene builds them.

@@ -44,11 +44,7 @@ eng::GroupPtr levelSky(int lv) {
 class ReadableText : public tfplay::PlayTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    eng::Engine::initForTests(GetParam());
-    eng::setQuiet(true);
-    tf::eventManager().clear();
-    tf::databox().clear();
-    tf::databox().record() = tfplay::freshRecord();
+    freshGame(GetParam());
     setSound(false);
   }
 };

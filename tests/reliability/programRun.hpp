@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/programRun.hpp"
+
 extern char** environ;
 
 namespace tfrun {
@@ -74,19 +76,9 @@ inline int runProgram(const std::vector<std::string>& args, const std::string& s
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::vector<nlohmann::json> readTrace(const std::string& path) {
-  std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-  return out;
-}
-
+using tftest::readTrace;
 inline int countEvents(const std::vector<nlohmann::json>& trace, const std::string& name) {
-  int n = 0;
-  for (auto& e : trace) n += e["name"] == name;
-  return n;
+  return tftest::countOf(trace, name);
 }
 
 // A folder of the test's own, removed afterwards.

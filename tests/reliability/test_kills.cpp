@@ -97,6 +97,50 @@ std::vector<json> traceOf(const std::string& path) {
   return out;
 }
 
+// Lives of the game on one data folder, each killed (SIGKILL) at a moment chosen in game
+// time and turned into wall time by how fast the game ran so far (a sanitizer build on a busy
+// machine runs many times slower).
+struct Lives {
+  Lives(std::string tracePath, std::string stderrFile) : trace(std::move(tracePath)), stderrPath(std::move(stderrFile)) {}
+  std::string trace, stderrPath;
+  long gameMs = 0;          // the game time the cut traces reached, in all
+  double gamePerWall = 20;  // game ms per wall ms, measured as the lives go by
+  std::string ended;        // what the game wrote when it ended by itself
+
+  // Starts the game with `args` and a trace, kills it after about `lifeGameS` s of game time;
+  // `events`: the whole lines of its trace, `moment`: the last thing it was seen doing.
+  // False when it could not start or ended by itself before the kill.
+  bool live(std::vector<std::string> args, double lifeGameS, std::vector<json>& events, std::string& moment) {
+    args.insert(args.end(), {"--trace", trace});
+    tfrun::Run r;
+    if (!r.start(args, stderrPath)) {
+      ended = "(not started)";
+      return false;
+    }
+    int ms = std::clamp(static_cast<int>(lifeGameS * 1000 / gamePerWall), 5, 20000);
+    auto born = std::chrono::steady_clock::now();
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    kill(r.pid, SIGKILL);
+    int status = 0;
+    r.wait(10, &status);
+    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
+      ended = r.stderrText();
+      return false;
+    }
+    moment = lastMoment(trace);
+    events = traceOf(trace);
+    if (!events.empty()) {
+      double reached = events.back()["t"].get<double>();
+      gameMs += static_cast<long>(reached);
+      double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
+      // The trace is a little behind (buffered), so this underestimates the speed a bit.
+      if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
+    }
+    fs::remove(trace);
+    return true;
+  }
+};
+
 TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
   const long kills = envNumber("TALLYFRUIT_KILLS", 20);
   std::mt19937 rng(static_cast<unsigned>(envNumber("TALLYFRUIT_KILL_SEED", 1)));
@@ -106,41 +150,22 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
   Kept before;
   bool saved = false;
   int levelEnds = 0, nameEntries = 0;
-  long gameMs = 0;
-  double gamePerWall = 20;  // game ms per wall ms, measured as the lives go by
+  Lives lives(trace, d.path + "/stderr.txt");
   for (long k = 0; k < kills; ++k) {
-    tfrun::Run r;
-    ASSERT_TRUE(r.start({"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
-                         "--data-dir", data, "--trace", trace},
-                        d.path + "/stderr.txt"));
-    // Lives are chosen in game time and turned into wall time by how fast the game ran so far
-    // (a sanitizer build on a busy machine runs many times slower): most are short, through
-    // start-up and the first saves; a third last into level ends and the top-score table.
+    std::vector<std::string> args = {"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
+                                     "--data-dir", data};
+    // Most lives are short, through start-up and the first saves; a third last into level
+    // ends and the top-score table.
     std::uniform_real_distribution<double> shortLife(0.5, 8), longLife(8, 150);
     double lifeGameS = (rng() % 3 == 0) ? longLife(rng) : shortLife(rng);
-    int ms = std::clamp(static_cast<int>(lifeGameS * 1000 / gamePerWall), 5, 20000);
-    auto born = std::chrono::steady_clock::now();
-    usleep(static_cast<useconds_t>(ms) * 1000);
-    kill(r.pid, SIGKILL);
-    int status = 0;
-    r.wait(10, &status);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "kill " << k << ": the game ended by itself:\n" << r.stderrText();
-    std::string moment = lastMoment(trace);
-    auto events = traceOf(trace);
+    std::vector<json> events;
+    std::string moment;
+    ASSERT_TRUE(lives.live(args, lifeGameS, events, moment)) << "kill " << k << ": the game ended by itself:\n" << lives.ended;
     for (auto& e : events) {
       levelEnds += e["name"] == "level_completed";
       nameEntries += e["name"] == "show_overlay" && e["data"].is_object() &&
                      e["data"].value("sceneName", "").find("score") != std::string::npos;
     }
-    if (!events.empty()) {
-      double reached = events.back()["t"].get<double>();
-      gameMs += static_cast<int>(reached);
-      double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
-      // The trace is a little behind (buffered), so this underestimates the speed a bit.
-      if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
-    }
-    fs::remove(trace);
 
     const std::string file = data + "/databox_custom.json";
     if (!fs::exists(file)) {
@@ -175,8 +200,8 @@ TEST(Kills, RandomKillsLeaveASoundRecordThatNeverGoesBackwards) {
       EXPECT_TRUE(now.finished.count(id)) << "kill " << k << " (" << moment << "): level " << id << " forgotten";
     before = now;
   }
-  std::string summary = "kills " + std::to_string(kills) + ", game time " + std::to_string(gameMs / 1000) +
-                        " s at about " + std::to_string(static_cast<int>(gamePerWall)) + "x, level ends " +
+  std::string summary = "kills " + std::to_string(kills) + ", game time " + std::to_string(lives.gameMs / 1000) +
+                        " s at about " + std::to_string(static_cast<int>(lives.gamePerWall)) + "x, level ends " +
                         std::to_string(levelEnds) + ", top-score tables " + std::to_string(nameEntries) +
                         ", finished levels " + std::to_string(before.finished.size()) +
                         " (as far as the cut traces show)";
@@ -252,38 +277,21 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
   Kept before[5];
   std::optional<Kept> waiting[5];  // each player's undo copy before the life
   int undos = 0, csvs = 0, switches = 0, corners = 0, settingsSaved = 0;
-  long gameMs = 0;
-  double gamePerWall = 20;
+  Lives lives(trace, d.path + "/stderr.txt");
   for (long k = 0; k < kills; ++k) {
     std::uniform_real_distribution<double> shortLife(1, 10), longLife(10, 90);
     double lifeGameS = (rng() % 3 == 0) ? longLife(rng) : shortLife(rng);
     d.writeFile("input.jsonl", familyScript(rng, lifeGameS * 1000));
-    tfrun::Run r;
-    ASSERT_TRUE(r.start({"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
-                         "--data-dir", data, "--trace", trace, "--input", d.path + "/input.jsonl"},
-                        d.path + "/stderr.txt"));
-    int ms = std::clamp(static_cast<int>(lifeGameS * 1000 / gamePerWall), 5, 20000);
-    auto born = std::chrono::steady_clock::now();
-    usleep(static_cast<useconds_t>(ms) * 1000);
-    kill(r.pid, SIGKILL);
-    int status = 0;
-    r.wait(10, &status);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "kill " << k << ": the game ended by itself:\n" << r.stderrText();
-    std::string moment = lastMoment(trace);
-    auto events = traceOf(trace);
+    std::vector<std::string> args = {"--headless", "--autoplay", "random", "--seed", std::to_string(rng() % 100000),
+                                     "--data-dir", data, "--input", d.path + "/input.jsonl"};
+    std::vector<json> events;
+    std::string moment;
+    ASSERT_TRUE(lives.live(args, lifeGameS, events, moment)) << "kill " << k << ": the game ended by itself:\n" << lives.ended;
     for (auto& e : events) {
       switches += e["name"] == "player_changed";
       corners += e["name"] == "show_overlay" && e["data"].is_object() &&
                  e["data"].value("sceneName", "").find("grownups") != std::string::npos;
     }
-    if (!events.empty()) {
-      double reached = events.back()["t"].get<double>();
-      gameMs += static_cast<long>(reached);
-      double lived = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - born).count();
-      if (reached > 2000 && lived > 0) gamePerWall = 0.7 * gamePerWall + 0.3 * std::max(1.0, reached / lived);
-    }
-    fs::remove(trace);
 
     const std::string at = "kill " + std::to_string(k) + " (" + moment + ")";
     // Every file parses; each record (and undo copy) loads as it is.
@@ -336,7 +344,7 @@ TEST(Kills, FamilyActionsKilledLeaveEveryFileSoundAndNoPlayersProgressLost) {
     }
     csvs += fs::exists(data + "/tallyfruit_progress.csv");
   }
-  std::string summary = "family kills " + std::to_string(kills) + ", game time " + std::to_string(gameMs / 1000) +
+  std::string summary = "family kills " + std::to_string(kills) + ", game time " + std::to_string(lives.gameMs / 1000) +
                         " s, corner openings seen " + std::to_string(corners) + ", player switches seen " +
                         std::to_string(switches) + ", undo copies waiting after the kills " + std::to_string(undos) +
                         ", with a CSV " + std::to_string(csvs) + ", with settings saved " +

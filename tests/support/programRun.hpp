@@ -52,6 +52,13 @@ inline std::vector<nlohmann::json> readTrace(const std::string& path) {
   return out;
 }
 
+// How many lines of a trace have this name.
+inline int countOf(const std::vector<nlohmann::json>& trace, const std::string& name) {
+  int n = 0;
+  for (const auto& e : trace) n += e["name"] == name;
+  return n;
+}
+
 inline nlohmann::json readJson(const std::string& path) {
   std::ifstream in(path);
   if (!in) return nullptr;
