@@ -66,8 +66,8 @@ TEST(VolumesRun, TheCornerSetsTheVolumesByDragAndByKeys) {
        {"event", "show_overlay"},
        {"data", {{"sceneName", "scenes.scene_overlay_grownups"}, {"params", {{"parentalCategory", "pg_grownups"}}}}}},
       {{"t", 2200}, {"key", "s"}},
-      // The voice slider's track runs from x 192 to 592 on an iPad; its row is at y 770.
-      {{"t", 2500}, {"drag", {{500, 770}, {292, 770}}}, {"ms", 200}},
+      // The voice slider's track runs from x 192 to 592 on an iPad; its row is at y 842.
+      {{"t", 2500}, {"drag", {{500, 842}, {292, 842}}}, {"ms", 200}},
       {{"t", 2900}, {"key", "down"}},
       {{"t", 3000}, {"key", "left"}},
       {{"t", 3100}, {"key", "left"}},
