@@ -1,4 +1,5 @@
 #include "scenes/scene_overlay_parental.hpp"
+#include "scenes/scene_overlay_frame.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +11,6 @@
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/scenery/uiBackground.hpp"
 #include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
@@ -50,21 +50,11 @@ std::string SceneOverlayParental::getEquationString(const GateEquation& q) {
 }
 
 void SceneOverlayParental::create(eng::Scene& s) {
-  auto& e = eng::engine();
-  dim = uiBackground().getWholeScreenRect(s.view);
-  dim->addTouchListener([](const eng::TouchEvent& ev) {
-    if (ev.phase == eng::TouchPhase::Ended) sceneOverlayParental().close();
-    return true;
-  });
-
-  panel = eng::newGroup(s.view);
-  auto picture = eng::newImage(panel, "images/sceneParental/image.png", kPanelWidth, kPanelHeight);
-  picture->setAnchor(0, 0);
-  picture->x = 0;
-  picture->y = 0;
-  panel->x = (e.contentWidth() - kPanelWidth) / 2;
-  startY = (e.contentHeight() - kPanelHeight) / 3;
-  panel->y = startY;
+  auto frame = makeOverlayFrame(s, "images/sceneParental/image.png", kPanelWidth, kPanelHeight,
+                                [] { sceneOverlayParental().close(); }, false);
+  dim = frame.dim;
+  panel = frame.panel;
+  startY = panel->y;
 
   btnSubmit = uiButtons().get("images/uiButtons/btnSubmit", [] { sceneOverlayParental().onSubmitButton(); });
   panel->insert(btnSubmit);

@@ -1,4 +1,5 @@
 #include "scenes/scene_overlay_players.hpp"
+#include "scenes/scene_overlay_frame.hpp"
 #include "engine/locale.hpp"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/scenery/uiAppControls.hpp"
-#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 
@@ -41,21 +41,11 @@ SceneOverlayPlayers& sceneOverlayPlayers() {
 }
 
 void SceneOverlayPlayers::create(eng::Scene& s) {
-  auto& e = eng::engine();
   slots.clear();
-  dim = uiBackground().getWholeScreenRect(s.view);
-  dim->addTouchListener([](const eng::TouchEvent& ev) {
-    if (ev.phase == eng::TouchPhase::Ended) sceneOverlayPlayers().close();
-    return true;
-  });
-  panel = eng::newGroup(s.view);
-  auto picture = eng::newImage(panel, "images/scenePlayers/image.png", kPanelWidth, kPanelHeight);
-  picture->setAnchor(0, 0);
-  picture->x = 0;
-  picture->y = 0;
-  picture->addTouchListener([](const eng::TouchEvent&) { return true; });
-  panel->x = (e.contentWidth() - kPanelWidth) / 2;
-  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+  auto frame = makeOverlayFrame(s, "images/scenePlayers/image.png", kPanelWidth, kPanelHeight,
+                                [] { sceneOverlayPlayers().close(); });
+  dim = frame.dim;
+  panel = frame.panel;
   closeArea = tapArea(panel, kPanelWidth - 62 - 41, 58 - 41, 82, 82, [] { sceneOverlayPlayers().close(); });
 }
 

@@ -1,11 +1,11 @@
 #include "scenes/scene_overlay_rating.hpp"
+#include "scenes/scene_overlay_frame.hpp"
 
 #include "engine/engine.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/menu/rating.hpp"
-#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 
@@ -15,21 +15,11 @@ SceneOverlayRating& sceneOverlayRating() {
 }
 
 void SceneOverlayRating::create(eng::Scene& s) {
-  auto& e = eng::engine();
-  dim = uiBackground().getWholeScreenRect(s.view);
-  dim->addTouchListener([](const eng::TouchEvent& ev) {
-    if (ev.phase == eng::TouchPhase::Ended) sceneOverlayRating().answerLater();
-    return true;
-  });
-
   // The panel takes no touches of its own: a tap on it reaches the dimmed area.
-  panel = eng::newGroup(s.view);
-  auto picture = eng::newImage(panel, "images/sceneRating/image.png", kPanelWidth, kPanelHeight);
-  picture->setAnchor(0, 0);
-  picture->x = 0;
-  picture->y = 0;
-  panel->x = (e.contentWidth() - kPanelWidth) / 2;
-  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+  auto frame = makeOverlayFrame(s, "images/sceneRating/image.png", kPanelWidth, kPanelHeight,
+                                [] { sceneOverlayRating().answerLater(); }, false);
+  dim = frame.dim;
+  panel = frame.panel;
 
   auto button = [this](const char* key, const char* answer, double x, double y) {
     std::string a = answer;

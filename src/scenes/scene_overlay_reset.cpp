@@ -1,11 +1,11 @@
 #include "scenes/scene_overlay_reset.hpp"
+#include "scenes/scene_overlay_frame.hpp"
 
 #include "engine/engine.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/scenery/uiBackground.hpp"
 
 namespace tf {
 
@@ -17,18 +17,10 @@ SceneOverlayReset& sceneOverlayReset() {
 }
 
 void SceneOverlayReset::create(eng::Scene& s) {
-  auto& e = eng::engine();
-  dim = uiBackground().getWholeScreenRect(s.view);
   // A tap beside the panel leaves the question open.
-  dim->addTouchListener([](const eng::TouchEvent&) { return true; });
-
-  panel = eng::newGroup(s.view);
-  auto picture = eng::newImage(panel, "images/sceneReset/image.png", kPanelWidth, kPanelHeight);
-  picture->setAnchor(0, 0);
-  picture->x = 0;
-  picture->y = 0;
-  panel->x = (e.contentWidth() - kPanelWidth) / 2;
-  panel->y = (e.contentHeight() - kPanelHeight) / 3;
+  auto frame = makeOverlayFrame(s, "images/sceneReset/image.png", kPanelWidth, kPanelHeight, nullptr, false);
+  dim = frame.dim;
+  panel = frame.panel;
 
   btnResume = uiButtons().get("images/sceneReset/resume", [] { sceneOverlayReset().onResume(); });
   panel->insert(btnResume);

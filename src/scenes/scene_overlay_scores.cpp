@@ -1,4 +1,5 @@
 #include "scenes/scene_overlay_scores.hpp"
+#include "scenes/scene_overlay_frame.hpp"
 
 #include "engine/engine.hpp"
 #include "libs/device.hpp"
@@ -8,7 +9,6 @@
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/score.hpp"
-#include "modules/scenery/uiBackground.hpp"
 #include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
@@ -52,7 +52,6 @@ std::string SceneOverlayScores::cutUtf8(const std::string& text, size_t maxBytes
 }
 
 void SceneOverlayScores::create(eng::Scene& s) {
-  auto& e = eng::engine();
   // Made anew for each engine (tests start fresh ones); nothing of an earlier one stays.
   valueTexts.clear();
   nameTexts.clear();
@@ -62,18 +61,11 @@ void SceneOverlayScores::create(eng::Scene& s) {
   btnOk.reset();
   promptVoiceTimer = 0;
   position.reset();
-  dim = uiBackground().getWholeScreenRect(s.view);
-  closesOnEnd(dim);
-
-  panel = eng::newGroup(s.view);
-  auto picture = eng::newImage(panel, "images/sceneScore/image.png", kPanelWidth, kPanelHeight);
-  picture->setAnchor(0, 0);
-  picture->x = 0;
-  picture->y = 0;
-  picture->addTouchListener([](const eng::TouchEvent&) { return true; });
-  panel->x = (e.contentWidth() - kPanelWidth) / 2;
-  startY = (e.contentHeight() - kPanelHeight) / 3;
-  panel->y = startY;
+  auto frame = makeOverlayFrame(s, "images/sceneScore/image.png", kPanelWidth, kPanelHeight,
+                                [] { sceneOverlayScores().close(); });
+  dim = frame.dim;
+  panel = frame.panel;
+  startY = panel->y;
 
   closeArea = eng::newRect(panel, 0, 0, 82, 82);
   closeArea->setAnchor(0.5, 0.5);
