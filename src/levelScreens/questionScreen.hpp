@@ -12,7 +12,7 @@
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
 #include "modules/play/hintAids.hpp"
-#include "modules/play/uiLevels.hpp"
+#include "levelScreens/questionCloud.hpp"
 
 namespace tf {
 

@@ -1,7 +1,9 @@
 // Answer fruits, question clouds and flowers on the headless engine.
+#include "levelScreens/questionCloud.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/uiAnswerObject.hpp"
 #include "modules/play/uiLevels.hpp"
+#include "modules/scenery/flower.hpp"
 #include "playFixture.hpp"
 
 using tfplay::json;

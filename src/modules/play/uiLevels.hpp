@@ -1,8 +1,6 @@
 #pragma once
-// The pieces of play a child sees: question clouds, the level's answer fruits, flowers.
-#include <array>
+// The level's answer fruits, made from the level table.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,57 +10,7 @@ namespace tf {
 
 class AnswerObject;
 
-struct CloudStyle {
-  std::string path;
-  double width = 0, height = 0;
-  std::array<int, 3> textColor{0, 0, 0};
-  std::optional<double> fontSize;  // 60 when not given
-};
-
-struct CloudPosition {
-  double x = 0, y = 0;
-};
-
-// A question cloud: idle (dim, small, empty) until setValue lights it with a question.
-// Its origin is its centre, so it grows and shrinks about the middle.
-class QuestionCloud : public eng::Group {
- public:
-  // Shows the text, reads it aloud when the read-aloud flag is on, and lights the cloud.
-  void setValue(const std::string& text);
-  // Empties the text and dims the cloud again.
-  void hide();
-  void clean();
-
-  bool readAloud = true;
-  std::shared_ptr<eng::Image> image;
-  std::shared_ptr<eng::Text> text;
-};
-
-using QuestionCloudPtr = std::shared_ptr<QuestionCloud>;
-
-// `flag` false turns reading aloud off; left out, the cloud reads each new text.
-QuestionCloudPtr createCloudQuestion(const eng::GroupPtr& target, const CloudStyle& style,
-                                     const CloudPosition& position,
-                                     std::optional<bool> flag = std::nullopt);
-
 // The three fruits of a level from the level table, fruit 1 first.
 std::vector<std::shared_ptr<AnswerObject>> addAnswerObjects(int levelId, const eng::GroupPtr& target);
-
-struct FlowerRecord {
-  std::string path;
-  double width = 0, height = 0;
-  double x = 0;          // content x of the centre line
-  double offsetTop = 0;  // design y of the top edge
-};
-
-// A flower that sways 0 -> 20 -> 0 degrees about a point near its foot, without end.
-class Flower : public eng::Image {
- public:
-  Flower(const std::string& path, double w, double h) : eng::Image(path, w, h) {}
-  void animate();
-  void clean();
-};
-
-std::shared_ptr<Flower> addFlower(const eng::GroupPtr& target, const FlowerRecord& record);
 
 }  // namespace tf

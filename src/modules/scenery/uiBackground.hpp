@@ -11,7 +11,7 @@
 #include "libs/colorUtils.hpp"
 #include "modules/scenery/clouds.hpp"
 #include "modules/scenery/sceneryTable.hpp"
-#include "modules/play/uiLevels.hpp"
+#include "modules/scenery/flower.hpp"
 
 namespace tf {
 
