@@ -131,8 +131,8 @@ void App::initEvents() {
   add(events::OPEN_URL, &App::onUrlOpen);
   add(events::SHARE_EMAIL_REQUEST, &App::onShareEmailRequest);
   add(events::ON_PARENTAL_GATE_SOLVED, &App::onParentalSolved);
-  add(events::APPLICATION_SUSPEND, &App::onApplicaitonSuspend);
-  add(events::APPLICATION_RESUME, &App::onApplicaitonResume);
+  add(events::APPLICATION_SUSPEND, &App::onApplicationSuspend);
+  add(events::APPLICATION_RESUME, &App::onApplicationResume);
   add(events::RESET_GAME, &App::onReset);
   add(events::OPEN_RATING_APPSTORE, &App::openRatingIos);
   add(events::PLAYER_SWITCH, &App::onPlayerSwitch);
@@ -259,14 +259,14 @@ void App::onParentalSolved(const Event& e) {
   }
 }
 
-void App::onApplicaitonSuspend(const Event&) {
+void App::onApplicationSuspend(const Event&) {
   // A new top score whose name is being typed is not lost to a phone call.
   if (hooks().keepPendingEntry) hooks().keepPendingEntry();
   eng::engine().scenes().hideOverlay();
   eng::engine().native().setKeyboardFocus(nullptr);
 }
 
-void App::onApplicaitonResume(const Event&) {
+void App::onApplicationResume(const Event&) {
   eng::engine().scenes().hideOverlay();
   eng::engine().native().setKeyboardFocus(nullptr);
   if (hooks().reopenPendingEntry) hooks().reopenPendingEntry();

@@ -31,10 +31,11 @@ struct StartOptions {
 // here (from the scene registry's hook table); an unset hook is skipped.
 struct Hooks {
   std::function<void()> loadParticles;   // start-up: particle-effects facility, debug off
-  std::function<void()> scoreInit;       // init step 3
-  std::function<void()> sharingInit;     // init step 4
-  std::function<void()> menuInitialize;  // init step 5: slide-out menu
-  std::function<void()> ratingInit;      // init step 7: counts the start, may open its prompt
+  // App::init calls these in this order, after the settings and the bus's listeners:
+  std::function<void()> scoreInit;       // the score
+  std::function<void()> sharingInit;     // the share e-mail
+  std::function<void()> menuInitialize;  // the slide-out menu
+  std::function<void()> ratingInit;      // after the first scene: counts the start, may open its prompt
   std::function<bool()> menuIsShown;     // back key
   std::function<void()> menuHide;        // back key
   std::function<void()> onShareEmail;    // the share e-mail once its gate is solved
@@ -65,8 +66,8 @@ class App {
   void onUrlOpen(const Event& e);
   void onShareEmailRequest(const Event& e);
   void onParentalSolved(const Event& e);
-  void onApplicaitonSuspend(const Event& e);
-  void onApplicaitonResume(const Event& e);
+  void onApplicationSuspend(const Event& e);
+  void onApplicationResume(const Event& e);
   void onReset(const Event& e);
   // data: the player number 1..4. The level in play stops (its progress is already saved),
   // the other player's record is loaded and the start scene comes.
