@@ -43,6 +43,18 @@ void clearForStartOver(json& record) {
   record.erase("stats");
 }
 
+// Every player who has a record: number, name and figures, one row each.
+template <typename Row>
+std::vector<Row> everyPlayer() {
+  std::vector<Row> rows;
+  for (const auto& p : players().all()) {
+    if (!p.exists) continue;
+    json rec = players().record(p.number);
+    rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string SceneOverlayGrownups::csvPath() {
@@ -51,25 +63,9 @@ std::string SceneOverlayGrownups::csvPath() {
   return (std::filesystem::path(folder) / kCsvFileName).string();
 }
 
-std::string SceneOverlayGrownups::csvText() {
-  std::vector<stats::PlayerFigures> rows;
-  for (const auto& p : players().all()) {
-    if (!p.exists) continue;
-    json rec = players().record(p.number);
-    rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
-  }
-  return stats::csv(rows);
-}
+std::string SceneOverlayGrownups::csvText() { return stats::csv(everyPlayer<stats::PlayerFigures>()); }
 
-std::string SceneOverlayGrownups::factsCsvText() {
-  std::vector<facts::PlayerFacts> rows;
-  for (const auto& p : players().all()) {
-    if (!p.exists) continue;
-    json rec = players().record(p.number);
-    rows.push_back({p.number, p.displayName(), rec.is_object() && rec.contains("stats") ? rec["stats"] : json()});
-  }
-  return facts::csv(rows);
-}
+std::string SceneOverlayGrownups::factsCsvText() { return facts::csv(everyPlayer<facts::PlayerFacts>()); }
 
 bool SceneOverlayGrownups::saveCsv() {
   const std::string path = csvPath();
