@@ -10,7 +10,7 @@
 #include "modules/play/hintAids.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/grownups.hpp"
 #include "scenes/scene_choose_level.hpp"
 #include "scenes/scene_level.hpp"
@@ -95,8 +95,7 @@ void tick(Bot& bot, double now) {
   }
   if (scene == scenes::SCENE_CHOOSE_LEVEL && !bot.instructionsTapped && now - bot.sceneAt > 1000) {
     bot.instructionsTapped = true;
-    const auto& cur = databox().get("currentLevelId");
-    int level = cur.is_number_integer() ? cur.get<int>() : 1;
+    int level = record().currentLevelId();
     auto tile = sceneChooseLevel().tile(level);
     if (!tile) tile = sceneChooseLevel().tile(1);
     if (tile) tapObject(tile->picture);

@@ -235,6 +235,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   quit_ = false;
   exitStatus_ = 0;
   preStep_.clear();
+  stepEnd_ = nullptr;
   stats_ = FrameStats{};
   stats_.renderer = renderer_ ? renderer_->rendererName() : "none";
   stats_.startupMs = wallMs() - t0;
@@ -427,6 +428,7 @@ void Engine::step(double dtMs, bool render) {
     scheduler_.advance(dtMs);
   }
   if (!scheduler_.stepCut()) afterTimers();
+  if (stepEnd_) stepEnd_();
   double t1 = wallMs();
   if (recordFrameTimes) stats_.updateMs.push_back(t1 - t0);
   if (render && renderer_) drawFrame(input_.eventCount() != events);

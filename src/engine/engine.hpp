@@ -103,6 +103,9 @@ class Engine {
   bool quitRequested() const { return quit_; }
   // Called before each step with the time the step starts (scripted input, bots).
   void addPreStepHook(std::function<void(double nowMs)> fn) { preStep_.push_back(std::move(fn)); }
+  // Called once at the end of each step, after everything the step ran (the game writes
+  // what the step changed here); one hook, replaced by the next call.
+  void setStepEndHook(std::function<void()> fn) { stepEnd_ = std::move(fn); }
   FrameStats& stats() { return stats_; }
   Renderer* renderer() { return renderer_.get(); }
   void setWindowTitle(const std::string& t);
@@ -157,6 +160,7 @@ class Engine {
   bool quit_ = false;
   int exitStatus_ = 0;
   std::vector<std::function<void(double)>> preStep_;
+  std::function<void()> stepEnd_;
   FrameStats stats_;
   bool mouseDown_ = false;
   bool fingerDown_ = false;  // a finger is playing: finger_ is its id

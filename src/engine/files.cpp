@@ -314,6 +314,20 @@ std::function<void(const std::string&)>& writtenHook() {
 
 void setFileWrittenHook(std::function<void(const std::string&)> fn) { writtenHook() = std::move(fn); }
 
+namespace {
+// The rename lives in the folder's entries: until they reach the disk a power cut may bring
+// back the old file, or none. A folder that cannot be opened or synced (some file systems
+// refuse) leaves the rename as the system keeps it; the file itself is already on disk.
+void syncFolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
   std::string tmp;
   int fd = createTemporary(path, tmp);
@@ -349,6 +363,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
   if (::close(fd) != 0 && ok) ok = false, err = errno;
   if (!ok) return fail(err ? err : EIO);
   if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  syncFolderOf(path);
   if (writtenHook()) writtenHook()(path);
   return true;
 }

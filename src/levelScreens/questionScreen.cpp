@@ -10,7 +10,7 @@
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/grownups.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
@@ -52,32 +52,6 @@ void cleanClouds(std::vector<QuestionCloudPtr>& clouds) {
   clouds.clear();
 }
 
-// The screen's subrecord in the saved record; with `create`, made (with its level's
-// entry) when missing, so the question number can always move on.
-json* screenRecord(int level, int screen, bool create) {
-  if (!databox().get("levels").is_object()) {
-    if (!create) return nullptr;
-    databox().set("levels", json::object());
-  }
-  json& levels = databox().get("levels");
-  const std::string levelKey = std::to_string(level), screenKey = std::to_string(screen);
-  if (!levels.contains(levelKey) || !levels[levelKey].is_object()) {
-    if (!create) return nullptr;
-    levels[levelKey] = json::object();
-  }
-  json& lv = levels[levelKey];
-  if (!lv.contains("screens") || !lv["screens"].is_object()) {
-    if (!create) return nullptr;
-    lv["screens"] = json::object();
-  }
-  json& screens = lv["screens"];
-  if (!screens.contains(screenKey) || !screens[screenKey].is_object()) {
-    if (!create) return nullptr;
-    screens[screenKey] = json::object();
-  }
-  return &screens[screenKey];
-}
-
 CloudStyle styleOf(const rules::CloudStyleRow& row) {
   return CloudStyle{row.path, row.width, row.height, row.textColor, row.fontSize};
 }
@@ -107,14 +81,14 @@ QuestionScreen::QuestionScreen(std::string screenName, int level, int screenNumb
 }
 
 int QuestionScreen::currentQuestionId() const {
-  json* rec = screenRecord(level_, screen_, false);
-  if (!rec || !rec->contains("currentQuestionId") || !(*rec)["currentQuestionId"].is_number_integer())
-    return 1;
-  return (*rec)["currentQuestionId"].get<int>();
+  auto lv = record().level(level_);
+  const ScreenProgress* s = lv ? lv->findScreen(screen_) : nullptr;
+  return s && s->currentQuestionId ? static_cast<int>(*s->currentQuestionId) : 1;
 }
 
 void QuestionScreen::setCurrentQuestionId(int id) {
-  (*screenRecord(level_, screen_, true))["currentQuestionId"] = id;
+  // Made with its level's entry when missing, so the question number can always move on.
+  record().changeLevel(level_, [&](LevelProgress& lv) { lv.screen(screen_).currentQuestionId = id; });
 }
 
 size_t QuestionScreen::currentIndex() const {

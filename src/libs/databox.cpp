@@ -106,6 +106,7 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
   folder_ = folder;
   fileName_ = fileName.empty() ? kDefaultFileName : fileName;
   setAside_ = false;
+  changed_ = false;
   const std::string path = filePath();
   if (!folder_.empty() && cleanedFolder_ != folder_) {
     // Temporaries of saves a crash interrupted are of no use now.
@@ -153,6 +154,7 @@ void Databox::init(const json& defaults, const std::string& folder, const std::s
 }
 
 json& Databox::get(const std::string& key) {
+  changed_ = true;
   auto it = record_.find(key);
   if (it != record_.end()) return *it;
   nullValue_ = nullptr;  // a caller may have written into it; absent stays absent
@@ -166,9 +168,14 @@ void Databox::set(const std::string& key, const json& value) {
   saveData();
 }
 
+bool Databox::saveIfChanged() { return changed_ ? saveData() : true; }
+
 bool Databox::saveData() {
   const std::string path = filePath();
+  // A failed save is tried again at the next change, not at every step.
+  changed_ = false;
   if (path.empty()) return false;
+  ++saves_;
   // A save that cannot be written leaves the last good file; the record stays in memory and
   // the next save tries again. The first failure is said once, and so is the recovery.
   std::string error;
@@ -192,6 +199,7 @@ void Databox::clear() {
   folder_.clear();
   cleanedFolder_.clear();
   saveFailing_ = false;
+  changed_ = false;
   onSaveProblem_ = nullptr;
   fileName_ = kDefaultFileName;
 }

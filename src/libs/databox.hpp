@@ -1,7 +1,8 @@
 #pragma once
 // The saved record: one JSON object in memory mirrored to "databox_custom.json" in the
-// documents folder (or to another player's file beside it). Reads give live references; a
-// top-level write saves at once.
+// documents folder (or to another player's file beside it). The game reads and changes it
+// through Record (libs/record.hpp); a change marks it, and the app writes it once at the end
+// of the engine's step (saveIfChanged), so however many changes a step makes cost one write.
 #include <functional>
 #include <string>
 
@@ -23,17 +24,33 @@ class Databox {
   const std::string& folder() const { return folder_; }
   // The defaults the record was initialised with (another player's record is read with them).
   const nlohmann::json& defaults() const { return defaults_; }
-  // Live value of a top-level key; a null json when the key is absent.
+  // Live value of a top-level key; a null json when the key is absent. A live reference may
+  // be written through, so the record counts as changed.
   nlohmann::json& get(const std::string& key);
   bool has(const std::string& key) const;
-  // Store under a top-level key and save the whole record.
+  // Store under a top-level key and save the whole record at once (the game's own changes
+  // go through Record and wait for the step's end).
   void set(const std::string& key, const nlohmann::json& value);
   // Save the whole record now. Returns false when the file could not be written.
   bool saveData();
+  // Save when anything changed since the last save (the end of a step, a suspend, a scene
+  // change, the exit). A save that fails is tried again at the next change.
+  bool saveIfChanged();
+  void markChanged() { changed_ = true; }
+  bool changed() const { return changed_; }
+  // Whole saves written since start-up (benchmarks, tests).
+  long saves() const { return saves_; }
   // Told when saving starts failing (why) and when it works again (empty), once each.
   void onSaveProblem(std::function<void(const std::string& why)> fn) { onSaveProblem_ = std::move(fn); }
   bool saveFailing() const { return saveFailing_; }
-  nlohmann::json& record() { return record_; }
+  // The record to change in place (marks it changed), or to read.
+  nlohmann::json& record() {
+    changed_ = true;
+    return record_;
+  }
+  const nlohmann::json& document() const { return record_; }
+  // For Record, which marks the changes it makes itself.
+  nlohmann::json& document() { return record_; }
   std::string filePath() const;
 
   // Starting over keeps the record it replaces beside the file (".undo"), so it can be
@@ -53,6 +70,8 @@ class Databox {
   std::string fileName_ = kDefaultFileName;
   nlohmann::json nullValue_;
   bool saveFailing_ = false;
+  bool changed_ = false;
+  long saves_ = 0;
   bool setAside_ = false;       // the last init found the file unusable and kept it aside
   std::string cleanedFolder_;   // the folder whose stale temporaries were removed
   std::function<void(const std::string&)> onSaveProblem_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 
 namespace tf {
 
@@ -22,7 +22,7 @@ bool grownupSettingIn(const json& record, const std::string& name) {
   return it != g->end() && it->is_boolean() && it->get<bool>();
 }
 
-bool grownupSetting(const std::string& name) { return grownupSettingIn(databox().record(), name); }
+bool grownupSetting(const std::string& name) { return grownupSettingIn(record().document(), name); }
 
 GrownupSettings grownupSettings() {
   return {grownupSetting("relaxed"), grownupSetting("readAll"), grownupSetting("nearChoices"),
@@ -36,12 +36,12 @@ bool setGrownupSetting(const std::string& name, bool on) {
     eng::logError("grownups::setGrownupSetting unknown setting " + name);
     return false;
   }
-  json g = databox().get("grownups");
+  json g = record().grownups();
   if (!g.is_object()) g = json::object();
   for (const auto& n : names)
     if (!g.contains(n) || !g[n].is_boolean()) g[n] = false;
   g[name] = on;
-  databox().set("grownups", g);
+  record().setGrownups(g);
   return true;
 }
 

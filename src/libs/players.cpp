@@ -152,7 +152,7 @@ bool Players::exists(int number) const {
 
 PlayerProfile Players::profile(int number) const {
   if (!validNumber(number)) return PlayerProfile{};
-  if (number == current_) return fromRecord(number, databox().record(), true);
+  if (number == current_) return fromRecord(number, databox().document(), true);
   if (!exists(number)) return fromRecord(number, json::object(), false);
   auto read = readOther(pathOf(number), "profile");
   return fromRecord(number, read.file.value ? *read.file.value : json::object(), true);
@@ -219,7 +219,7 @@ bool Players::switchTo(int number) {
 
 json Players::record(int number) const {
   if (!validNumber(number)) return json::object();
-  if (number == current_) return databox().record();
+  if (number == current_) return databox().document();
   if (!exists(number)) return json::object();
   auto loaded = readOther(pathOf(number), "record");
   return loaded.file.value ? std::move(*loaded.file.value) : json::object();

@@ -1,7 +1,7 @@
 #include "scenes/scene_choose_level.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/playStats.hpp"
 #include "modules/app/eventManager.hpp"
@@ -102,7 +102,7 @@ void SceneChooseLevel::showStars() {
   for (auto& t : tiles) {
     if (t->starRow) t->starRow->removeSelf();
     t->starRow.reset();
-    t->stars = stats::bestStars(databox().record(), t->level);
+    t->stars = stats::bestStars(record().document(), t->level);
     if (t->stars == 0 || !sheet || !t->label) continue;
     // Three places under the label, the earned ones in gold and the rest as pale hollows, so
     // two stars read as two of three.

@@ -1,7 +1,7 @@
 #include "scenes/scene_level.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "data/levelsData.hpp"
 #include "modules/app/events.hpp"
 #include "modules/celebrate/replayNextScore.hpp"
@@ -52,8 +52,7 @@ void SceneLevel::create(eng::Scene& s) {
 }
 
 void SceneLevel::showWill(eng::Scene&) {
-  json& cur = databox().get("currentLevelId");
-  levelId = cur.is_number_integer() ? cur.get<int>() : 1;
+  levelId = record().currentLevelId();
   if (levelId < 1 || levelId > 8) levelId = 1;
   background = uiBackground().getSceneLevelBackground(scenes::SCENE_LEVEL,
                                                       CloudOptions(levelsData().level(levelId).cloudsOptions));

@@ -1,7 +1,7 @@
 #include "scenes/scene_start.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/tableUtils.hpp"
 #include "modules/app/eventManager.hpp"
@@ -169,7 +169,7 @@ void SceneStart::onButton(const std::string& id) {
 }
 
 void SceneStart::startDecision() {
-  if (isGameInProgress(databox().get("levels")))
+  if (isGameInProgress(record().levelsJson()))
     eventManager().dispatchEvent(events::SHOW_OVERLAY, {{"sceneName", scenes::SCENE_OVERLAY_RESET}});
   else
     eventManager().dispatchEvent(events::SCENE_CHANGE, {{"sceneName", scenes::SCENE_CHOOSE_LEVEL}});

@@ -132,12 +132,14 @@ TEST_F(MenuTest, SoundOffFromTheMenuIsStoredAndTheMenuStaysOpen) {
   tapObject(radio->second.touchArea);
   EXPECT_EQ(radio->selectedName(), "second");
   EXPECT_EQ(lastData("sound_option_change"), false);
+  eng::engine().advance(1000.0 / 60.0);  // the record is written at the end of the step
   EXPECT_EQ(onDisk()["isSound"], false);
   EXPECT_FALSE(tf::sound().isPlaying("gameStart"));
   settle(800);
   EXPECT_TRUE(menu().isShown());
   tapObject(radio->first.touchArea);
   EXPECT_EQ(lastData("sound_option_change"), true);
+  eng::engine().advance(1000.0 / 60.0);  // the record is written at the end of the step
   EXPECT_EQ(onDisk()["isSound"], true);
 }
 

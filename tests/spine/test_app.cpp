@@ -193,9 +193,11 @@ TEST_F(SpineAppTest, SoundOffStopsPlayingSoundAndIsSavedAtOnce) {
   EXPECT_TRUE(audio.isPlaying(ch));
   eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE, false);
   EXPECT_EQ(audio.playingCount(), 0);
+  eng::engine().advance(1000.0 / 60.0);  // the record is written at the end of the step
   EXPECT_EQ(onDisk()["isSound"], false);
   eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE);  // no payload: nothing changes
   eventManager().dispatchEvent(events::SOUND_OPTION_CHANGE, "on");
+  eng::engine().advance(1000.0 / 60.0);  // the record is written at the end of the step
   EXPECT_EQ(onDisk()["isSound"], false);
 }
 
@@ -322,6 +324,7 @@ TEST_F(SpineAppTest, RatingOpensTheStoreViewOrTheLinkOrSaysWhyNot) {
       solveGate();
       first = false;
     }
+    eng::engine().advance(1000.0 / 60.0);  // the record is written at the end of the step
     EXPECT_EQ(onDisk()["rating_ratingStatus"], c.status) << c.journalEntry;
     bool seen = false;
     for (auto& j : native().journal) seen |= j.rfind(c.journalEntry, 0) == 0;

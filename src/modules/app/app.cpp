@@ -8,6 +8,7 @@
 
 #include "engine/engine.hpp"
 #include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/device.hpp"
 #include "libs/fileUtils.hpp"
 #include "libs/players.hpp"
@@ -77,6 +78,8 @@ bool App::isSolved(const std::string& category) const {
 
 void App::init() {
   initSettings();
+  // What a step changed in the record is written once, at the step's end.
+  eng::engine().setStepEndHook([] { databox().saveIfChanged(); });
   initEvents();
   if (hooks().scoreInit) hooks().scoreInit();
   if (hooks().sharingInit) hooks().sharingInit();
@@ -153,15 +156,17 @@ void App::onSceneChange(const Event& e) {
     if (d.contains("level")) {
       const json& lv = d["level"];
       if (lv.is_number_integer() && lv.get<long long>() >= 1 && lv.get<long long>() <= 8) {
-        databox().set("currentLevelId", lv.get<int>());
+        record().setCurrentLevelId(lv.get<int>());
       } else {
         eng::logError("app::onSceneChange level out of range: " + lv.dump());
       }
     }
     sm.gotoScene(name, kSceneFadeMs);
+    databox().saveIfChanged();
     return;
   }
   sm.gotoScene(name, kSceneFadeMs, d.contains("params") ? d["params"] : json(nullptr));
+  databox().saveIfChanged();
 }
 
 bool App::passGate(const Event& e, const std::string& category) {
@@ -208,7 +213,7 @@ void App::onSoundOptionChange(const Event& e) {
   }
   bool on = e.data.get<bool>();
   startOptions.sound.reset();  // the player's choice ends a --sound override
-  databox().set("isSound", on);
+  record().setSound(on);
   if (!on) eng::engine().audio().stopAll();
   else sound().resumeMusic();
 }
@@ -233,11 +238,11 @@ void App::openRatingIos(const Event& e) {
   if (!passGate(e, consts::PARENTAL_CATEGORY_APPSTORE_RATING)) return;
   auto& native = eng::engine().native();
   if (native.showStoreRating(settings().iosAppId)) {
-    databox().set("rating_ratingStatus", "rated");
+    record().setRatingStatus("rated");
     return;
   }
   if (e.data.is_string() && native.canOpenUrl(e.data.get<std::string>())) {
-    databox().set("rating_ratingStatus", "rated");
+    record().setRatingStatus("rated");
     native.openUrl(e.data.get<std::string>());
     return;
   }
@@ -273,9 +278,13 @@ void App::onApplicationResume(const Event&) {
 }
 
 void App::onSystemEvent(const std::string& type) {
-  if (type == "applicationSuspend") eventManager().dispatchEvent(events::APPLICATION_SUSPEND);
+  if (type == "applicationSuspend") {
+    eventManager().dispatchEvent(events::APPLICATION_SUSPEND);
+    // The game may not come back, and no step runs while it is away: written now.
+    databox().saveIfChanged();
+  }
   else if (type == "applicationResume") eventManager().dispatchEvent(events::APPLICATION_RESUME);
-  else if (type == "applicationExit") databox().saveData();  // what changed since the last save stays
+  else if (type == "applicationExit") databox().saveIfChanged();  // what changed since the last save stays
 }
 
 void App::clearProgress(json& r) {

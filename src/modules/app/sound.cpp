@@ -6,7 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/locale.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "modules/app/app.hpp"
 
 namespace tf {
@@ -91,8 +91,7 @@ void Sound::syncAudioBackend() {
 bool Sound::isSoundOn() const {
   // --sound on/off holds for this run until the player switches the sound in the menu.
   if (const auto& forced = app().startOptions.sound) return *forced;
-  const nlohmann::json& v = databox().get("isSound");
-  return !(v.is_boolean() && v.get<bool>() == false);
+  return record().isSound();
 }
 
 void Sound::initialize() {

@@ -2,7 +2,7 @@
 #include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
 #include "modules/app/events.hpp"
@@ -76,15 +76,13 @@ void ReplayNextScore::onReplay() {
 }
 
 void ReplayNextScore::onNext() {
-  json& cur = databox().get("currentLevelId");
-  int n = (cur.is_number_integer() ? cur.get<int>() : 1) + 1;
+  int n = record().currentLevelId() + 1;
   std::string target = scenes::SCENE_INSTRUCTIONS;
   if (n > 8) {
     n = 1;
     target = scenes::SCENE_CHOOSE_LEVEL;
   }
-  databox().set("currentLevelId", n);
-  databox().saveData();
+  record().setCurrentLevelId(n);
   eventManager().dispatchEvent(events::SCENE_CHANGE, json{{"sceneName", target}});
 }
 

@@ -1,7 +1,7 @@
 #include "modules/menu/rating.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/device.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/consts.hpp"
@@ -13,42 +13,29 @@ namespace tf {
 
 using nlohmann::json;
 
-namespace {
-
-// A whole number from the record; anything else (a hand-edited file) reads as `fallback`.
-long long wholeField(const char* key, long long fallback) {
-  const json& v = databox().get(key);
-  if (v.is_number_integer()) return v.get<long long>();
-  if (v.is_number()) return static_cast<long long>(v.get<double>());
-  if (!v.is_null()) eng::logError(std::string("rating::init ") + key + " is not a number: " + v.dump());
-  return fallback;
-}
-
-}  // namespace
-
 Rating& rating() {
   static Rating r;
   return r;
 }
 
 void Rating::init() {
-  starts_ = wholeField("rating_gameStarts", 0) + 1;
-  databox().set("rating_gameStarts", starts_);
+  // Counters that are missing or no number (a hand-edited file) read as their fallbacks.
+  const RatingState state = record().rating(0, kStartsBetweenOffers);
+  starts_ = state.gameStarts + 1;
+  record().setRatingStarts(starts_);
   // A second init (a fresh engine in tests) must not leave two listeners behind.
   if (listener_) eventManager().removeEventListener(events::RATING_ACTION, listener_);
   listener_ = eventManager().addEventListener(events::RATING_ACTION, [this](const Event& e) { onRatingResponse(e); });
-  const json& status = databox().get("rating_ratingStatus");
-  bool notRated = status.is_string() && status.get<std::string>() == "notrated";
-  if (notRated && wholeField("rating_nextCheck", kStartsBetweenOffers) <= starts_)
+  if (state.status == "notrated" && state.nextCheck <= starts_)
     eventManager().dispatchEvent(events::SHOW_OVERLAY, {{"sceneName", scenes::SCENE_OVERLAY_RATE}});
 }
 
 void Rating::onRatingResponse(const Event& e) {
   std::string answer = e.data.is_string() ? e.data.get<std::string>() : "";
   if (answer == RATE_NEVER) {
-    databox().set("rating_ratingStatus", "rated");
+    record().setRatingStatus("rated");
   } else if (answer == RATE_LATER) {
-    databox().set("rating_nextCheck", starts_ + kStartsBetweenOffers);
+    record().setRatingNextCheck(starts_ + kStartsBetweenOffers);
   } else if (answer == RATE_NOW) {
     doRateApp();
   } else {
@@ -76,7 +63,7 @@ void Rating::doRateAndroid() {
                                   {"params", {{"parentalCategory", consts::PARENTAL_CATEGORY_APPSTORE_RATING}}}});
     return;
   }
-  databox().set("rating_ratingStatus", "rated");
+  record().setRatingStatus("rated");
   auto& native = eng::engine().native();
   if (native.showStoreRating("")) return;
   if (!native.openUrl(googlePlayMarketAddress()))

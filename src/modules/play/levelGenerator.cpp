@@ -2,7 +2,7 @@
 
 #include "engine/log.hpp"
 #include "levelScreens/levelScreens.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/play/hintAids.hpp"
@@ -16,18 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-// The level's subrecord under `levels`, made when missing (also when `levels` itself is
-// not a record: a hand-edited file must not stop the level).
-json& levelRecord(int levelId) {
-  json& levels = databox().get("levels");
-  if (!levels.is_object()) {
-    databox().record()["levels"] = json::object();
-  }
-  json& lv = databox().get("levels")[std::to_string(levelId)];
-  if (!lv.is_object()) lv = json::object();
-  return lv;
-}
-
 const char* const kScreenLetters[] = {"A", "B", "C"};
 
 }  // namespace
@@ -38,36 +26,36 @@ LevelGenerator& levelGenerator() {
 }
 
 void LevelGenerator::checkLevelVariables(int levelId) {
-  json& lv = levelRecord(levelId);
-  if (!lv.contains("screens") || !lv["screens"].is_object()) lv["screens"] = json::object();
-  if (!lv.contains("score") || !lv["score"].is_number()) {
-    lv["score"] = 0;
-    lv["scorePrevious"] = 0;
-  }
-  if (!lv.contains("countCorrect") || !lv["countCorrect"].is_number()) lv["countCorrect"] = 0;
-  if (!lv.contains("countWrong") || !lv["countWrong"].is_number()) lv["countWrong"] = 0;
-  if (!lv.contains("currentScreenId") || !lv["currentScreenId"].is_number_integer()) lv["currentScreenId"] = 1;
-  databox().saveData();
+  record().changeLevel(levelId, [](LevelProgress& lv) {
+    if (!lv.screens) lv.screens.emplace();
+    if (!lv.score) {
+      lv.score = 0;
+      lv.scorePrevious = 0;
+    }
+    if (!lv.countCorrect) lv.countCorrect = 0;
+    if (!lv.countWrong) lv.countWrong = 0;
+    if (!lv.currentScreenId) lv.currentScreenId = 1;
+  });
 }
 
+// Both start a level or screen where it stands, so the entry they read is made when missing.
 int LevelGenerator::getCurrentScreenId(int levelId) {
-  json& lv = levelRecord(levelId);
-  if (!lv.contains("currentScreenId") || !lv["currentScreenId"].is_number_integer()) lv["currentScreenId"] = 1;
-  return lv["currentScreenId"].get<int>();
+  long long id = 1;
+  record().changeLevel(levelId, [&](LevelProgress& lv) {
+    if (!lv.currentScreenId) lv.currentScreenId = 1;
+    id = *lv.currentScreenId;
+  });
+  return static_cast<int>(id);
 }
 
 int LevelGenerator::getCurrentQuestionId(int levelId, int screenNumber) {
-  json& lv = levelRecord(levelId);
-  if (!lv.contains("screens") || !lv["screens"].is_object()) lv["screens"] = json::object();
-  json& screens = lv["screens"];
-  std::string key = std::to_string(screenNumber);
-  if (!screens.contains(key) || !screens[key].is_object()) {
-    screens[key] = json{{"currentQuestionId", 1}};
-    return 1;
-  }
-  json& s = screens[key];
-  if (!s.contains("currentQuestionId") || !s["currentQuestionId"].is_number_integer()) s["currentQuestionId"] = 1;
-  return s["currentQuestionId"].get<int>();
+  long long id = 1;
+  record().changeLevel(levelId, [&](LevelProgress& lv) {
+    ScreenProgress& s = lv.screen(screenNumber);
+    if (!s.currentQuestionId) s.currentQuestionId = 1;
+    id = *s.currentQuestionId;
+  });
+  return static_cast<int>(id);
 }
 
 void LevelGenerator::addScreen(Level& level, const std::string& screenModuleName) {
@@ -129,8 +117,7 @@ void Level::onScreenCompleted(const Event&) {
   int m = n + 1;
   if (n >= 1 && n <= static_cast<int>(screens.size())) screens[static_cast<size_t>(n - 1)]->clean();
   if (m <= static_cast<int>(screens.size())) {
-    levelRecord(levelId)["currentScreenId"] = m;
-    databox().saveData();
+    record().changeLevel(levelId, [&](LevelProgress& lv) { lv.currentScreenId = m; });
     showScreen();
   } else {
     json data{{"levelId", levelId}, {"scores", score().getLevelScores(levelId)}};
@@ -149,14 +136,12 @@ void Level::onNextQuestion(const Event&) {
     auto screen = screens[static_cast<size_t>(currentScreenId - 1)];
     screen->nextQuestion();
   }
-  databox().saveData();
 }
 
 void Level::onLevelStartRequest(const Event&) { showScreen(); }
 
 void Level::onLevelCompleted(const Event&) {
-  levelRecord(levelId)["currentScreenId"] = 1;
-  databox().saveData();
+  record().changeLevel(levelId, [](LevelProgress& lv) { lv.currentScreenId = 1; });
 }
 
 void Level::onWrongAnswer(const Event&) {

@@ -1,7 +1,7 @@
 #include "modules/play/playStatsRecorder.hpp"
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/facts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/play/practiceRound.hpp"
@@ -50,18 +50,10 @@ void PlayStatsRecorder::init() {
 stats::Place PlayStatsRecorder::place() const {
   stats::Place p;
   p.level = level_;
-  const json& levels = databox().get("levels");
-  const json* lv = nullptr;
-  if (levels.is_object()) {
-    auto it = levels.find(std::to_string(level_));
-    if (it != levels.end()) lv = &*it;
-  }
-  p.screen = lv ? wholeField(*lv, "currentScreenId", 1) : 1;
-  p.question = 1;
-  if (lv && lv->contains("screens") && (*lv)["screens"].is_object()) {
-    auto s = (*lv)["screens"].find(std::to_string(p.screen));
-    if (s != (*lv)["screens"].end()) p.question = wholeField(*s, "currentQuestionId", 1);
-  }
+  const auto lv = record().level(level_);
+  p.screen = lv && lv->currentScreenId ? static_cast<int>(*lv->currentScreenId) : 1;
+  const ScreenProgress* s = lv ? lv->findScreen(p.screen) : nullptr;
+  p.question = s && s->currentQuestionId ? static_cast<int>(*s->currentQuestionId) : 1;
   return p;
 }
 
@@ -88,7 +80,7 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
   place_ = place();
   shownAt_ = eng::engine().now();
   tappedAt_.reset();
-  stats::questionShown(databox().record()["stats"], place_);
+  stats::questionShown(record().changeStats(), place_);
   // Each showing counts once, at its first tap (a question kept after a miss is not shown
   // again); a new draw at the same place, even of the same fact, is a new showing.
   factKey_ = key;
@@ -98,17 +90,16 @@ void PlayStatsRecorder::onQuestion(const Event& e) {
 void PlayStatsRecorder::recordFact(bool right) {
   if (!factOpen_) return;
   factOpen_ = false;
-  facts::record(databox().record()["stats"], factKey_, level_, right, facts::today());
+  facts::record(record().changeStats(), factKey_, level_, right, facts::today());
 }
 
 void PlayStatsRecorder::onAnswer(bool right) {
   if (level_ < 1 || level_ > 8) return;
   if (practiceRound().active()) {
     if (!factOpen_) return;
-    if (stats::repair(databox().record()["stats"]))
+    if (stats::repair(record().changeStats()))
       eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
     recordFact(right);
-    databox().saveData();
     return;
   }
   if (screenName_.empty()) return;
@@ -117,13 +108,10 @@ void PlayStatsRecorder::onAnswer(bool right) {
   std::optional<double> ms;
   if (shownAt_ && tappedAt_ && *tappedAt_ >= *shownAt_) ms = *tappedAt_ - *shownAt_;
   tappedAt_.reset();
-  json& s = databox().record()["stats"];
+  json& s = record().changeStats();
   if (stats::repair(s)) eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
   std::string kind = stats::kindOf(screenName_, place_.question);
-  if (stats::answered(s, place_, kind, right, ms)) {
-    recordFact(right);
-    databox().saveData();
-  }
+  if (stats::answered(s, place_, kind, right, ms)) recordFact(right);
   if (!right) {
     bool known = false;
     for (const auto& m : missed_)
@@ -141,7 +129,7 @@ void PlayStatsRecorder::onLevelCompleted(const Event& e) {
   if (practiceRound().active()) return;
   int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
   if (level < 1 || level > 8) return;
-  json& s = databox().record()["stats"];
+  json& s = record().changeStats();
   stats::levelCompleted(s, level);
   // The best result so far, for the level chooser's stars.
   const json scores = e.data.is_object() && e.data.contains("scores") ? e.data["scores"] : json();
@@ -149,7 +137,6 @@ void PlayStatsRecorder::onLevelCompleted(const Event& e) {
                         ? scores["countWrong"].get<long long>()
                         : 0;
   stats::recordStars(s, level, stats::starsFor(wrong));
-  databox().saveData();
 }
 
 }  // namespace tf

@@ -6,7 +6,7 @@
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
 #include "libs/gameUtils.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/facts.hpp"
 #include "libs/grownups.hpp"
 #include "levelScreens/questionRules.hpp"
@@ -31,7 +31,7 @@ bool PracticeRound::start(const eng::GroupPtr& layer, std::vector<std::shared_pt
   if (!grownupSetting("practise") || !layer) return false;
   queue_.clear();
   // The candidates: this play's misses and the facts due by today, weakest first.
-  const json& statsValue = databox().get("stats");
+  const json& statsValue = record().stats();
   const int level = playStatsRecorder().level();
   std::vector<facts::Fact> candidates;
   std::vector<MissedQuestion> unknown;  // misses that are no fact keep their place first

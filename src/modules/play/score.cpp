@@ -6,7 +6,7 @@
 #include "modules/app/app.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/grownups.hpp"
 #include "modules/play/practiceRound.hpp"
 #include "modules/play/questionRepeat.hpp"
@@ -16,15 +16,6 @@ namespace tf {
 namespace {
 
 using nlohmann::json;
-
-// The level's subrecord under `levels`, or nullptr when the level was never entered.
-json* levelRecord(int levelId) {
-  json& levels = databox().get("levels");
-  if (!levels.is_object()) return nullptr;
-  auto it = levels.find(std::to_string(levelId));
-  if (it == levels.end() || !it->is_object()) return nullptr;
-  return &*it;
-}
 
 long long number(const json& rec, const char* field) {
   auto it = rec.find(field);
@@ -82,16 +73,16 @@ int Score::calculateBonus(long long s) {
 }
 
 long long Score::getCurrentScore(std::optional<int> levelId) {
-  json* rec = levelRecord(levelId ? *levelId : currentLevel_);
-  return rec ? number(*rec, "score") : 0;
+  auto rec = record().level(levelId ? *levelId : currentLevel_);
+  return rec ? rec->scoreOr0() : 0;
 }
 
 long long Score::getScoreTotal(std::optional<int> levelId) {
   long long total = 0;
   for (int id = 1; id <= 8; ++id) {
-    json* rec = levelRecord(id);
+    auto rec = record().level(id);
     if (!rec) continue;
-    total += (levelId && *levelId == id) ? number(*rec, "score") : number(*rec, "scorePrevious");
+    total += (levelId && *levelId == id) ? rec->scoreOr0() : rec->scorePreviousOr0();
   }
   return total;
 }
@@ -99,32 +90,23 @@ long long Score::getScoreTotal(std::optional<int> levelId) {
 long long Score::getScoreTotalPrevious() { return getScoreTotal(); }
 
 json Score::getLevelScores(int levelId) {
-  json* rec = levelRecord(levelId);
-  json empty = json::object();
-  const json& r = rec ? *rec : empty;
-  return json{{"score", number(r, "score")},
-              {"countCorrect", number(r, "countCorrect")},
-              {"countWrong", number(r, "countWrong")},
-              {"scorePrevious", number(r, "scorePrevious")},
+  LevelProgress r = record().level(levelId).value_or(LevelProgress{});
+  return json{{"score", r.scoreOr0()},
+              {"countCorrect", r.countCorrectOr0()},
+              {"countWrong", r.countWrongOr0()},
+              {"scorePrevious", r.scorePreviousOr0()},
               {"scoreTotal", getScoreTotal(levelId)},
               {"scoreTotalPrevious", getScoreTotalPrevious()}};
 }
 
-json Score::getTopScores() { return databox().get("topScores"); }
+json Score::getTopScores() { return record().topScoresJson(); }
 
-long long Score::getLowestTopScore() {
-  const json& table = databox().get("topScores");
-  if (!table.is_array() || table.size() < 5 || !table[4].is_object()) return 0;
-  return number(table[4], "value");
-}
+long long Score::getLowestTopScore() { return record().topScores().back().value; }
 
 std::optional<int> Score::getPositionInTopScore(long long total) {
-  const json& table = databox().get("topScores");
-  if (!table.is_array()) return 1;
-  for (size_t i = 0; i < 5; ++i) {
-    long long v = (i < table.size() && table[i].is_object()) ? number(table[i], "value") : 0;
-    if (v < total) return static_cast<int>(i) + 1;
-  }
+  const auto table = record().topScores();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].value < total) return static_cast<int>(i) + 1;
   return std::nullopt;
 }
 
@@ -138,20 +120,19 @@ std::optional<json> Score::isNewTop5() {
 }
 
 json Score::getNewTopScores(int position, long long value, const std::string& name) {
-  const json& old = databox().get("topScores");
-  auto row = [&](int i) -> json {  // 1-based; a missing row reads as an empty one
-    if (old.is_array() && i >= 1 && static_cast<size_t>(i) <= old.size() && old[i - 1].is_object())
-      return old[i - 1];
-    return json{{"name", ""}, {"value", 0}};
-  };
-  json rows = json::array();
-  for (int i = 1; i <= 5; ++i) {
+  return topScoresToJson(newTopScores(position, value, name));
+}
+
+std::vector<TopScore> Score::newTopScores(int position, long long value, const std::string& name) {
+  const auto old = record().topScores();
+  std::vector<TopScore> rows;
+  for (int i = 1; i <= Record::kTopScores; ++i) {
     if (i < position)
-      rows.push_back(row(i));
+      rows.push_back(old[static_cast<size_t>(i - 1)]);
     else if (i == position)
-      rows.push_back(json{{"name", name}, {"value", value}});
+      rows.push_back(TopScore{name, value});
     else
-      rows.push_back(row(i - 1));
+      rows.push_back(old[static_cast<size_t>(i - 2)]);
   }
   return rows;
 }
@@ -161,7 +142,7 @@ void Score::saveNewTopScore(int position, long long value, const std::string& na
     eng::logError("score::saveNewTopScore position out of range: " + std::to_string(position));
     return;
   }
-  databox().set("topScores", getNewTopScores(position, value, name));
+  record().setTopScores(newTopScores(position, value, name));
 }
 
 void Score::saveScore(long long points) {
@@ -169,12 +150,7 @@ void Score::saveScore(long long points) {
     eng::logError("score::saveScore no current level");
     return;
   }
-  if (!databox().get("levels").is_object()) databox().set("levels", json::object());
-  json& levels = databox().get("levels");
-  json& rec = levels[std::to_string(currentLevel_)];
-  if (!rec.is_object()) rec = json::object();
-  rec["score"] = points;
-  databox().saveData();
+  record().changeLevel(currentLevel_, [&](LevelProgress& p) { p.score = points; });
 }
 
 void Score::notify() {
@@ -204,9 +180,9 @@ void Score::resumeTimer() {
 
 void Score::onLevelStart(const Event& e) {
   if (e.data.is_object() && e.data.contains("levelId")) currentLevel_ = static_cast<int>(numberOf(e.data["levelId"]));
-  json* rec = levelRecord(currentLevel_);
-  countCorrect_ = rec ? static_cast<int>(number(*rec, "countCorrect")) : 0;
-  countWrong_ = rec ? static_cast<int>(number(*rec, "countWrong")) : 0;
+  auto rec = record().level(currentLevel_);
+  countCorrect_ = rec ? static_cast<int>(rec->countCorrectOr0()) : 0;
+  countWrong_ = rec ? static_cast<int>(rec->countWrongOr0()) : 0;
   cancelScoreTimer();
 }
 
@@ -244,7 +220,8 @@ void Score::onAnswerCorrect(const Event&) {
   int bonus = grownupSetting("relaxed") ? 100 : firstTry_ ? calculateBonus(elapsed_) : 0;
   long long next = getCurrentScore() + bonus;
   ++countCorrect_;
-  if (json* rec = levelRecord(currentLevel_)) (*rec)["countCorrect"] = countCorrect_;
+  if (record().level(currentLevel_))
+    record().changeLevel(currentLevel_, [&](LevelProgress& p) { p.countCorrect = countCorrect_; });
   saveScore(next);
   notify();
 }
@@ -253,7 +230,8 @@ void Score::onAnswerWrong(const Event&) {
   if (practiceRound().active()) return;
   firstTry_ = false;
   ++countWrong_;
-  if (json* rec = levelRecord(currentLevel_)) (*rec)["countWrong"] = countWrong_;
+  if (record().level(currentLevel_))
+    record().changeLevel(currentLevel_, [&](LevelProgress& p) { p.countWrong = countWrong_; });
   long long next = grownupSetting("relaxed") ? getCurrentScore() : getCurrentScore() - 100;
   saveScore(next < 0 ? 0 : next);
   notify();
@@ -261,18 +239,17 @@ void Score::onAnswerWrong(const Event&) {
 
 void Score::onLevelCompleted(const Event& e) {
   if (e.data.is_object() && e.data.contains("levelId")) currentLevel_ = static_cast<int>(numberOf(e.data["levelId"]));
-  json* rec = levelRecord(currentLevel_);
-  if (!rec) return;
+  if (!record().level(currentLevel_)) return;
   json scores = (e.data.is_object() && e.data.contains("scores") && e.data["scores"].is_object())
                     ? e.data["scores"]
                     : json::object();
-  (*rec)["score"] = 0;
-  (*rec)["countCorrect"] = 0;
-  (*rec)["countWrong"] = 0;
-  (*rec)["scorePrevious"] = number(scores, "score");
-  databox().record()["scoreTotal"] = number(scores, "scoreTotal");
-  databox().record()["scoreTotalPrevious"] = number(scores, "scoreTotalPrevious");
-  databox().saveData();
+  record().changeLevel(currentLevel_, [&](LevelProgress& p) {
+    p.score = 0;
+    p.countCorrect = 0;
+    p.countWrong = 0;
+    p.scorePrevious = number(scores, "score");
+  });
+  record().setScoreTotals(number(scores, "scoreTotal"), number(scores, "scoreTotalPrevious"));
   cancelScoreTimer();
 }
 

@@ -12,6 +12,8 @@
 
 namespace tf {
 
+struct TopScore;
+
 class Score {
  public:
   // Registers the listeners on the bus (once at start-up; calling it again starts afresh).
@@ -28,6 +30,7 @@ class Score {
   std::optional<nlohmann::json> isNewTop5();
   nlohmann::json getTopScores();
   nlohmann::json getNewTopScores(int position, long long value, const std::string& name);
+  std::vector<TopScore> newTopScores(int position, long long value, const std::string& name);
   void saveNewTopScore(int position, long long value, const std::string& name);
   long long getLowestTopScore();
   std::optional<int> getPositionInTopScore(long long total);

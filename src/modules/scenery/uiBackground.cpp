@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/engine.hpp"
-#include "libs/databox.hpp"
+#include "libs/record.hpp"
 #include "libs/gameUtils.hpp"
 #include "libs/positioning.hpp"
 #include "modules/app/scenes.hpp"
@@ -131,12 +131,12 @@ void SceneBackground::animateTreeTop() {
 }
 
 int UiBackground::currentLevelId() const {
-  const nlohmann::json& id = databox().get("currentLevelId");
-  if (id.is_number_integer()) {
-    long long v = id.get<long long>();
-    if (v >= 1 && v <= 8) return static_cast<int>(v);
-  }
-  eng::logError("uiBackground::currentLevelId unusable currentLevelId " + id.dump() + ", using level 1");
+  const nlohmann::json& doc = record().document();
+  const auto it = doc.find("currentLevelId");
+  if (it != doc.end() && it->is_number_integer())
+    if (int v = record().currentLevelId(); v >= 1 && v <= 8) return v;
+  eng::logError("uiBackground::currentLevelId unusable currentLevelId " +
+                (it != doc.end() ? it->dump() : std::string("null")) + ", using level 1");
   return 1;
 }
 
