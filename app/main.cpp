@@ -12,6 +12,7 @@
 #include "cli/scriptedInput.hpp"
 #include "demo/demoScene.hpp"
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/locale.hpp"
 #include "cli/autoplay.hpp"
 #include "modules/app/app.hpp"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     tf::registerDemoScene();
     e.scenes().gotoScene(tf::kDemoScene, 0);
   } else {
+    // The program's saves are written by a thread of their own: a step never waits for the disk.
+    eng::setBackgroundWrites(true);
     tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
     if (!opt.autoplay.empty())
       tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot", opt.autoplayWait});

@@ -2,7 +2,8 @@
 # What saving the record costs the main thread over one played level, for one or more builds:
 # the bot plays level 2 right through (7 right answers) and the program quits at the
 # end-of-level bar. strace times each fsync and rename (the part of a save that waits for
-# the disk); the data folder is on the disk the record would be on ($TMPDIR), not in memory.
+# the disk) and tells the main thread's from the writer thread's; the data folder is on the
+# disk the record would be on ($TMPDIR), not in memory.
 #
 #   bench/save_time.sh BINARY [BINARY...]     (runs per binary: $RUNS, default 5)
 set -euo pipefail
@@ -20,21 +21,26 @@ for bin in "$@"; do
 import re, sys
 binp, run, log, data = sys.argv[1:]
 record = data + "/databox_custom.json"
+lines = [l.split(None, 1) for l in open(log) if l.strip()]
+main = min(int(p) for p, _ in lines) if lines else 0  # the first thread is the process itself
 renames = fsyncs = 0
-ms = longest = 0.0
-for line in open(log):
-    m = re.search(r"<([0-9.]+)>\s*$", line)
+ms = {True: 0.0, False: 0.0}
+longest = 0.0
+for pid, call in lines:
+    m = re.search(r"<([0-9.]+)>\s*$", call)
     t = float(m.group(1)) * 1000 if m else 0.0
-    if " rename(" in line or line.split(" ", 1)[-1].startswith("rename("):
-        if '"%s"' % record in line.split(",", 1)[-1]:
-            renames += 1
-        ms += t
-    elif "fsync(" in line:
+    onMain = int(pid) == main
+    if call.startswith("rename("):
+        renames += '"%s"' % record in call.split(",", 1)[-1]
+    elif call.startswith("fsync("):
         fsyncs += 1
-        ms += t
-        longest = max(longest, t)
-print(f"{binp} run {run}: {renames} writes of the record, {fsyncs} fsyncs, "
-      f"{ms:.1f} ms in fsync and rename, longest fsync {longest:.1f} ms")
+        if onMain:
+            longest = max(longest, t)
+    else:
+        continue
+    ms[onMain] += t
+print(f"{binp} run {run}: {renames} writes of the record, {fsyncs} fsyncs; fsync and rename "
+      f"{ms[True]:.1f} ms on the main thread (longest fsync {longest:.1f} ms), {ms[False]:.1f} ms on others")
 PY
     rm -rf "$data" "$log"
   done

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -366,6 +367,75 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
   syncFolderOf(path);
   if (writtenHook()) writtenHook()(path);
   return true;
+}
+
+namespace {
+std::atomic<bool> g_backgroundWrites{false};
+}  // namespace
+
+void setBackgroundWrites(bool allowed) { g_backgroundWrites = allowed; }
+bool backgroundWrites() { return g_backgroundWrites; }
+
+FileWriter::~FileWriter() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void FileWriter::write(std::string path, std::string content) {
+  if (!backgroundWrites()) {
+    drain();
+    std::string error;
+    bool ok = writeFileAtomic(path, content, &error);
+    std::lock_guard<std::mutex> lock(m_);
+    done_.push_back({std::move(path), ok, std::move(error)});
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    bool replaced = false;
+    for (auto& q : queue_)
+      if (q.first == path) {
+        q.second = std::move(content);
+        replaced = true;
+      }
+    if (!replaced) queue_.emplace_back(std::move(path), std::move(content));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+  wake_.notify_one();
+}
+
+void FileWriter::drain() {
+  std::unique_lock<std::mutex> lock(m_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+std::vector<FileWriter::Done> FileWriter::takeDone() {
+  std::lock_guard<std::mutex> lock(m_);
+  std::vector<Done> out;
+  out.swap(done_);
+  return out;
+}
+
+void FileWriter::run() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and nothing left to write
+    auto [path, content] = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    std::string error;
+    bool ok = writeFileAtomic(path, content, &error);
+    lock.lock();
+    busy_ = false;
+    done_.push_back({std::move(path), ok, std::move(error)});
+    if (queue_.empty()) idle_.notify_all();
+  }
 }
 
 bool writeJsonFile(const std::string& path, const nlohmann::json& j) {

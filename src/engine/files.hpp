@@ -1,9 +1,15 @@
 #pragma once
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -67,8 +73,43 @@ int removeStaleTemporaries(const std::string& folder);
 // (a FIFO, a link to elsewhere) is opened or written through.
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
 // Called with the path after each whole file written by writeFileAtomic (the browser copies
-// the data folder to its lasting storage from here).
+// the data folder to its lasting storage from here), on the thread that wrote it.
 void setFileWrittenHook(std::function<void(const std::string& path)> fn);
+// Whole files written as writeFileAtomic writes them, on a thread of its own, so the wait for
+// the disk (the fsyncs) is not the caller's. Files are written in the order given; content
+// given again for a path whose earlier content has not started yet replaces it. Where threads
+// are not allowed (the default: tests, and the browser, whose storage follows each write on
+// the main thread; the desktop program allows them) each write is done at once on the
+// calling thread.
+class FileWriter {
+ public:
+  struct Done {
+    std::string path;
+    bool ok = false;
+    std::string error;
+  };
+  FileWriter() = default;
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+  ~FileWriter();  // what was given is written before the thread ends
+  void write(std::string path, std::string content);
+  // Returns when everything given so far is on disk.
+  void drain();
+  // The writes finished since the last call, in order (to be reported on the caller's thread).
+  std::vector<Done> takeDone();
+
+ private:
+  void run();
+  std::mutex m_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::pair<std::string, std::string>> queue_;
+  std::vector<Done> done_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;
+};
+void setBackgroundWrites(bool allowed);
+bool backgroundWrites();
+
 // Bytes that are not UTF-8 in a string are written as U+FFFD.
 bool writeJsonFile(const std::string& path, const nlohmann::json& j);
 // The bytes of a regular file; nullopt when it is missing ("missing" in *error), not a regular

@@ -69,6 +69,7 @@ bool Databox::hasUndo() const {
 }
 
 bool Databox::restoreUndo() {
+  drain();  // the file is about to be replaced; nothing given before may land after it
   const std::string path = undoPath();
   if (path.empty() || !hasUndo()) return false;
   // The kept copy is read and checked as the loader would before the record is touched.
@@ -102,6 +103,7 @@ bool Databox::restoreUndo() {
 }
 
 void Databox::init(const json& defaults, const std::string& folder, const std::string& fileName) {
+  drain();  // a save of the record in hand reaches its file before any file is read
   defaults_ = defaults.is_object() ? defaults : json::object();
   folder_ = folder;
   fileName_ = fileName.empty() ? kDefaultFileName : fileName;
@@ -168,18 +170,46 @@ void Databox::set(const std::string& key, const json& value) {
   saveData();
 }
 
-bool Databox::saveIfChanged() { return changed_ ? saveData() : true; }
+void Databox::saveIfChanged() {
+  if (!changed_) return;
+  changed_ = false;
+  const std::string path = filePath();
+  if (path.empty()) return;
+  ++saves_;
+  writer_.write(path, record_.dump(-1, ' ', false, json::error_handler_t::replace));
+  if (!eng::backgroundWrites()) pollSaves();  // written already
+}
+
+void Databox::flush() {
+  drain();
+  if (changed_) saveData();
+}
+
+void Databox::drain() {
+  writer_.drain();
+  pollSaves();
+}
+
+void Databox::pollSaves() {
+  for (auto& done : writer_.takeDone()) reportSave(done.ok, done.path, done.error);
+}
 
 bool Databox::saveData() {
+  drain();  // saves given earlier land first
   const std::string path = filePath();
   // A failed save is tried again at the next change, not at every step.
   changed_ = false;
   if (path.empty()) return false;
   ++saves_;
-  // A save that cannot be written leaves the last good file; the record stays in memory and
-  // the next save tries again. The first failure is said once, and so is the recovery.
   std::string error;
   bool ok = eng::writeFileAtomic(path, record_.dump(-1, ' ', false, json::error_handler_t::replace), &error);
+  reportSave(ok, path, error);
+  return ok;
+}
+
+void Databox::reportSave(bool ok, const std::string& path, const std::string& error) {
+  // A save that cannot be written leaves the last good file; the record stays in memory and
+  // the next save tries again. The first failure is said once, and so is the recovery.
   if (!ok && !saveFailing_) {
     saveFailing_ = true;
     eng::logError("databox::save progress cannot be saved to " + path + ": " + error +
@@ -190,10 +220,10 @@ bool Databox::saveData() {
     eng::logError("databox::save saving works again");
     if (onSaveProblem_) onSaveProblem_("");
   }
-  return ok;
 }
 
 void Databox::clear() {
+  drain();
   record_ = json::object();
   defaults_ = json::object();
   folder_.clear();

@@ -3,10 +3,14 @@
 // documents folder (or to another player's file beside it). The game reads and changes it
 // through Record (libs/record.hpp); a change marks it, and the app writes it once at the end
 // of the engine's step (saveIfChanged), so however many changes a step makes cost one write.
+// That write is handed to a writer thread where the program allows one, so the main thread
+// does not wait for the disk; a suspend and the exit write at once and wait (flush).
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/files.hpp"
 
 namespace tf {
 
@@ -31,11 +35,18 @@ class Databox {
   // Store under a top-level key and save the whole record at once (the game's own changes
   // go through Record and wait for the step's end).
   void set(const std::string& key, const nlohmann::json& value);
-  // Save the whole record now. Returns false when the file could not be written.
+  // Save the whole record now and wait for it. Returns false when the file could not be written.
   bool saveData();
-  // Save when anything changed since the last save (the end of a step, a suspend, a scene
-  // change, the exit). A save that fails is tried again at the next change.
-  bool saveIfChanged();
+  // Save when anything changed since the last save (the end of a step, a scene change),
+  // without waiting for the disk. A save that fails is said when its result comes in
+  // (pollSaves) and tried again at the next change.
+  void saveIfChanged();
+  // Save what changed and wait until every save given is on disk (a suspend, the exit).
+  void flush();
+  // Wait for the saves given (tests, and anything that reads the file itself).
+  void drain();
+  // Take in the results of finished saves: a failure or a recovery is told here.
+  void pollSaves();
   void markChanged() { changed_ = true; }
   bool changed() const { return changed_; }
   // Whole saves written since start-up (benchmarks, tests).
@@ -69,8 +80,10 @@ class Databox {
   std::string folder_;
   std::string fileName_ = kDefaultFileName;
   nlohmann::json nullValue_;
+  void reportSave(bool ok, const std::string& path, const std::string& error);
   bool saveFailing_ = false;
   bool changed_ = false;
+  eng::FileWriter writer_;
   long saves_ = 0;
   bool setAside_ = false;       // the last init found the file unusable and kept it aside
   std::string cleanedFolder_;   // the folder whose stale temporaries were removed

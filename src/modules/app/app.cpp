@@ -79,7 +79,10 @@ bool App::isSolved(const std::string& category) const {
 void App::init() {
   initSettings();
   // What a step changed in the record is written once, at the step's end.
-  eng::engine().setStepEndHook([] { databox().saveIfChanged(); });
+  eng::engine().setStepEndHook([] {
+    databox().pollSaves();
+    databox().saveIfChanged();
+  });
   initEvents();
   if (hooks().scoreInit) hooks().scoreInit();
   if (hooks().sharingInit) hooks().sharingInit();
@@ -280,11 +283,11 @@ void App::onApplicationResume(const Event&) {
 void App::onSystemEvent(const std::string& type) {
   if (type == "applicationSuspend") {
     eventManager().dispatchEvent(events::APPLICATION_SUSPEND);
-    // The game may not come back, and no step runs while it is away: written now.
-    databox().saveIfChanged();
+    // The game may not come back, and no step runs while it is away: on disk before it goes.
+    databox().flush();
   }
   else if (type == "applicationResume") eventManager().dispatchEvent(events::APPLICATION_RESUME);
-  else if (type == "applicationExit") databox().saveIfChanged();  // what changed since the last save stays
+  else if (type == "applicationExit") databox().flush();  // what changed since the last save stays
 }
 
 void App::clearProgress(json& r) {
