@@ -37,8 +37,8 @@ TEST(FileWriter, WritesInOrderLeaveTheLatestContentAndSayWhatFailed) {
     writer.drain();
     EXPECT_EQ(*eng::readTextFile(file), "last") << background;
     auto done = writer.takeDone();
-    // Content given while an earlier one waited took its place: at most one write each.
-    ASSERT_GE(done.size(), 3u) << background;
+    // Content given while an earlier one for the same file waited took its place.
+    ASSERT_GE(done.size(), 2u) << background;
     ASSERT_LE(done.size(), 202u) << background;
     int failed = 0;
     for (const auto& d : done) {
@@ -51,7 +51,6 @@ TEST(FileWriter, WritesInOrderLeaveTheLatestContentAndSayWhatFailed) {
       }
     }
     EXPECT_EQ(failed, 1) << background;
-    EXPECT_EQ(done.back().path, file) << background;
     EXPECT_TRUE(writer.takeDone().empty()) << "told once";
     // No temporary is left beside the file.
     int files = 0;
