@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/gl_probe.hpp"
 #include "engine/sdl/renderer.hpp"
+#include "support/windowEngine.hpp"
 
 using namespace eng;
 
@@ -219,16 +220,9 @@ TEST(FrameDrawing, AWindowShowsTheFrameItDrew) {
   if (!SDL_getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
   auto dir = std::filesystem::temp_directory_path() / ("tallyfruit-frames-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  Config cfg;
-  cfg.headless = false;
-  cfg.device = "iPad";
-  cfg.dataDir = dir.string();
-  cfg.seed = 1;
-  cfg.quiet = true;
-  cfg.soundDevice = false;
   std::string err;
+  ASSERT_TRUE(tftest::openWindowEngine(dir, &err)) << err;
   auto& e = engine();
-  ASSERT_TRUE(e.init(cfg, &err)) << err;
   SDL_Window* win = SDL_GetWindowFromID(e.windowId());
   ASSERT_NE(win, nullptr);
   SDL_SetWindowSize(win, 900, 700);  // wider than the device: black bands left and right

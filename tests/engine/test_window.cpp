@@ -14,6 +14,7 @@
 #include "engine/localSettings.hpp"
 #include "engine/gl_probe.hpp"
 #include "engine/windowPlacement.hpp"
+#include "support/windowEngine.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -138,15 +139,8 @@ class DesktopWindow : public ::testing::Test {
   void TearDown() override { Engine::initForTests(); }
 
   void open() {
-    Config cfg;
-    cfg.headless = false;
-    cfg.device = "iPad";
-    cfg.dataDir = dir_.string();
-    cfg.seed = 1;
-    cfg.quiet = true;
-    cfg.soundDevice = false;  // what is tested here is the window
     std::string err;
-    ASSERT_TRUE(engine().init(cfg, &err)) << err;
+    ASSERT_TRUE(tftest::openWindowEngine(dir_, &err)) << err;
     ASSERT_NE(engine().windowId(), 0u);
   }
   SDL_Window* window() { return SDL_GetWindowFromID(engine().windowId()); }

@@ -33,6 +33,14 @@ std::vector<json> keys(double t, const std::vector<std::string>& names) {
   return out;
 }
 
+// The program on d's records, headless and silent, for runMs of game time with the taps and keys
+// of `lines` (written to t/name) and any `more` arguments; its exit status.
+int scriptedRun(const RunFolder& d, const RunFolder& t, const std::string& name, const std::vector<json>& lines,
+                const std::string& runMs, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = with({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", runMs}, more);
+  return runProgram(with(args, {"--input", tftest::writeInput(t, name, lines)}));
+}
+
 TEST(FamilyRun, TwoPlayersKeepTheirProgressApartThroughALevelEachAndASwitchMidLevel) {
   RunFolder d;
   ASSERT_EQ(runProgram(with(bot(d, 2, 3, "correct", 5), {"--autoplay-end", "quit", "--run-ms", "300000"})), 0);
@@ -192,9 +200,7 @@ TEST(FamilyRun, ANewPlayersNameIsTypedRightAfterAdding) {
   lines.push_back({{"t", 2000}, {"key", "2"}});
   lines.push_back({{"t", 2300}, {"text", "Ann"}});
   lines.push_back({{"t", 2600}, {"submit", true}});
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
-                        tftest::writeInput(t, "in.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "3500"), 0);
   EXPECT_EQ(readJson(d / "databox_player2.json")["player"]["name"], "Ann");
 }
 
@@ -223,9 +229,7 @@ TEST(FamilyRun, TheCornerSavesEveryPlayersFiguresAsCsvFromTheKeyboard) {
   auto lines = openCorner(1500);
   for (auto& k : keys(1600, {"c"})) lines.push_back(k);
   RunFolder t;
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4000", "--input",
-                        tftest::writeInput(t, "in.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "4000"), 0);
   std::string csv = readText(d / "tallyfruit_progress.csv");
   ASSERT_FALSE(csv.empty());
   EXPECT_EQ(csv.rfind("player,name,level,right,wrong,first_try,", 0), 0u);
@@ -251,9 +255,7 @@ TEST(FamilyRun, StartingOverFromTheCornerOrTheResetPromptCanBeUndoneOnce) {
   RunFolder t;
   auto lines = openCorner(1500);
   for (auto& k : keys(1600, {"o", "return"})) lines.push_back(k);
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
-                        tftest::writeInput(t, "in.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "3500"), 0);
   json cleared = readJson(d / "databox_custom.json");
   EXPECT_EQ(cleared["levels"], json::object());
   EXPECT_FALSE(cleared.contains("stats"));
@@ -264,9 +266,7 @@ TEST(FamilyRun, StartingOverFromTheCornerOrTheResetPromptCanBeUndoneOnce) {
 
   lines = openCorner(1500);
   for (auto& k : keys(1600, {"u", "u"})) lines.push_back(k);
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
-                        tftest::writeInput(t, "in2.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in2.jsonl", lines, "3500"), 0);
   EXPECT_EQ(readJson(d / "databox_custom.json")["levels"], before["levels"]);
   EXPECT_EQ(readJson(d / "databox_custom.json")["stats"], before["stats"]);
   EXPECT_FALSE(std::filesystem::exists(d / "databox_custom.json.undo"));
@@ -275,9 +275,7 @@ TEST(FamilyRun, StartingOverFromTheCornerOrTheResetPromptCanBeUndoneOnce) {
   lines = {{{"t", 1500}, {"event", "reset_game"}, {"data", json::object()}}};
   for (auto& l : openCorner(2500)) lines.push_back(l);
   for (auto& k : keys(2600, {"u"})) lines.push_back(k);
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4500", "--input",
-                        tftest::writeInput(t, "in3.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in3.jsonl", lines, "4500"), 0);
   EXPECT_EQ(readJson(d / "databox_custom.json")["levels"], before["levels"]);
 }
 
@@ -303,9 +301,7 @@ TEST(FamilyRun, TheMenuAndThePlayersRowAreReachedByKeyboard) {
   double at = 1500;
   for (const auto& k : names) lines.push_back({{"t", at += 500}, {"key", k}});
   std::string trace = t / "trace.jsonl";
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "8000", "--trace", trace,
-                        "--input", tftest::writeInput(t, "in.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "8000", {"--trace", trace}), 0);
   auto events = readTrace(trace);
   auto shown = std::find_if(events.begin(), events.end(), [](const json& e) {
     return e["name"] == "show_overlay" && e["data"]["sceneName"] == "scenes.scene_overlay_players";
@@ -345,9 +341,7 @@ TEST(FamilyRun, TheCornerStandsBehindItsOwnGate) {
                              // A solved gate of another kind does not open it.
                              {{"t", 2500}, {"event", "on_parental_gate_solved"}, {"data", "pg_external_links"}},
                              {{"t", 3000}, {"key", "c"}}};
-  ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "4000", "--trace", trace,
-                        "--input", tftest::writeInput(t, "in.jsonl", lines)}),
-            0);
+  ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "4000", {"--trace", trace}), 0);
   int gates = 0;
   for (const auto& e : readTrace(trace))
     if (e["name"] == "show_overlay" && e["data"]["sceneName"] == "scenes.scene_overlay_parental") {
@@ -367,9 +361,7 @@ TEST(FamilyRun, TheSettingsPageSwitchesHintsWithItsKey) {
     RunFolder t;
     auto lines = openCorner(1500);
     for (auto& k : keys(1600, {"s", "t"})) lines.push_back(k);
-    ASSERT_EQ(runProgram({"--headless", "--sound", "off", "--data-dir", d.path, "--run-ms", "3500", "--input",
-                          tftest::writeInput(t, "in.jsonl", lines)}),
-              0);
+    ASSERT_EQ(scriptedRun(d, t, "in.jsonl", lines, "3500"), 0);
     json g = readJson(d / "databox_custom.json")["grownups"];
     EXPECT_EQ(g["hints"], expected);
     for (const char* other : {"relaxed", "readAll", "nearChoices", "practise"}) EXPECT_EQ(g[other], false) << other;

@@ -3,72 +3,30 @@
 #include "engine/locale.hpp"
 #include "engine/soft/raster.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <set>
-#include <thread>
 
-#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
 
 namespace {
-std::atomic<long> g_textures{0};
-
-bool fileExists(const std::string& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
-}
-
-std::string hiResName(const std::string& path) {
-  auto dot = path.rfind('.');
-  auto slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@2x";
-  // "appImage.jpg.txt" style names: the suffix goes before the first extension.
-  auto firstDot = path.find('.', slash == std::string::npos ? 0 : slash);
-  return path.substr(0, firstDot) + "@2x" + path.substr(firstDot);
-}
-
 SDL_Rect sdlRect(const PixelRect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
 PixelRect pixelRect(const SDL_Rect& r) { return PixelRect{r.x, r.y, r.w, r.h}; }
 SDL_Texture* sdlTexture(const DrawItem& it) { return static_cast<SDL_Texture*>(it.tex); }
 }  // namespace
 
-// Every live texture, so that a renderer going away (engine shutdown, a new test engine)
-// can disown them: SDL frees a renderer's textures with it, and objects held by long-lived
-// modules must not free them a second time later.
-std::set<TextureRef*>& liveRefs() {
-  static auto* refs = new std::set<TextureRef*>;  // outlives every static holder
-  return *refs;
-}
-
-TextureRef::TextureRef() { liveRefs().insert(this); }
-
-TextureRef::~TextureRef() {
-  liveRefs().erase(this);
-  if (tex) {
-    releaseTextureData(tex);
-    SDL_DestroyTexture(tex);
-    --g_textures;
-  }
-}
-
 Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir)
-    : window_(window), pw_(pixelW), ph_(pixelH), area_(area), assets_(std::move(assetsDir)) {
+    : window_(window),
+      pw_(pixelW),
+      ph_(pixelH),
+      area_(area),
+      pictures_(renderer_, surface_, scale_, assetsDir, area.useHiRes()),
+      texts_(pictures_, scale_, assetsDir) {
   ppu_ = area_.pixelsPerUnit;
-  hiRes_ = area_.useHiRes();
-  text_.setAssets(assets_);
   if (window_) {
     // A window drawn in software sends its frame through the window's own memory: SDL would
     // otherwise put that on a GPU texture and draw all of it at every update. (Decided once,
@@ -102,7 +60,7 @@ Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area,
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   Uint32 px = 0xFFFFFFFF;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&px, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-  white_ = makeTexture(s);
+  white_ = pictures_.makeTexture(s);
   SDL_FreeSurface(s);
   SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
   if (!softWindow_) {
@@ -123,23 +81,7 @@ void Renderer::fitWindow(int w, int h) {
   ox_ = (w - ow_) / 2;
   oy_ = (h - oh_) / 2;
   scale_ = ppu_ * ow_ / pw_;
-  bool hi = scale_ >= 1.5;
-  if (hi != hiRes_) {
-    // The window now shows pictures at another density: they are loaded again on use.
-    hiRes_ = hi;
-    dropTextures();
-  }
-}
-
-void Renderer::dropTextures() {
-  images_.clear();
-  for (TextureRef* t : liveRefs())
-    if (t->tex && t != placeholder_.get()) {
-      releaseTextureData(t->tex);
-      SDL_DestroyTexture(t->tex);
-      --g_textures;
-      t->tex = nullptr;
-    }
+  pictures_.useHiRes(scale_ >= 1.5);
 }
 
 void Renderer::followLanguage() {
@@ -147,21 +89,10 @@ void Renderer::followLanguage() {
   language_ = locale().generation();
   // Pictures with words, and the faces of the texts, may be the language's own: every
   // picture and text is made again on its next draw.
-  dropTextures();
-  text_.reset();
-  warned_.clear();
+  pictures_.newLanguage();
+  texts_.reset();
   // A new texture may take a dropped one's address: the next frame is drawn whole.
   needFull_ = true;
-}
-
-void Renderer::disownTextures() {
-  images_.clear();
-  placeholder_.reset();
-  for (TextureRef* t : liveRefs()) {
-    if (t->tex) --g_textures;
-    releaseTextureData(t->tex);
-    t->tex = nullptr;
-  }
 }
 
 void Renderer::makeSoftwareFrame() {
@@ -170,7 +101,7 @@ void Renderer::makeSoftwareFrame() {
   fitWindow(std::max(1, w), std::max(1, h));
   if (renderer_) {
     // Textures belong to the renderer they were made with: they are made again on use.
-    disownTextures();
+    pictures_.disownTextures();
     if (white_) SDL_DestroyTexture(white_);
     white_ = nullptr;
     SDL_DestroyRenderer(renderer_);
@@ -183,38 +114,18 @@ void Renderer::makeSoftwareFrame() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     Uint32 px = 0xFFFFFFFF;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&px, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
-    white_ = makeTexture(s);
+    white_ = pictures_.makeTexture(s);
     SDL_FreeSurface(s);
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
   }
   needFull_ = true;
 }
 
-SDL_Texture* Renderer::makeTexture(SDL_Surface* s) {
-  if (!surface_) return SDL_CreateTextureFromSurface(renderer_, s);
-  // Drawing into a surface of our own: textures that can be locked, so that rotated pictures
-  // can be drawn straight from their pixels.
-  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888
-                          ? s
-                          : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!conv) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     conv->w, conv->h);
-  if (t) {
-    if (SDL_MUSTLOCK(conv)) SDL_LockSurface(conv);
-    SDL_UpdateTexture(t, nullptr, conv->pixels, conv->pitch);
-    if (SDL_MUSTLOCK(conv)) SDL_UnlockSurface(conv);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  }
-  if (conv != s) SDL_FreeSurface(conv);
-  return t;
-}
-
 Renderer::~Renderer() {
-  dropDecoded();
-  disownTextures();
+  pictures_.dropDecoded();
+  pictures_.disownTextures();
   raster_.reset();
-  text_.reset();
+  texts_.reset();
   if (white_) SDL_DestroyTexture(white_);
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -239,426 +150,14 @@ std::pair<double, double> Renderer::windowFractionToPixels(double fx, double fy)
   return {dx, dy};
 }
 
-long Renderer::liveTextures() const { return g_textures.load(); }
+long Renderer::liveTextures() const { return pictures_.liveTextures(); }
 
-std::shared_ptr<TextureRef> Renderer::placeholderTexture() {
-  if (placeholder_) return placeholder_;
-  // A pink and white checker: plainly not a finished picture.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-  auto* p = static_cast<Uint32*>(s->pixels);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      p[y * (s->pitch / 4) + x] = ((x / 4 + y / 4) % 2) ? 0xFFFF4FB4u : 0xFFFFFFFFu;
-  placeholder_ = std::make_shared<TextureRef>();
-  placeholder_->tex = makeTexture(s);
-  SDL_SetTextureBlendMode(placeholder_->tex, SDL_BLENDMODE_BLEND);
-  placeholder_->w = 16;
-  placeholder_->h = 16;
-  placeholder_->placeholder = true;
-  SDL_SetTextureScaleMode(placeholder_->tex, SDL_ScaleModeNearest);
-  ++g_textures;
-  SDL_FreeSurface(s);
-  return placeholder_;
-}
-
-std::string Renderer::pictureFile(const std::string& path) const {
-  // The language's own picture first (at the density shown, then the other), then English.
-  for (const std::string& rel : locale().candidates(path)) {
-    if (hiRes_ && fileExists(assets_ + "/" + hiResName(rel))) return assets_ + "/" + hiResName(rel);
-    if (std::string lo = assets_ + "/" + rel; fileExists(lo)) return lo;
-  }
-  return "";
-}
-
-// The picture at `f` times its size (software frames drawing it at another density than its
-// file's): filtered once here, it is then copied texel for texel at every draw instead of
-// filtered again at every draw. Mixed with premultiplied alpha, as the turned pictures are, so
-// clear texels lend no colour to the edges; the edges themselves are kept, not faded.
-static SDL_Surface* resampled(SDL_Surface* s, double f, bool opaque) {
-  int w = std::max(1, static_cast<int>(s->w * f + 1e-4)), h = std::max(1, static_cast<int>(s->h * f + 1e-4));
-  if (w == s->w && h == s->h) return nullptr;
-  SDL_Surface* src = opaque ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!src || !out) {
-    if (src && src != s) SDL_FreeSurface(src);
-    if (out) SDL_FreeSurface(out);
-    return nullptr;
-  }
-  auto each = [](SDL_Surface* t, auto fn) {
-    for (int y = 0; y < t->h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t->pixels) + static_cast<size_t>(y) * t->pitch);
-      for (int x = 0; x < t->w; ++x) row[x] = fn(row[x]);
-    }
-  };
-  if (!opaque)
-    each(src, [](Uint32 c) {
-      unsigned a = c >> 24;
-      if (a == 255) return c;
-      if (a == 0) return Uint32{0};
-      auto times = [a](unsigned v) { unsigned x = v * a + 128; return (x + (x >> 8)) >> 8; };
-      return (a << 24) | (times((c >> 16) & 0xFF) << 16) | (times((c >> 8) & 0xFF) << 8) | times(c & 0xFF);
-    });
-  bool ok = SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0;
-  if (src != s) SDL_FreeSurface(src);
-  if (!ok) {
-    SDL_FreeSurface(out);
-    return nullptr;
-  }
-  if (!opaque) {
-    // Back to straight alpha: v * 255 / a, through a table of 255 / a in 16.16.
-    static const auto inverse = [] {
-      std::array<Uint32, 256> t{};
-      for (unsigned a = 1; a < 256; ++a) t[a] = (255u * 65536u + a / 2) / a;
-      return t;
-    }();
-    each(out, [](Uint32 c) {
-      unsigned a = c >> 24;
-      if (a == 255) return c;
-      if (a == 0) return Uint32{0};
-      Uint32 k = inverse[a];
-      auto un = [k](unsigned v) { return std::min(255u, (v * k + 32768) >> 16); };
-      return (a << 24) | (un((c >> 16) & 0xFF) << 16) | (un((c >> 8) & 0xFF) << 8) | un(c & 0xFF);
-    });
-  }
-  return out;
-}
-
-// Safe on any thread: it touches nothing but the new surface. `scale` != 1 resamples it.
-static DecodedPicture decodePicture(const std::string& file, double scale) {
-  DecodedPicture d;
-  SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
-  if (!s) return d;
-  // The renderer's own pixel format keeps blits on SDL's fast paths.
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
-      SDL_FreeSurface(s);
-      s = conv;
-    }
-  }
-  bool opaque = true;
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (int y = 0; y < s->h && opaque; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] >> 24) != 0xFF) {
-        opaque = false;
-        break;
-      }
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  if (std::fabs(scale - 1.0) > 1e-3) {
-    if (SDL_Surface* r = resampled(s, scale, opaque)) {
-      SDL_FreeSurface(s);
-      s = r;
-      d.scale = scale;
-      for (int y = 0; y < s->h && opaque; ++y) {  // the filter may soften an opaque edge
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
-      }
-    }
-  }
-  d.surface = s;
-  d.opaque = opaque;
-  return d;
-}
-
-double Renderer::loadScale(const std::string& file) const {
-  // A software frame draws pictures at scale_ pixels a unit; a file holds 1 or (@2x) 2 texels a
-  // unit. A GPU filters at every draw for nothing, so its pictures stay as they are.
-  if (!surface_ || file.empty()) return 1.0;
-  auto slash = file.rfind('/');
-  bool twin = file.find("@2x", slash == std::string::npos ? 0 : slash) != std::string::npos;
-  return scale_ / (twin ? 2.0 : 1.0);
-}
-
-std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) {
-  auto it = images_.find(path);
-  if (it != images_.end())
-    if (auto t = it->second.lock()) return t;
-  DecodedPicture d;
-  if (auto ahead = decoded_.find(path); ahead != decoded_.end()) {
-    d = ahead->second;  // decoded by preload's workers
-    decoded_.erase(ahead);
-  } else {
-    std::string file = pictureFile(path);
-    d = decodePicture(file, loadScale(file));
-  }
-  SDL_Surface* s = d.surface;
-  if (!s) {
-    if (!warned_[path]) {
-      logError("engine::image missing or unreadable: " + path);
-      warned_[path] = true;
-    }
-    return placeholderTexture();
-  }
-  bool opaque = d.opaque;
-  auto t = std::make_shared<TextureRef>();
-  t->tex = makeTexture(s);
-  t->w = s->w;
-  t->h = s->h;
-  t->scale = d.scale;
-  SDL_FreeSurface(s);
-  if (!t->tex) return placeholderTexture();
-  ++g_textures;
-  // Wholly opaque pictures (backgrounds) are copied without blending: much cheaper in
-  // the software renderer.
-  SDL_SetTextureBlendMode(t->tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  t->opaque = opaque;
-  images_[path] = t;
-  return t;
-}
-
-void Renderer::listPictures(const DisplayObject& o, std::vector<std::string>& paths) const {
-  auto wants = [&](const std::string& path) {
-    auto it = images_.find(path);
-    if ((it == images_.end() || it->second.expired()) && !decoded_.count(path) &&
-        std::find(paths.begin(), paths.end(), path) == paths.end())
-      paths.push_back(path);
-  };
-  switch (o.kind()) {
-    case ObjectKind::Group:
-      for (auto& c : static_cast<const Group&>(o).children()) listPictures(*c, paths);
-      break;
-    case ObjectKind::Image: {
-      auto& img = static_cast<const Image&>(o);
-      if (!img.texture || !img.texture->tex) wants(img.path());
-      break;
-    }
-    case ObjectKind::Sprite: {
-      auto& sheet = static_cast<const Sprite&>(o).sheet();
-      if (sheet && !sheet->unreadable && (!sheet->texture || !sheet->texture->tex)) wants(sheet->imagePath);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void Renderer::decodeAhead(const DisplayObject& o) {
-  std::vector<std::string> paths;
-  listPictures(o, paths);
-  int workers = std::min<int>(drawingThreads(8), static_cast<int>(paths.size()));
-  if (workers < 2) return;  // decoded one by one as they are made
-  std::vector<std::string> files;
-  for (const auto& p : paths) files.push_back(pictureFile(p));
-  // Largest first, so that one big background does not come last on a thread of its own.
-  std::vector<size_t> order(files.size());
-  std::vector<std::uintmax_t> bytes(files.size(), 0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    order[i] = i;
-    std::error_code ec;
-    if (!files[i].empty()) bytes[i] = std::filesystem::file_size(files[i], ec);
-  }
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bytes[a] > bytes[b]; });
-  std::vector<double> scales;
-  for (const auto& f : files) scales.push_back(loadScale(f));
-  std::vector<DecodedPicture> out(files.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < order.size();) out[order[i]] = decodePicture(files[order[i]], scales[order[i]]);
-  };
-  std::vector<std::thread> pool;
-  for (int i = 1; i < workers; ++i) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  for (size_t i = 0; i < paths.size(); ++i) decoded_[paths[i]] = out[i];
-}
-
-void Renderer::dropDecoded() {
-  for (auto& [path, d] : decoded_)
-    if (d.surface) SDL_FreeSurface(d.surface);
-  decoded_.clear();
-}
+std::shared_ptr<TextureRef> Renderer::imageTexture(const std::string& path) { return pictures_.image(path); }
 
 std::pair<double, double> Renderer::measure(const std::string& text, const std::string& fontName,
                                             double size) {
   followLanguage();
-  auto [w, h] = text_.size(text, fontName, static_cast<int>(std::lround(size)));
-  if (h <= 0) return {0.5 * size * static_cast<double>(text.size()), 1.2 * size};
-  return {static_cast<double>(w), static_cast<double>(h)};
-}
-
-std::shared_ptr<TextureRef> Renderer::textTexture(const Text& t) {
-  auto& mt = const_cast<Text&>(t);
-  return renderedText(t, 0, mt.texture, mt.textureKey);
-}
-
-std::shared_ptr<TextureRef> Renderer::outlineTexture(const Text& t, int outlinePx) {
-  auto& mt = const_cast<Text&>(t);
-  return renderedText(t, outlinePx, mt.outlineTexture, mt.outlineKey);
-}
-
-std::shared_ptr<TextureRef> Renderer::renderedText(const Text& t, int outlinePx, std::shared_ptr<TextureRef>& kept,
-                                                   std::string& keptKey) {
-  int px = static_cast<int>(std::lround(t.fontSize() * scale_));
-  std::string key = t.font() + "|" + std::to_string(px) + "|" +
-                    (outlinePx > 0 ? std::to_string(outlinePx) + "|" : std::string()) +
-                    std::to_string(static_cast<int>(t.direction)) + "|" + t.text();
-  if (kept && kept->tex && keptKey == key) return kept;
-  kept.reset();
-  keptKey = key;
-  if (t.text().empty()) return nullptr;
-  SDL_Surface* s = text_.render(t.text(), t.font(), px, outlinePx, t.direction);
-  if (!s) return nullptr;
-  auto tr = std::make_shared<TextureRef>();
-  tr->tex = makeTexture(s);
-  tr->w = s->w;
-  tr->h = s->h;
-  SDL_FreeSurface(s);
-  if (!tr->tex) return nullptr;
-  ++g_textures;
-  SDL_SetTextureBlendMode(tr->tex, SDL_BLENDMODE_BLEND);
-  kept = tr;
-  return tr;
-}
-
-// ---- the frame as a list of draw commands ----
-
-void Renderer::addItem(SDL_Texture* tex, int texW, int texH, const SDL_Rect* src, double lx,
-                       double ly, double lw, double lh, const Affine& m, Color mod, double alpha,
-                       bool opaque, const Clip& clip) {
-  std::optional<PixelRect> s;
-  if (src) s = pixelRect(*src);
-  addDrawItem(next_, ow_, oh_, tex, texW, texH, s ? &*s : nullptr, lx, ly, lw, lh, m, mod, alpha, opaque,
-              DrawClip{clip.on, pixelRect(clip.r)});
-}
-
-void Renderer::collect(const DisplayObject& o, const Affine& parentM, double parentAlpha, Clip clip) {
-  if (!o.isVisible) return;
-  double alpha = parentAlpha * o.alpha;
-  if (alpha <= 0.001 && o.kind() != ObjectKind::Group) return;
-  Affine m = parentM * o.localTransform();
-  if (o.hasMask) {
-    Point pts[4] = {m.apply({o.maskX, o.maskY}), m.apply({o.maskX + o.maskWidth, o.maskY}),
-                    m.apply({o.maskX, o.maskY + o.maskHeight}),
-                    m.apply({o.maskX + o.maskWidth, o.maskY + o.maskHeight})};
-    double x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
-    for (auto& p : pts) {
-      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-    }
-    SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-               static_cast<int>(std::ceil(x1) - std::floor(x0)),
-               static_cast<int>(std::ceil(y1) - std::floor(y0))};
-    if (clip.on) {
-      SDL_Rect out;
-      if (!SDL_IntersectRect(&clip.r, &r, &out)) return;
-      r = out;
-    }
-    if (r.w <= 0 || r.h <= 0) return;
-    clip.on = true;
-    clip.r = r;
-  }
-  switch (o.kind()) {
-    case ObjectKind::Group: {
-      auto& g = static_cast<const Group&>(o);
-      for (auto& c : g.children()) collect(*c, m, alpha, clip);
-      break;
-    }
-    case ObjectKind::Image: {
-      auto& img = const_cast<Image&>(static_cast<const Image&>(o));
-      if (!img.texture || !img.texture->tex) img.texture = imageTexture(img.path());
-      // A picture that is missing or unreadable is left out (its log line says which).
-      if (img.texture && !img.texture->placeholder)
-        addItem(img.texture->tex, img.texture->w, img.texture->h, nullptr, 0, 0, o.width(), o.height(), m,
-                o.tint, alpha, img.texture->opaque, clip);
-      break;
-    }
-    case ObjectKind::Rect: {
-      auto& rc = static_cast<const Rect&>(o);
-      if (rc.fill.a > 0) addItem(nullptr, 1, 1, nullptr, 0, 0, o.width(), o.height(), m, rc.fill, alpha, false, clip);
-      break;
-    }
-    case ObjectKind::Text: {
-      auto& t = static_cast<const Text&>(o);
-      auto tr = textTexture(t);
-      if (!tr) break;
-      // The texture was made at pixel size; draw it over the measured box.
-      double lw = tr->w / scale_, lh = tr->h / scale_;
-      Color col{t.color.r * t.tint.r, t.color.g * t.tint.g, t.color.b * t.tint.b, t.color.a};
-      int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale_))) : 0;
-      std::shared_ptr<TextureRef> rim = outlinePx ? outlineTexture(t, outlinePx) : nullptr;
-      if (t.embossed) {
-        double d = t.embossOffset;
-        if (rim)
-          addItem(rim->tex, rim->w, rim->h, nullptr, d * 0.5 - outlinePx / scale_, d - outlinePx / scale_,
-                  rim->w / scale_, rim->h / scale_, m, t.shadowColor, alpha, false, clip);
-        else
-          addItem(tr->tex, tr->w, tr->h, nullptr, d * 0.5, d, lw, lh, m, t.shadowColor, alpha, false, clip);
-      }
-      // The outlined glyphs are larger by the rim on every side; they sit under the fill.
-      if (rim)
-        addItem(rim->tex, rim->w, rim->h, nullptr, -outlinePx / scale_, -outlinePx / scale_, rim->w / scale_,
-                rim->h / scale_, m,
-                Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * t.color.a},
-                alpha, false, clip);
-      addItem(tr->tex, tr->w, tr->h, nullptr, 0, 0, lw, lh, m, col, alpha, false, clip);
-      break;
-    }
-    case ObjectKind::Sprite: {
-      auto& sp = static_cast<const Sprite&>(o);
-      auto& sheet = sp.sheet();
-      if (!sheet || sheet->unreadable) break;  // left out; loading it said why
-      if (!sheet->texture || !sheet->texture->tex) sheet->texture = imageTexture(sheet->imagePath);
-      int f = sp.sheetFrame();
-      if (f < 1 || f > static_cast<int>(sheet->frames.size())) break;
-      const SheetFrame& fr = sheet->frames[static_cast<size_t>(f - 1)];
-      auto& tex = sheet->texture;
-      if (tex->placeholder || fr.leftOut) break;
-      double k = sheet->contentWidth > 0 ? static_cast<double>(tex->w) / sheet->contentWidth : tex->scale;
-      SDL_Rect src{static_cast<int>(std::lround(fr.x * k)), static_cast<int>(std::lround(fr.y * k)),
-                   static_cast<int>(std::lround(fr.width * k)),
-                   static_cast<int>(std::lround(fr.height * k))};
-      double lx = fr.trimmed ? fr.sourceX : 0, ly = fr.trimmed ? fr.sourceY : 0;
-      addItem(tex->tex, tex->w, tex->h, &src, lx, ly, fr.width, fr.height, m, o.tint, alpha, false, clip);
-      break;
-    }
-  }
-}
-
-void Renderer::preload(const DisplayObject& o) {
-  followLanguage();
-  // The pictures are decoded on a few threads first; the textures are made here, in order.
-  decodeAhead(o);
-  preloadTree(o);
-  dropDecoded();
-}
-
-void Renderer::preloadTree(const DisplayObject& o) {
-  switch (o.kind()) {
-    case ObjectKind::Group:
-      for (auto& c : static_cast<const Group&>(o).children()) preloadTree(*c);
-      break;
-    case ObjectKind::Image: {
-      auto& img = const_cast<Image&>(static_cast<const Image&>(o));
-      if (!img.texture || !img.texture->tex) {
-        img.texture = imageTexture(img.path());
-        ++preloaded_;
-      }
-      break;
-    }
-    case ObjectKind::Sprite: {
-      auto& sheet = static_cast<const Sprite&>(o).sheet();
-      if (sheet && (!sheet->texture || !sheet->texture->tex)) {
-        sheet->texture = imageTexture(sheet->imagePath);
-        ++preloaded_;
-      }
-      break;
-    }
-    case ObjectKind::Text:
-      textTexture(static_cast<const Text&>(o));
-      break;
-    case ObjectKind::Rect:
-      break;
-  }
-}
-
-void Renderer::collectFrame(const GroupPtr& stage) {
-  // Between frames only: the textures of a frame being collected stay whole.
-  followLanguage();
-  next_.clear();
-  Affine px{scale_, 0, 0, scale_, 0, 0};
-  if (stage) collect(*stage, px, 1.0, Clip{});
+  return texts_.measure(text, fontName, size);
 }
 
 void Renderer::setClip(const SDL_Rect* r) {
@@ -845,27 +344,6 @@ bool Renderer::blendCopy(const DrawItem& it, const SDL_Rect& src, const SDL_Rect
   return true;
 }
 
-namespace {
-// A texture's premultiplied texels, made at its first turned draw and kept as its user data.
-const soft::Premultiplied* premultipliedOf(SDL_Texture* tex) {
-  if (auto* p = static_cast<soft::Premultiplied*>(SDL_GetTextureUserData(tex))) return p;
-  int w = 0, h = 0;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
-  if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return nullptr;
-  soft::Premultiplied* p = soft::premultiply(pixels, pitch, w, h).release();
-  SDL_UnlockTexture(tex);
-  SDL_SetTextureUserData(tex, p);
-  return p;
-}
-}  // namespace
-
-void releaseTextureData(SDL_Texture* tex) {
-  if (!tex) return;
-  delete static_cast<soft::Premultiplied*>(SDL_GetTextureUserData(tex));
-  SDL_SetTextureUserData(tex, nullptr);
-}
 
 // Turned, faded and scaled see-through pictures of a software frame are drawn by the engine's
 // own rasteriser (engine/soft), over what SDL's software renderer drew before them.
@@ -1043,92 +521,5 @@ bool Renderer::windowToDevice(double wx, double wy, double& dx, double& dy) cons
 }
 
 void Renderer::present() {}
-
-bool Renderer::capture(const GroupPtr& stage, const std::string& pngPath) {
-  SDL_Surface* out = renderFrame(stage);
-  if (!out) {
-    logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
-    return false;
-  }
-  std::error_code ec;
-  auto parent = std::filesystem::path(pngPath).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  bool ok = IMG_SavePNG(out, pngPath.c_str()) == 0;
-  if (!ok) logError("engine::capture failed for " + pngPath + ": " + SDL_GetError());
-  SDL_FreeSurface(out);
-  return ok;
-}
-
-bool Renderer::capturePixels(const GroupPtr& stage, std::vector<std::uint32_t>& argb, int& w, int& h) {
-  SDL_Surface* out = renderFrame(stage);
-  if (!out) return false;
-  w = out->w;
-  h = out->h;
-  argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
-    std::copy(row, row + w, argb.begin() + static_cast<long>(y) * w);
-  }
-  SDL_FreeSurface(out);
-  return true;
-}
-
-bool Renderer::framePixels(std::vector<std::uint32_t>& argb, int& w, int& h) {
-  if (!surface_ || !renderer_) return false;
-  SDL_RenderFlush(renderer_);
-  w = surface_->w;
-  h = surface_->h;
-  argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
-    std::copy(row, row + w, argb.begin() + static_cast<long>(y) * w);
-  }
-  return true;
-}
-
-SDL_Surface* Renderer::renderFrame(const GroupPtr& stage) {
-  if (!renderer_) return nullptr;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!out) return nullptr;
-  bool ok = false;
-  if (surface_ && softWindow_) {
-    // The window's own frame, at the window's size, scaled to the device's.
-    draw(stage);
-    SDL_RenderFlush(renderer_);
-    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
-    ok = SDL_BlitScaled(surface_, nullptr, out, nullptr) == 0;
-    needFull_ = true;
-  } else if (surface_) {
-    draw(stage);
-    SDL_RenderFlush(renderer_);
-    ok = SDL_BlitSurface(surface_, nullptr, out, nullptr) == 0;
-    shown_ = next_;  // the surface now holds this frame
-  } else {
-    // Draw the frame at the device's pixel size into a texture of its own and read that
-    // back, so the window's size and letterbox play no part.
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, pw_, ph_);
-    if (target) {
-      int ow = ow_, oh = oh_;
-      double sc = scale_;
-      ow_ = pw_;
-      oh_ = ph_;
-      scale_ = ppu_;
-      SDL_SetRenderTarget(renderer_, target);
-      draw(stage);
-      ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_DestroyTexture(target);
-      ow_ = ow;
-      oh_ = oh;
-      scale_ = sc;
-    }
-  }
-  if (!ok) {
-    SDL_FreeSurface(out);
-    return nullptr;
-  }
-  return out;
-}
 
 }  // namespace eng

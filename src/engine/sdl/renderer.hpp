@@ -1,24 +1,23 @@
 #pragma once
-// Draws the display list: collects each frame as a draw list (engine/draw_list) and runs it
-// through SDL. On a GPU every item goes to SDL_Renderer (turned ones as batched triangles).
-// Without one (headless, or a window whose only renderer is the processor's), the frame is a
-// surface of the engine's own: SDL's software renderer makes the plain copies and fills, and the
-// engine's rasteriser (engine/soft) the turned, scaled see-through, faded and tinted pictures.
-// A window then gets only the regions that changed. The texture and font caches live here.
+// Draws the display list: collects each frame as a draw list (engine/draw_list; the walk of the
+// tree is in collect.cpp) and runs it through SDL. On a GPU every item goes to SDL_Renderer
+// (turned ones as batched triangles). Without one (headless, or a window whose only renderer is
+// the processor's), the frame is a surface of the engine's own: SDL's software renderer makes
+// the plain copies and fills, and the engine's rasteriser (engine/soft) the turned, scaled
+// see-through, faded and tinted pictures. A window then gets only the regions that changed.
+// The pictures' textures are made and cached by pictures.hpp, the texts' by texts.hpp.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
-#include <map>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/display.hpp"
 #include "engine/draw_list.hpp"
 #include "engine/system.hpp"
-#include "engine/sdl/text_shaper.hpp"
+#include "engine/sdl/pictures.hpp"
+#include "engine/sdl/texts.hpp"
 
 namespace eng {
 
@@ -26,26 +25,6 @@ namespace soft {
 struct QuadJob;
 class Rasteriser;
 }  // namespace soft
-// A picture read from its file and put in the frame's pixel format, not yet a texture.
-struct DecodedPicture {
-  SDL_Surface* surface = nullptr;
-  bool opaque = false;
-  double scale = 1;
-};
-// Frees what the engine keeps with a texture (its premultiplied texels); before destroying it.
-void releaseTextureData(SDL_Texture* tex);
-
-struct TextureRef {
-  SDL_Texture* tex = nullptr;
-  int w = 0, h = 0;
-  bool placeholder = false;
-  bool opaque = false;
-  double scale = 1;  // texels here per texel of the picture's file (resampled for the frame)
-  TextureRef();
-  ~TextureRef();
-  TextureRef(const TextureRef&) = delete;
-  TextureRef& operator=(const TextureRef&) = delete;
-};
 
 class Renderer {
  public:
@@ -89,19 +68,7 @@ class Renderer {
   std::shared_ptr<TextureRef> imageTexture(const std::string& path);
 
  private:
-  // The file a picture is read from: the language's own, at the density shown, first.
-  std::string pictureFile(const std::string& path) const;
-  // How much a picture read from `file` is resampled at loading: to the density of the frame.
-  double loadScale(const std::string& file) const;
   void preloadTree(const DisplayObject& o);
-  void listPictures(const DisplayObject& o, std::vector<std::string>& paths) const;
-  // Decodes the pictures under o that have no texture yet, on as many threads as there are
-  // cores to use (at most 8), into decoded_; imageTexture takes them from there.
-  void decodeAhead(const DisplayObject& o);
-  void dropDecoded();
-  std::map<std::string, DecodedPicture> decoded_;
-
- private:
   struct Clip {
     bool on = false;
     SDL_Rect r{0, 0, 0, 0};
@@ -117,9 +84,6 @@ class Renderer {
   void updateOutput();
   void fitWindow(int w, int h);
   void makeSoftwareFrame();
-  // Lets go of every texture (the renderer they belong to goes away); they are made again on use.
-  void disownTextures();
-  SDL_Texture* makeTexture(SDL_Surface* s);
   void sendToWindow(const std::vector<SDL_Rect>* regions);  // null: the whole frame
   void copyClipped(const DrawItem& it, const SDL_Rect* clip);
   // A picture copied at its own size, drawn by the engine: an opaque one row by row, a
@@ -131,14 +95,7 @@ class Renderer {
   // Turned pictures in a software frame: worked out per item, then drawn as a batch.
   bool prepareQuad(const DrawItem& it, const SDL_Rect* clip, soft::QuadJob& job);
   void drawQuads(std::vector<soft::QuadJob>& jobs);
-  std::shared_ptr<TextureRef> textTexture(const Text& t);
-  std::shared_ptr<TextureRef> outlineTexture(const Text& t, int outlinePx);
-  // The text's picture (with an outline of that many pixels, or none), kept in `kept` until
-  // its font, size or text changes.
-  std::shared_ptr<TextureRef> renderedText(const Text& t, int outlinePx, std::shared_ptr<TextureRef>& kept,
-                                           std::string& keptKey);
   SDL_Surface* renderFrame(const GroupPtr& stage);
-  std::shared_ptr<TextureRef> placeholderTexture();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -146,20 +103,15 @@ class Renderer {
   SDL_Texture* white_ = nullptr;
   int pw_, ph_;
   ContentArea area_;
-  std::string assets_;
-  std::map<std::string, std::weak_ptr<TextureRef>> images_;
+  Pictures pictures_;  // the pictures' textures, for renderer_ and surface_ at scale_
+  Texts texts_;        // the texts' textures and measures, through the shaper
   int language_ = -1;     // the locale's generation the caches were made for
   void followLanguage();  // a new language: pictures, faces and texts are made again
-  void dropTextures();
-  std::shared_ptr<TextureRef> placeholder_;
-  TextShaper text_;  // the faces and the shaping of every text
-  std::map<std::string, bool> warned_;
   double ppu_;
   // Where frames go: the device picture scaled to fit the window (ow_ x oh_ at ox_, oy_),
   // kept between presents in target_; headless, the surface at the device's size.
   int ow_ = 0, oh_ = 0, ox_ = 0, oy_ = 0, winW_ = 0, winH_ = 0;
   double scale_ = 1;  // output pixels per content unit
-  bool hiRes_ = false;  // the @2x pictures are loaded
   SDL_Texture* target_ = nullptr;
   bool softWindow_ = false;  // a window drawn through a software frame of our own
   std::vector<DrawItem> next_, shown_;

@@ -9,7 +9,7 @@
 // own direction and script, and the runs are set side by side on one baseline. Measuring
 // goes through the same runs, so a measured width is the drawn one.
 //
-// Engine-internal: it names SDL types and is used by the renderer (and the tests).
+// Engine-internal: it names SDL types and is used by the texts' textures (texts.hpp) and the tests.
 #include <SDL.h>
 #include <SDL_ttf.h>
 

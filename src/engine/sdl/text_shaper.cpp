@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "files.hpp"
-#include "locale.hpp"
-#include "log.hpp"
+#include "engine/files.hpp"
+#include "engine/locale.hpp"
+#include "engine/log.hpp"
 
 namespace eng {
 
