@@ -151,6 +151,10 @@ bool buildCelebration(Engine& e) {
   faded->x = 420.3;
   faded->y = 610.6;
   faded->alpha = 0.35;
+  // A scene fading over another, tinted, at whole pixels and its own size (read texel for pixel).
+  auto over = newImage(e.stage(), "images/sceneStart/backgroundGradient.png", 768, 1024);
+  over->alpha = 0.5;
+  over->tint = {1.0f, 0.8f, 0.6f, 1.0f};
   return true;
 }
 

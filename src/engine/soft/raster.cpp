@@ -180,6 +180,14 @@ inline Uint32 blendTexel(const Uint32 c[4], int wx, int wy, const Uint8 mod[4], 
 }
 #endif
 
+// Pixels along a row per texel of clear distance, when the sample moves (dfx, dfy) texels a
+// pixel (16.16): at most (far - 2) * 65536 / max(|dfx|, |dfy|), taken a little short so that
+// rounding never steps onto a pixel that reads a texel that is not clear (a step short of the
+// exact one only samples one clear pixel more). A multiplication instead of a 64-bit division.
+inline double clearStepsPerTexel(long long dfx, long long dfy) {
+  return 65536.0 * (1.0 - 1e-9) / static_cast<double>(std::max({std::llabs(dfx), std::llabs(dfy), 1LL}));
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALLYFRUIT_QUAD_AVX2 1
 // The texels and bounds a row of a turned picture samples.
@@ -243,12 +251,12 @@ __attribute__((target("avx2"))) void quadRowAvx2(Uint32* row, int k, int k1, lon
   const __m256i dfxv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dfx)));
   const __m256i dfyv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dfy)));
   const int* base = reinterpret_cast<const int*>(q.src);
-  const long long step = std::max({std::llabs(dfx), std::llabs(dfy), 1LL});
+  const double perTexel = clearStepsPerTexel(dfx, dfy);
   while (k <= k1) {
     int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
     if (x0 >= q.rx0 && x0 + 1 <= q.rx1 && y0 >= q.ry0 && y0 + 1 <= q.ry1) {
       if (int far = q.clearFor[static_cast<size_t>(y0) * q.stride + x0]; far >= 2) {
-        long long skip = (static_cast<long long>(far - 2) << 16) / step + 1;
+        long long skip = static_cast<long long>((far - 2) * perTexel) + 1;
         skip = std::min<long long>(skip, k1 - k + 1);
         k += static_cast<int>(skip);
         fx += dfx * skip;
@@ -319,6 +327,40 @@ __attribute__((target("avx2"))) void quadRowAvx2(Uint32* row, int k, int k1, lon
     k += n;
     fx += dfx * n;
     fy += dfy * n;
+  }
+}
+
+// A row of a picture laid at whole pixels and its own size (a fading or tinted copy): every
+// sample falls on one texel with no weight on its neighbours, so the bilinear mix is that texel
+// and eight pixels are read straight from the picture's row. The same integer steps as
+// mixQuad with zero weights: tint, then source over; a clear texel leaves the pixel.
+TF_AVX2_FN __m256i tintedOver(__m256i c, __m256i d, __m256i mod, bool plainMod) {
+  __m256i p = plainMod ? c : div255x16(_mm256_mullo_epi16(c, mod));
+  __m256i pa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+  return _mm256_add_epi16(p, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), pa))));
+}
+__attribute__((target("avx2"))) void tintedRowAvx2(Uint32* row, const Uint32* src, int n, const Uint8 m[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mod = _mm256_set1_epi64x(static_cast<long long>(
+      (Uint64{m[3]} << 48) | (Uint64{m[2]} << 32) | (Uint64{m[1]} << 16) | Uint64{m[0]}));
+  const bool plainMod = m[0] == 255 && m[1] == 255 && m[2] == 255 && m[3] == 255;
+  int i = 0;
+  for (; i < n; i += 8) {
+    const int left = n - i;
+    __m256i live = left >= 8 ? _mm256_set1_epi32(-1)
+                             : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i c = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))
+                          : _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), live);
+    if (_mm256_testz_si256(c, c)) continue;
+    __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i))
+                          : _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
+    __m256i lo = tintedOver(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero), mod, plainMod);
+    __m256i hi = tintedOver(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero), mod, plainMod);
+    __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), d, _mm256_cmpeq_epi32(c, zero));
+    if (left >= 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    else
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), live, out);
   }
 }
 #endif
@@ -558,6 +600,16 @@ void Rasteriser::rasterQuad(const Frame& frame, const QuadJob& j, int yFrom, int
     // 32 bits (any picture under 16,384 texels a side).
     constexpr long long kFits = 1LL << 30;
     const long long fxEnd = fx + dfx * (k1 - k0 + 8), fyEnd = fy + dfy * (k1 - k0 + 8);
+    if (skipClear && haveAvx2() && j.blend && dfx == 65536 && dfy == 0 && (fx & 0xFFFF) == 0 && (fy & 0xFFFF) == 0) {
+      // At whole pixels and the picture's own size: texel for pixel, read along its row.
+      const long long tx = fx >> 16, ty = fy >> 16;
+      if (ty < ry0 || ty > ry1) continue;  // only clear texels: nothing changes
+      long long from = std::max<long long>(k0, k0 + (rx0 - tx)), to = std::min<long long>(k1, k0 + (rx1 - tx));
+      if (from <= to)
+        tintedRowAvx2(row + from, srcPx + static_cast<size_t>(ty) * stride + static_cast<size_t>(tx + (from - k0)),
+                      static_cast<int>(to - from + 1), j.mod);
+      continue;
+    }
     if (skipClear && haveAvx2() && std::llabs(fx) < kFits && std::llabs(fy) < kFits && std::llabs(fxEnd) < kFits &&
         std::llabs(fyEnd) < kFits && stride < (1 << 14) && rx1 < (1 << 14) && ry1 < (1 << 14)) {
       QuadRow q{srcPx, j.clearFor, stride, rx0, rx1, ry0, ry1, {j.mod[0], j.mod[1], j.mod[2], j.mod[3]}, j.blend};
@@ -566,7 +618,7 @@ void Rasteriser::rasterQuad(const Frame& frame, const QuadJob& j, int yFrom, int
     }
 #endif
     // Texels moved per pixel along the row (16.16), for stepping over clear parts.
-    const long long step = std::max({std::llabs(dfx), std::llabs(dfy), 1LL});
+    const double perTexel = clearStepsPerTexel(dfx, dfy);
     for (int k = k0; k <= k1; ++k, fx += dfx, fy += dfy) {
       int x0 = static_cast<int>(fx >> 16), yy0 = static_cast<int>(fy >> 16);
       Uint32 c[4];  // the four texels around the sample; outside the picture counts as clear
@@ -575,7 +627,7 @@ void Rasteriser::rasterQuad(const Frame& frame, const QuadJob& j, int yFrom, int
         if (int far = skipClear ? j.clearFor[at] : 0; far >= 2) {
           // Every texel nearer than `far` to this one is clear. A sample whose texel lies at
           // most far - 2 away reads only such texels: the pixels up to there change nothing.
-          long long skip = (static_cast<long long>(far - 2) << 16) / step + 1;
+          long long skip = static_cast<long long>((far - 2) * perTexel) + 1;
           skip = std::min<long long>(skip, k1 - k + 1);
           k += static_cast<int>(skip) - 1;
           fx += dfx * (skip - 1);
