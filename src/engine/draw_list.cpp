@@ -145,7 +145,10 @@ FrameDiff compareFrames(const std::vector<DrawItem>& next, const std::vector<Dra
     const DrawItem& n = next[i];
     const DrawItem& o = shown[i];
     if (n.sameAs(o)) continue;
-    if (!n.sameLook(o) || n.moveFrom(o) >= slowPx * frames) d.onlySlow = false;
+    double move = n.moveFrom(o);
+    // A picture placed at whole pixels shows a slow move a pixel at a time: its rounding may
+    // add up to a pixel to what it moved.
+    if (!n.sameLook(o) || move >= slowPx * frames + (n.snapped ? 1.0 : 0.0)) d.onlySlow = false;
     if (d.dirty.size() < 32) {
       addRegion(d.dirty, o.box);
       addRegion(d.dirty, n.box);

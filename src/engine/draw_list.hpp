@@ -36,6 +36,7 @@ struct DrawItem {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
   PixelRect clip{0, 0, 0, 0};
   PixelRect box{0, 0, 0, 0};  // the pixels it may touch
+  bool snapped = false;  // placed at the nearest whole pixel: a move of one pixel stands for less
   bool sameAs(const DrawItem& o) const;
   bool sameLook(const DrawItem& o) const;  // equal but for where it is
   double moveFrom(const DrawItem& o) const;  // the largest corner move, in pixels

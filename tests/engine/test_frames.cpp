@@ -82,6 +82,46 @@ TEST(FrameDrawing, SlowDriftIsDrawnAtALowerRateAndFastMotionEveryFrame) {
   EXPECT_EQ(s.drawnAfter(30), 30);
 }
 
+// A see-through picture drawn scaled to the same size frame after frame (a drifting cloud) is
+// filtered once and copied at the nearest whole pixel: it looks as it did filtered where it
+// stood, and a drift that has not yet come to the next pixel draws nothing.
+TEST(FrameDrawing, APictureScaledTheSameEveryFrameIsCopiedAtWholePixels) {
+  Still s;
+  auto& e = engine();
+  s.cloud->x = 100.3;
+  s.cloud->y = 100.6;
+  s.cloud->xScale = s.cloud->yScale = 0.8;
+  std::vector<std::uint32_t> filtered, copied;
+  int w = 0, h = 0;
+  ASSERT_EQ(s.drawnAfter(1), 1);
+  ASSERT_TRUE(e.renderer()->framePixels(filtered, w, h));
+  ASSERT_EQ(s.drawnAfter(2), 1) << "the copy at whole pixels took the filtered picture's place";
+  ASSERT_TRUE(e.renderer()->framePixels(copied, w, h));
+  // Within the cloud's box (2 pixels a unit), the same picture up to half a pixel's shift.
+  long sum = 0, far = 0, n = 0, cloudy = 0;
+  for (int y = 190; y < 330; ++y)
+    for (int x = 190; x < 420; ++x) {
+      size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      int d = 0;
+      for (int sh = 0; sh < 24; sh += 8)
+        d = std::max(d, std::abs(static_cast<int>((filtered[i] >> sh) & 0xFF) - static_cast<int>((copied[i] >> sh) & 0xFF)));
+      sum += d;
+      far += d > 64;
+      cloudy += (copied[i] & 0xFF) > 0xF0 && ((copied[i] >> 16) & 0xFF) > 0xF0;  // white: the cloud
+      ++n;
+    }
+  EXPECT_GT(cloudy, n / 4) << "no cloud where it stands";
+  EXPECT_LT(static_cast<double>(sum) / n, 3.0);
+  EXPECT_LT(far, n / 50) << "pixels far from the filtered picture's";
+  // A tenth of a pixel a frame from 200.6: still nearest to pixel 201 after four frames.
+  auto id = e.scheduler().onFrame([&](double) { s.cloud->x += 0.05; });
+  EXPECT_EQ(s.drawnAfter(Renderer::kSlowFrames), 0);
+  e.scheduler().removeFrame(id);
+  // Once at the next pixel it is drawn there.
+  s.cloud->x += 0.5;
+  EXPECT_EQ(s.drawnAfter(Renderer::kSlowFrames), 1);
+}
+
 TEST(FrameDrawing, RedrawingOnlyWhatChangedGivesTheWholeFrame) {
   Still s;
   auto& e = engine();

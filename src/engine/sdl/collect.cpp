@@ -58,9 +58,12 @@ void Renderer::collect(const DisplayObject& o, const Affine& parentM, double par
       auto& img = const_cast<Image&>(static_cast<const Image&>(o));
       if (!img.texture || !img.texture->tex) img.texture = imageTexture(img.path());
       // A picture that is missing or unreadable is left out (its log line says which).
-      if (img.texture && !img.texture->placeholder)
+      if (img.texture && !img.texture->placeholder) {
+        size_t before = next_.size();
         addItem(img.texture->tex, img.texture->w, img.texture->h, nullptr, 0, 0, o.width(), o.height(), m,
                 o.tint, alpha, img.texture->opaque, clip);
+        if (surface_ && next_.size() > before) settleScaled(img.texture, next_.back());
+      }
       break;
     }
     case ObjectKind::Rect: {
@@ -152,9 +155,68 @@ void Renderer::preloadTree(const DisplayObject& o) {
   }
 }
 
+void Renderer::settleScaled(const std::shared_ptr<TextureRef>& tex, DrawItem& it) {
+  if (it.quad || it.hasSrc || it.opaque || !it.tex || it.a != 255 || it.r != 255 || it.g != 255 || it.b != 255) return;
+  float w = it.p[2].x - it.p[0].x, h = it.p[2].y - it.p[0].y;
+  int W = static_cast<int>(std::lround(w)), H = static_cast<int>(std::lround(h));
+  if (W < 1 || H < 1 || (std::fabs(w - it.tw) < 0.5f && std::fabs(h - it.th) < 0.5f)) return;
+  if (!live_) {
+    // A capture or a whole draw between frames uses the copies of the frame on screen and
+    // changes nothing, so that two of them in a row give the same pixels.
+    auto found = scaledCopies_.find({tex.get(), W, H});
+    if (found == scaledCopies_.end()) return;
+    const ScaledCopy& k = found->second;
+    if (!k.copy || !k.copy->tex || k.usedAt < frameNo_ || k.from.lock() != tex || k.fromTex != tex->tex) return;
+    placeCopy(it, *k.copy);
+    return;
+  }
+  ScaledCopy& c = scaledCopies_[{tex.get(), W, H}];
+  bool sameSource = c.from.lock() == tex && c.fromTex == tex->tex;
+  bool steady = sameSource && c.usedAt >= frameNo_ - 1;  // asked for in the frame before too
+  if (!sameSource || (c.copy && !c.copy->tex)) c = ScaledCopy{tex, tex->tex, nullptr, 0};
+  c.usedAt = frameNo_;
+  if (!c.copy) {
+    if (!steady) return;  // a size seen once (a picture swelling) is filtered where it stands
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex->tex, nullptr, &pixels, &pitch) != 0) return;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, it.tw, it.th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = from ? resampledTo(from, W, H, false) : nullptr;
+    if (from) SDL_FreeSurface(from);
+    SDL_UnlockTexture(tex->tex);
+    if (!to) return;
+    c.copy = pictures_.texture(to);
+    SDL_FreeSurface(to);
+    if (!c.copy) return;
+  }
+  placeCopy(it, *c.copy);
+}
+
+void Renderer::placeCopy(DrawItem& it, const TextureRef& copy) {
+  const int W = copy.w, H = copy.h;
+  // Its own size at the nearest whole pixel: a move of under a pixel changes nothing drawn.
+  float x = std::round(it.p[0].x), y = std::round(it.p[0].y);
+  it.tex = copy.tex;
+  it.tw = W;
+  it.th = H;
+  it.p[0] = {x, y};
+  it.p[1] = {x + W, y};
+  it.p[2] = {x + W, y + H};
+  it.p[3] = {x, y + H};
+  it.snapped = true;
+  PixelRect box{static_cast<int>(x), static_cast<int>(y), W, H}, screen{0, 0, surface_->w, surface_->h};
+  if (!intersectRects(box, screen, box) || (it.clipOn && !intersectRects(box, it.clip, box))) box = PixelRect{0, 0, 0, 0};
+  it.box = box;
+}
+
 void Renderer::collectFrame(const GroupPtr& stage) {
   // Between frames only: the textures of a frame being collected stay whole.
   followLanguage();
+  if (live_) {
+    ++frameNo_;
+    for (auto i = scaledCopies_.begin(); i != scaledCopies_.end();)  // not drawn for a while
+      i = i->second.usedAt < frameNo_ - 120 ? scaledCopies_.erase(i) : std::next(i);
+  }
   next_.clear();
   Affine px{scale_, 0, 0, scale_, 0, 0};
   if (stage) collect(*stage, px, 1.0, Clip{});

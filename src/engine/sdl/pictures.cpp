@@ -153,12 +153,10 @@ std::string Pictures::pictureFile(const std::string& path) const {
   return "";
 }
 
-// The picture at `f` times its size (software frames drawing it at another density than its
-// file's): filtered once here, it is then copied texel for texel at every draw instead of
+// Filtered once here, a picture is then copied texel for texel at every draw instead of
 // filtered again at every draw. Mixed with premultiplied alpha, as the turned pictures are, so
 // clear texels lend no colour to the edges; the edges themselves are kept, not faded.
-static SDL_Surface* resampled(SDL_Surface* s, double f, bool opaque) {
-  int w = std::max(1, static_cast<int>(s->w * f + 1e-4)), h = std::max(1, static_cast<int>(s->h * f + 1e-4));
+SDL_Surface* resampledTo(SDL_Surface* s, int w, int h, bool opaque) {
   if (w == s->w && h == s->h) return nullptr;
   SDL_Surface* src = opaque ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -204,6 +202,13 @@ static SDL_Surface* resampled(SDL_Surface* s, double f, bool opaque) {
     });
   }
   return out;
+}
+
+// The picture at `f` times its size (software frames drawing it at another density than its
+// file's).
+static SDL_Surface* resampled(SDL_Surface* s, double f, bool opaque) {
+  int w = std::max(1, static_cast<int>(s->w * f + 1e-4)), h = std::max(1, static_cast<int>(s->h * f + 1e-4));
+  return resampledTo(s, w, h, opaque);
 }
 
 // Safe on any thread: it touches nothing but the new surface. `scale` != 1 resamples it.

@@ -48,6 +48,10 @@ void releaseTextureData(SDL_Texture* tex);
 // null when the texture cannot be read.
 const soft::Premultiplied* premultipliedOf(SDL_Texture* tex);
 
+// s (straight alpha) filtered to w x h texels, as a new surface; null when it has that size
+// already or none can be made.
+SDL_Surface* resampledTo(SDL_Surface* s, int w, int h, bool opaque);
+
 class Pictures {
  public:
   // renderer, frame (the engine's own frame; null where the GPU draws) and scale (frame pixels

@@ -373,7 +373,9 @@ void Renderer::draw(const GroupPtr& stage) {
 bool Renderer::frame(const GroupPtr& stage, bool urgent, bool always) {
   if (!renderer_) return false;
   if (window_) updateOutput();
+  live_ = true;
   collectFrame(stage);
+  live_ = false;
   bool full = always || needFull_ || next_.size() != shown_.size();
   std::vector<SDL_Rect> dirty;
   if (!full) {

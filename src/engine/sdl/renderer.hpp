@@ -9,8 +9,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/display.hpp"
@@ -121,6 +123,19 @@ class Renderer {
   bool clipSet_ = false;
   SDL_Rect clipNow_{0, 0, 0, 0};
   std::unique_ptr<soft::Rasteriser> raster_;
+  // See-through pictures drawn scaled to the same size frame after frame (the drifting
+  // clouds): in a software frame, filtered once to that size and copied at whole pixels.
+  struct ScaledCopy {
+    std::weak_ptr<TextureRef> from;
+    SDL_Texture* fromTex = nullptr;
+    std::shared_ptr<TextureRef> copy;  // made the second frame it is asked for
+    long usedAt = 0;
+  };
+  std::map<std::tuple<const TextureRef*, int, int>, ScaledCopy> scaledCopies_;
+  long frameNo_ = 0;   // frames collected by frame()
+  bool live_ = false;  // collecting for frame(): the copies may be made and kept
+  void settleScaled(const std::shared_ptr<TextureRef>& tex, DrawItem& it);
+  void placeCopy(DrawItem& it, const TextureRef& copy);
   void* headlessPixels_ = nullptr;  // the headless frame's pixels (the surface does not own them)
 };
 
