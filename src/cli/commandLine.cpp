@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "data/levelsData.hpp"
 #include "libs/facts.hpp"
 
 namespace tf {
@@ -126,7 +127,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.lang = v;
     } else if (a == "--level") {
       std::uint64_t n = 0;
-      if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > 8) return fail("--level needs a level from 1 to 8, got '" + v + "'");
+      if (!value(v) || !parseUnsigned(v, n) || n < 1 || n > static_cast<std::uint64_t>(LevelsData::kLevelCount))
+        return fail("--level needs a level from 1 to " + std::to_string(LevelsData::kLevelCount) + ", got '" + v + "'");
       o.level = static_cast<int>(n);
     } else if (a == "--autoplay") {
       if (!value(v) || (v != "correct" && v != "wrong" && v != "random"))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "libs/colorUtils.hpp"
+#include "libs/levelCount.hpp"
 
 namespace tf {
 
@@ -41,10 +42,10 @@ struct LevelData {
 };
 
 struct LevelsData {
-  static constexpr int kLevelCount = 8;
-  // Indexed by level number 1 to 8; entry 0 is unused.
+  static constexpr int kLevelCount = tf::kLevelCount;
+  // Indexed by level number 1 to kLevelCount; entry 0 is unused.
   std::array<LevelData, kLevelCount + 1> levels;
-  // Level `id`; an id outside 1 to 8 is logged and gives level 1.
+  // Level `id`; an id outside 1 to kLevelCount is logged and gives level 1.
   const LevelData& level(int id) const;
 };
 

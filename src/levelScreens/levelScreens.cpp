@@ -3,29 +3,34 @@
 #include <map>
 
 #include "engine/log.hpp"
+#include "levelScreens/screenRows.hpp"
 
 namespace tf {
 
 namespace {
 
 QuestionScreenPtr make(const std::string& name) {
-  if (name == "level1ScreenA") return std::make_shared<CountingScreen>();
-  if (name == "level1ScreenB") return std::make_shared<BeforeAfterScreen>();
-  if (auto* rule = rules::findCloudRule(name)) return std::make_shared<CloudScreen>(*rule);
-  if (auto* rule = rules::findFillInRule(name)) return std::make_shared<FillInScreen>(*rule);
+  const rules::ScreenRow* row = rules::findScreenRow(name);
+  if (!row) return nullptr;
+  switch (row->shape) {
+    case rules::Shape::Counting: return std::make_shared<CountingScreen>(*row);
+    case rules::Shape::BeforeAfter: return std::make_shared<BeforeAfterScreen>(*row);
+    case rules::Shape::Cloud: return row->cloud ? std::make_shared<CloudScreen>(*row->cloud) : nullptr;
+    case rules::Shape::FillIn: return row->fillIn ? std::make_shared<FillInScreen>(*row->fillIn) : nullptr;
+  }
   return nullptr;
 }
 
 }  // namespace
 
 const std::vector<std::string>& levelScreenNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    for (int level = 1; level <= 8; ++level)
-      for (char letter : {'A', 'B', 'C'})
-        out.push_back("level" + std::to_string(level) + "Screen" + letter);
-    return out;
-  }();
+  // Made again when a row has been added since.
+  static std::vector<std::string> names;
+  if (names.size() != rules::screenRows().size()) {
+    names.clear();
+    for (int level = 1; level <= rules::levelCount(); ++level)
+      for (const rules::ScreenRow* row : rules::levelRows(level)) names.push_back(row->name());
+  }
   return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The 24 question screens by name, each made once per run on first use.
+// The question screens by name (the 24 of the game, one per row of the screens' table), each
+// made once per run on first use.
 #include <string>
 #include <vector>
 
@@ -7,8 +8,9 @@
 
 namespace tf {
 
-// The screen named "level<N>Screen<A|B|C>", or nullptr for any other name.
+// The screen of the row named `name` ("level4ScreenB"), or nullptr for any other name.
 QuestionScreenPtr levelScreen(const std::string& name);
+// The rows' names, by level and then letter.
 const std::vector<std::string>& levelScreenNames();
 
 QuestionScreenPtr level1ScreenA();

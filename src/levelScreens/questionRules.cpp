@@ -1,4 +1,5 @@
 #include "levelScreens/questionRules.hpp"
+#include "levelScreens/screenRows.hpp"
 
 #include <algorithm>
 
@@ -51,9 +52,27 @@ const std::array<int, 3> kBlue{0, 174, 239}, kGreen{2, 151, 64}, kYellow{235, 18
     kPink{205, 74, 151}, kPurple{154, 106, 176}, kSky{102, 156, 211}, kLime{152, 187, 21},
     kOrange{246, 146, 30};
 
-std::vector<CloudRule> buildCloudRules() {
+const char* const kAddition = "addition";
+const char* const kSubtraction = "subtraction";
+const char* const kMixed = "mixed";
+const char* const kMissing = "missing number";
+
+ScreenRow row(int level, char letter, std::string kind, Shape shape) {
+  ScreenRow r;
+  r.level = level;
+  r.letter = letter;
+  r.kind = std::move(kind);
+  r.shape = shape;
+  return r;
+}
+
+// The screens that write a sum or a difference into their clouds.
+void addCloudRows(std::vector<ScreenRow>& rows) {
   const std::string L = "images/levels/level";
-  std::vector<CloudRule> r;
+  auto cloud = [&rows](int level, char letter, const char* kind, CloudRule rule) {
+    rows.push_back(row(level, letter, kind, Shape::Cloud));
+    rows.back().cloud = std::move(rule);
+  };
   auto plusOnly = [] { return Ops{'+'}; };
   auto plusTwice = [] { return Ops{'+', '+'}; };
   auto minusOnly = [] { return Ops{'-'}; };
@@ -73,53 +92,53 @@ std::vector<CloudRule> buildCloudRules() {
   };
 
   // Addition.
-  r.push_back({"level2ScreenA", 2, 1, style(L + "2/screenAcloud.png", 190, 128, 60, kBlue),
+  cloud(2, 'A', kAddition, {style(L + "2/screenAcloud.png", 190, 128, 60, kBlue),
                Reseed{.beforeAttempts = true}, plusOnly,
                [=](Ops& ops) { int a = draw(1, 9); int b = draw(1, 9); return anyOk(make({a, b}, ops)); },
                fixedRange(1, 10)});
-  r.push_back({"level2ScreenB", 2, 2, style(L + "2/screenBcloud.png", 237, 134, 60, kBlue),
+  cloud(2, 'B', kAddition, {style(L + "2/screenBcloud.png", 237, 134, 60, kBlue),
                Reseed{.beforeAttempts = true, .eachDistractor = true}, plusTwice,
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return anyOk(make({a, b, c}, ops));
                },
                fixedRange(1, 18)});
-  r.push_back({"level2ScreenC", 2, 3, style(L + "2/screenCcloud.png", 208, 130, 55, kBlue),
+  cloud(2, 'C', kAddition, {style(L + "2/screenCcloud.png", 208, 130, 55, kBlue),
                Reseed{.beforeAttempts = true, .eachDistractor = true}, plusOnly,
                [=](Ops& ops) { return anyOk(make({draw(10, 20), 10}, ops)); }, fixedRange(10, 30)});
-  r.push_back({"level3ScreenA", 3, 1, style(L + "3/screenACloud.png", 200, 128, 60, kGreen),
+  cloud(3, 'A', kAddition, {style(L + "3/screenACloud.png", 200, 128, 60, kGreen),
                Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(1, 9); int b = draw(10, 19); return anyOk(make({a, b}, ops)); },
                fixedRange(10, 20)});
-  r.push_back({"level3ScreenB", 3, 2, style(L + "3/screenBCloud.png", 222, 130, 55, kGreen),
+  cloud(3, 'B', kAddition, {style(L + "3/screenBCloud.png", 222, 130, 55, kGreen),
                Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(10, 49); int b = draw(10, 49); return anyOk(make({a, b}, ops)); },
                fixedRange(10, 59)});
 
   // Subtraction: none reseeds before the attempts or the position, all before each distractor.
-  r.push_back({"level4ScreenA", 4, 1, style(L + "4/screenACloud.png", 190, 128, 60, kYellow),
+  cloud(4, 'A', kSubtraction, {style(L + "4/screenACloud.png", 190, 128, 60, kYellow),
                Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) {
                  int p = draw(1, 9); int q = draw(1, 9);
                  return anyOk(make({std::max(p, q), std::min(p, q)}, ops));
                },
                fixedRange(1, 9)});
-  r.push_back({"level4ScreenB", 4, 2, style(L + "4/screenBCloud.png", 237, 135, 60, kYellow),
+  cloud(4, 'B', kSubtraction, {style(L + "4/screenBCloud.png", 237, 135, 60, kYellow),
                Reseed{.eachDistractor = true}, minusTwice,
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 7); int c = draw(1, 5);
                  return nonNegative(make({a, b, c}, ops));
                },
                [](const Attempt& a) { return std::make_pair(atLeastZero(a.result - 2), 8); }});
-  r.push_back({"level4ScreenC", 4, 3, style(L + "4/screenCCloud.png", 237, 135, 60, kYellow),
+  cloud(4, 'C', kSubtraction, {style(L + "4/screenCCloud.png", 237, 135, 60, kYellow),
                Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) { return anyOk(make({draw(11, 22), 10}, ops)); },
                [](const Attempt& a) { return std::make_pair(1, a.operands[0]); }});
-  r.push_back({"level5ScreenA", 5, 1, style(L + "5/screenACloud.png", 200, 128, 60, kPink),
+  cloud(5, 'A', kSubtraction, {style(L + "5/screenACloud.png", 200, 128, 60, kPink),
                Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) { int m = draw(10, 19); int s = draw(1, 9); return anyOk(make({m, s}, ops)); },
                around(3, 5)});
-  r.push_back({"level5ScreenB", 5, 2, style(L + "5/screenBCloud.png", 222, 130, 60, kPink),
+  cloud(5, 'B', kSubtraction, {style(L + "5/screenBCloud.png", 222, 130, 60, kPink),
                Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) -> MaybeAttempt {
                  int p = draw(11, 99); int q = draw(11, 99);
@@ -130,7 +149,7 @@ std::vector<CloudRule> buildCloudRules() {
                around(10, 10)});
 
   // Mixed.
-  r.push_back({"level6ScreenA", 6, 1, style(L + "6/screenACloud.png", 190, 128, 60, kPurple),
+  cloud(6, 'A', kMixed, {style(L + "6/screenACloud.png", 190, 128, 60, kPurple),
                Reseed{.beforeAttempts = true, .eachDistractor = true}, nullptr,
                [=](Ops& ops) {
                  int p = draw(1, 9); int q = draw(1, 9);
@@ -138,28 +157,28 @@ std::vector<CloudRule> buildCloudRules() {
                  return anyOk(make({q, p}, ops));
                },
                around(3, 5)});
-  r.push_back({"level6ScreenB", 6, 2, style(L + "6/screenBCloud.png", 237, 135, 60, kPurple),
+  cloud(6, 'B', kMixed, {style(L + "6/screenBCloud.png", 237, 135, 60, kPurple),
                Reseed{.beforeAttempts = true, .beforePosition = true}, [] { return drawOperator() == '+' ? Ops{'+', '+'} : Ops{'-', '-'}; },
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return nonNegative(make({a, b, c}, ops));
                },
                around(5, 5)});
-  r.push_back({"level6ScreenC", 6, 3, style(L + "6/screenCCloud.png", 237, 135, 60, kPurple),
+  cloud(6, 'C', kMixed, {style(L + "6/screenCCloud.png", 237, 135, 60, kPurple),
                Reseed{.eachDistractor = true}, nullptr,
                [=](Ops& ops) {
                  ops = {draw(0, 100) > 50 ? '-' : '+'};
                  return anyOk(make({draw(11, 20), 10}, ops));
                },
                [](const Attempt& a) { return std::make_pair(atLeastZero(a.result - 5), a.result + 10); }});
-  r.push_back({"level7ScreenA", 7, 1, style(L + "7/screenACloud.png", 237, 135, 60, kSky),
+  cloud(7, 'A', kMixed, {style(L + "7/screenACloud.png", 237, 135, 60, kSky),
                Reseed{.beforeAttempts = true, .beforePosition = true}, [] { char a = drawOperator(); char b = drawOperator(); return Ops{a, b}; },
                [=](Ops& ops) {
                  int a = draw(1, 9); int b = draw(1, 9); int c = draw(1, 9);
                  return nonNegative(make({a, b, c}, ops));
                },
                fixedRange(0, 15)});
-  r.push_back({"level7ScreenB", 7, 2, style(L + "7/screenACloud.png", 237, 135, 55, kSky),
+  cloud(7, 'B', kMixed, {style(L + "7/screenACloud.png", 237, 135, 55, kSky),
                Reseed{.beforeAttempts = true, .beforePosition = true}, minusTwice,
                [=](Ops& ops) {
                  // A place that has turned "+" stays "+" for the rest of the question.
@@ -169,11 +188,11 @@ std::vector<CloudRule> buildCloudRules() {
                  return nonNegative(make({a, b, c}, ops));
                },
                around(15, 15)});
-  r.push_back({"level8ScreenA", 8, 1, style(L + "8/screenACloud.png", 222, 130, 58, kLime),
+  cloud(8, 'A', kAddition, {style(L + "8/screenACloud.png", 222, 130, 58, kLime),
                Reseed{.eachDistractor = true}, plusOnly,
                [=](Ops& ops) { int a = draw(50, 99); int b = draw(50, 99); return anyOk(make({a, b}, ops)); },
                fixedRange(50, 149)});
-  r.push_back({"level8ScreenB", 8, 2, style(L + "8/screenBCloud.png", 237, 135, 58, kLime),
+  cloud(8, 'B', kSubtraction, {style(L + "8/screenBCloud.png", 237, 135, 58, kLime),
                Reseed{.eachDistractor = true}, minusOnly,
                [=](Ops& ops) -> MaybeAttempt {
                  int x = draw(101, 199); int y = draw(11, 99);
@@ -182,7 +201,6 @@ std::vector<CloudRule> buildCloudRules() {
                  return a;
                },
                around(10, 10)});
-  return r;
 }
 
 // Distractors of the fill-in sums: m - 10 .. m + 10, the lower end raised to 2 near zero.
@@ -245,23 +263,37 @@ DrawnQuestion drawMissingMiddle(std::optional<int>& memory, int lo, int hi, bool
                                std::move(answers));
 }
 
-std::vector<FillInRule> buildFillInRules() {
+// The screens with one fill-in sentence.
+void addFillInRows(std::vector<ScreenRow>& rows) {
   const std::string L = "images/levels/level";
-  return {
-      {"level1ScreenC", 1, 3, L + "1/textFillIn.png", 596, 56, L + "1/screenCCloud.png", 727, 183,
-       kOrange, "level1_fillin", [](std::optional<int>& m) { return drawSequence(m); }},
-      {"level3ScreenC", 3, 3, L + "3/textFillIn.png", 596, 56, L + "3/screenCCloud.png", 727, 183,
-       kGreen, "", [](std::optional<int>& m) { return drawMissingAddend(m); }},
-      {"level5ScreenC", 5, 3, L + "5/textFillIn.png", 596, 55, L + "5/screenCCloud.png", 727, 183,
-       kPink, "", [](std::optional<int>& m) { return drawMissingSubtrahend(m); }},
-      {"level7ScreenC", 7, 3, L + "7/textFillIn.png", 596, 56, L + "7/screenCCloud.png", 727, 183,
-       kSky, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 1, 9, /*stickyPlus=*/false); }},
-      {"level8ScreenC", 8, 3, L + "8/textFillIn.png", 596, 52, L + "8/screenCCloud.png", 727, 183,
-       kLime, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 10, 33, /*stickyPlus=*/true); }},
+  auto fillIn = [&rows](int level, char letter, const char* kind, FillInRule rule) {
+    rows.push_back(row(level, letter, kind, Shape::FillIn));
+    rows.back().fillIn = std::move(rule);
   };
+  fillIn(1, 'C', kMissing, {L + "1/textFillIn.png", 596, 56, L + "1/screenCCloud.png", 727, 183,
+       kOrange, "level1_fillin", [](std::optional<int>& m) { return drawSequence(m); }});
+  fillIn(3, 'C', kMissing, {L + "3/textFillIn.png", 596, 56, L + "3/screenCCloud.png", 727, 183,
+       kGreen, "", [](std::optional<int>& m) { return drawMissingAddend(m); }});
+  fillIn(5, 'C', kMissing, {L + "5/textFillIn.png", 596, 55, L + "5/screenCCloud.png", 727, 183,
+       kPink, "", [](std::optional<int>& m) { return drawMissingSubtrahend(m); }});
+  fillIn(7, 'C', kMissing, {L + "7/textFillIn.png", 596, 56, L + "7/screenCCloud.png", 727, 183,
+       kSky, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 1, 9, /*stickyPlus=*/false); }});
+  fillIn(8, 'C', kMissing, {L + "8/textFillIn.png", 596, 52, L + "8/screenCCloud.png", 727, 183,
+       kLime, "", [](std::optional<int>& m) { return drawMissingMiddle(m, 10, 33, /*stickyPlus=*/true); }});
 }
 
 }  // namespace
+
+std::vector<ScreenRow> gameScreenRows() {
+  std::vector<ScreenRow> rows;
+  rows.push_back(row(1, 'A', "counting", Shape::Counting));
+  rows.push_back(row(1, 'B', "number before", Shape::BeforeAfter));
+  rows.back().otherQuestion = 2;
+  rows.back().otherKind = "number after";
+  addCloudRows(rows);
+  addFillInRows(rows);
+  return rows;
+}
 
 int draw(int m, int n) { return static_cast<int>(tableUtils().randomInt(m, n)); }
 
@@ -443,28 +475,6 @@ std::string writtenSentence(const std::vector<std::string>& words) {
     out += w == "what" ? "?" : w == "plus" ? "+" : w == "minus" ? "-" : w == "equals" ? "=" : w;
   }
   return out;
-}
-
-const std::vector<CloudRule>& cloudRules() {
-  static const std::vector<CloudRule> rules = buildCloudRules();
-  return rules;
-}
-
-const CloudRule* findCloudRule(const std::string& name) {
-  for (auto& r : cloudRules())
-    if (r.name == name) return &r;
-  return nullptr;
-}
-
-const std::vector<FillInRule>& fillInRules() {
-  static const std::vector<FillInRule> rules = buildFillInRules();
-  return rules;
-}
-
-const FillInRule* findFillInRule(const std::string& name) {
-  for (auto& r : fillInRules())
-    if (r.name == name) return &r;
-  return nullptr;
 }
 
 DrawnQuestion drawCloud(const CloudRule& rule, std::optional<int>& previousAnswer) {

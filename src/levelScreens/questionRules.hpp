@@ -64,8 +64,6 @@ struct Reseed {
 };
 
 struct CloudRule {
-  std::string name;
-  int level, screen;
   CloudStyleRow style;
   Reseed reseed;
   // Operators fixed once per question (empty when every attempt decides its own).
@@ -74,15 +72,14 @@ struct CloudRule {
   // the draw is not allowed and must be repeated.
   std::function<std::optional<Attempt>(std::vector<char>& ops)> attempt;
   std::function<std::pair<int, int>(const Attempt&)> distractorRange;
+  // From the screen's row.
+  std::string name{};
+  int level = 0, screen = 0;
 };
 
-const std::vector<CloudRule>& cloudRules();
-const CloudRule* findCloudRule(const std::string& name);
 DrawnQuestion drawCloud(const CloudRule& rule, std::optional<int>& previousAnswer);
 
 struct FillInRule {
-  std::string name;
-  int level, screen;
   std::string instructionPath;
   double instructionWidth, instructionHeight;
   std::string cloudPath;
@@ -90,10 +87,11 @@ struct FillInRule {
   std::array<int, 3> textColor;
   std::string voiceOver;  // empty: none
   std::function<DrawnQuestion(std::optional<int>& memory)> draw;
+  // From the screen's row.
+  std::string name{};
+  int level = 0, screen = 0;
 };
 
-const std::vector<FillInRule>& fillInRules();
-const FillInRule* findFillInRule(const std::string& name);
 
 // Sentences of the fill-in screens, built from their numbers.
 DrawnQuestion missingAddendQuestion(int a, int c, int m, std::vector<int> answers);

@@ -201,7 +201,7 @@ void QuestionScreen::nextQuestion() {
 
 // ---- level 1 screen A ----
 
-CountingScreen::CountingScreen() : QuestionScreen("level1ScreenA", 1, 1) {}
+CountingScreen::CountingScreen(const rules::ScreenRow& row) : QuestionScreen(row.name(), row.level, row.number()) {}
 
 void CountingScreen::create() {
   clean();
@@ -320,7 +320,8 @@ void CountingScreen::clean() {
 
 // ---- level 1 screen B ----
 
-BeforeAfterScreen::BeforeAfterScreen() : QuestionScreen("level1ScreenB", 1, 2) {}
+BeforeAfterScreen::BeforeAfterScreen(const rules::ScreenRow& row)
+    : QuestionScreen(row.name(), row.level, row.number()) {}
 
 void BeforeAfterScreen::create() {
   clean();

@@ -11,6 +11,7 @@
 
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "modules/play/hintAids.hpp"
 #include "levelScreens/questionCloud.hpp"
 
@@ -84,7 +85,7 @@ using QuestionScreenPtr = std::shared_ptr<QuestionScreen>;
 // Level 1 screen A: count the pictures.
 class CountingScreen : public QuestionScreen {
  public:
-  CountingScreen();
+  explicit CountingScreen(const rules::ScreenRow& row);
   void create() override;
   void showQuestion() override;
   void clean() override;
@@ -115,7 +116,7 @@ class CountingScreen : public QuestionScreen {
 // Level 1 screen B: the number before or after the one in the cloud.
 class BeforeAfterScreen : public QuestionScreen {
  public:
-  BeforeAfterScreen();
+  explicit BeforeAfterScreen(const rules::ScreenRow& row);
   void create() override;
   void showQuestion() override;
   void clean() override;

@@ -104,7 +104,7 @@ std::optional<Fact> readFact(const std::string& key, const json& j) {
   f.key = key;
   f.kind = kindOf(key);
   if (f.kind.empty()) return std::nullopt;
-  if (auto it = j.find("level"); it != j.end()) f.level = static_cast<int>(wholeIn(*it, 1, 8, 8));
+  if (auto it = j.find("level"); it != j.end()) f.level = static_cast<int>(wholeIn(*it, 1, kLevelCount, kLevelCount));
   if (auto it = j.find("box"); it != j.end()) f.box = static_cast<int>(wholeIn(*it, 1, kMaxBox, 1));
   if (auto it = j.find("tries"); it != j.end() && it->is_array()) {
     for (const auto& t : *it) {
@@ -278,7 +278,7 @@ bool record(json& stats, const std::string& key, int level, bool rightFirst, Day
     f.box = rightFirst ? 2 : 1;
     f.due = day + intervalDays(f.box);
   }
-  f.level = std::clamp(level, 1, 8);
+  f.level = std::clamp(level, 1, kLevelCount);
   f.tries.push_back({day, rightFirst});
   while (f.tries.size() > kMaxTries) {
     f.olderShown = std::min(f.olderShown + 1, stats::kMaxCount);

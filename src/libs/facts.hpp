@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "libs/levelCount.hpp"
+
 namespace tf::facts {
 
 // A day as the number of days since 1970-01-01.
@@ -57,7 +59,7 @@ struct Try {
 
 struct Fact {
   std::string key, kind;
-  int level = 8;  // the level it was last shown on
+  int level = kLevelCount;  // the level it was last shown on
   int box = 1;
   Day due = 0;
   std::vector<Try> tries;                  // oldest first, at most kMaxTries

@@ -1,5 +1,6 @@
 #include "libs/playStats.hpp"
 
+#include "libs/levelCount.hpp"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -69,20 +70,6 @@ const std::vector<std::string>& kinds() {
   static const std::vector<std::string> k = {"counting", "number before", "number after", "missing number",
                                              "addition", "subtraction",   "mixed"};
   return k;
-}
-
-std::string kindOf(const std::string& screenName, int questionId) {
-  // Screen names are "levelNScreenX".
-  if (screenName.size() < 13 || screenName.rfind("level", 0) != 0) return "mixed";
-  int level = screenName[5] - '0';
-  char letter = screenName.back();
-  if (letter == 'C' && (level == 1 || level == 3 || level == 5 || level == 7 || level == 8))
-    return "missing number";
-  if (level == 1) return letter == 'A' ? "counting" : questionId == 2 ? "number after" : "number before";
-  if (level == 2 || level == 3) return "addition";
-  if (level == 4 || level == 5) return "subtraction";
-  if (level == 8) return letter == 'A' ? "addition" : "subtraction";
-  return "mixed";
 }
 
 bool repair(json& stats) {
@@ -229,7 +216,7 @@ std::string csv(const std::vector<PlayerFigures>& players) {
   }
   out += "\n";
   for (const auto& p : players) {
-    for (int level = 1; level <= 8; ++level) {
+    for (int level = 1; level <= kLevelCount; ++level) {
       LevelFigures f = figures(p.stats, level);
       if (f.right == 0 && f.wrong == 0) continue;
       out += std::to_string(p.number) + "," + csvField(p.name) + "," + std::to_string(level) + "," +

@@ -19,10 +19,9 @@
 
 namespace tf::stats {
 
-// The kinds of question, in the order the grown-ups' corner lists them.
+// The kinds of question, in the order the grown-ups' corner lists them (each question screen
+// asks one, levelScreens/screenRows).
 const std::vector<std::string>& kinds();
-// The kind a screen asks (level 1 screen B asks "number after" at its second question).
-std::string kindOf(const std::string& screenName, int questionId);
 
 struct Place {
   int level = 0, screen = 0, question = 0;

@@ -2,6 +2,7 @@
 
 #include "libs/facts.hpp"
 #include "libs/grownups.hpp"
+#include "libs/levelCount.hpp"
 #include "libs/playStats.hpp"
 #include "libs/players.hpp"
 
@@ -35,7 +36,7 @@ const eng::JsonTable& recordSchema() {
     eng::JsonTable settings;
     for (const auto& name : grownupSettingNames()) settings.push_back(JsonRule::boolean(name));
     return eng::JsonTable{
-        JsonRule::whole("currentLevelId", 1, 8).orGivenDefault(),
+        JsonRule::whole("currentLevelId", 1, kLevelCount).orGivenDefault(),
         JsonRule::whole("scoreTotal", 0, kMax).orGivenDefault(),
         JsonRule::whole("scoreTotalPrevious", 0, kMax).orGivenDefault(),
         JsonRule::whole("rating_gameStarts", 0, kMax).orGivenDefault(),

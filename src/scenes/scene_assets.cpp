@@ -1,5 +1,6 @@
 #include "scenes/scene_assets.hpp"
 
+#include "data/levelsData.hpp"
 #include "libs/databox.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/scenery/sceneryTable.hpp"
@@ -15,7 +16,7 @@ void add(List& to, const List& more) { to.insert(to.end(), more.begin(), more.en
 int levelPlayed() {
   const auto& cur = databox().get("currentLevelId");
   int level = cur.is_number_integer() ? cur.get<int>() : 1;
-  return level >= 1 && level <= 8 ? level : 1;
+  return level >= 1 && level <= LevelsData::kLevelCount ? level : 1;
 }
 
 std::string levelFolder(int level) { return "images/levels/level" + std::to_string(level) + "/"; }
@@ -89,8 +90,8 @@ List assetsAfter(const std::string& scene) {
   List out;
   if (scene == scenes::SCENE_LEVEL) {
     add(out, levelEnd());
-    if (cur < 8) add(out, instructions(cur + 1));
-    if (cur < 8) add(out, level(cur + 1));
+    if (cur < LevelsData::kLevelCount) add(out, instructions(cur + 1));
+    if (cur < LevelsData::kLevelCount) add(out, level(cur + 1));
     add(out, kChooser);
   } else if (scene == scenes::SCENE_INSTRUCTIONS) {
     add(out, level(cur));

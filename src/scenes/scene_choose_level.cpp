@@ -11,7 +11,7 @@
 
 namespace tf {
 
-const TileLayout SceneChooseLevel::kLayout[8] = {
+const TileLayout SceneChooseLevel::kLayout[LevelsData::kLevelCount] = {
     {1, 120, 89, 128, 92, 100, 150, 261, 36},  {2, 78, 65, 522, 101, 85, 119, 409, 61},
     {3, 91, 65, 583, 242, 102, 141, 461, 201}, {4, 113, 65, 583, 387, 89, 123, 471, 372},
     {5, 112, 65, 322, 549, 88, 117, 329, 414}, {6, 123, 89, 52, 387, 117, 125, 182, 366},

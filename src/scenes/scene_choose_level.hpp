@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/levelsData.hpp"
 #include "engine/scenes.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "modules/scenery/uiButtons.hpp"
@@ -35,7 +36,7 @@ struct TileLayout {
 
 struct SceneChooseLevel {
   static constexpr double kTreeTop = 300;  // design y
-  static const TileLayout kLayout[8];
+  static const TileLayout kLayout[LevelsData::kLevelCount];
 
   SceneBackgroundPtr background;
   ImageButtonPtr btnMenu;

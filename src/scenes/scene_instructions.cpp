@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "libs/appValues.hpp"
 #include "libs/device.hpp"
@@ -32,9 +33,9 @@ void InstructionsPanel::clean() {
 }
 
 SceneInstructions::PictureSize SceneInstructions::pictureSize(int levelId) {
-  static const PictureSize kSizes[8] = {{675, 803}, {675, 750}, {707, 786}, {680, 741},
+  static const PictureSize kSizes[LevelsData::kLevelCount] = {{675, 803}, {675, 750}, {707, 786}, {680, 741},
                                         {680, 767}, {680, 772}, {675, 739}, {675, 749}};
-  if (levelId < 1 || levelId > 8) levelId = 1;
+  if (levelId < 1 || levelId > LevelsData::kLevelCount) levelId = 1;
   return kSizes[levelId - 1];
 }
 

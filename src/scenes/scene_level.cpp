@@ -53,7 +53,7 @@ void SceneLevel::create(eng::Scene& s) {
 
 void SceneLevel::showWill(eng::Scene&) {
   levelId = record().currentLevelId();
-  if (levelId < 1 || levelId > 8) levelId = 1;
+  if (levelId < 1 || levelId > LevelsData::kLevelCount) levelId = 1;
   background = uiBackground().getSceneLevelBackground(scenes::SCENE_LEVEL,
                                                       CloudOptions(levelsData().level(levelId).cloudsOptions));
   backgroundLayer->insert(background);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/locale.hpp"
@@ -89,7 +90,7 @@ const SceneOverlayGrownups::Figures& SceneOverlayGrownups::figuresOf(int player)
   json rec = players().record(player);
   Figures f;
   f.stats = rec.is_object() && rec.contains("stats") ? rec["stats"] : json();
-  for (int level = 1; level <= 8; ++level) {
+  for (int level = 1; level <= LevelsData::kLevelCount; ++level) {
     f.levels.push_back(stats::figures(f.stats, level));
     f.inProgress.push_back(levelInProgress(rec, level));
   }
@@ -105,7 +106,7 @@ void SceneOverlayGrownups::drawFigures() {
   bool relaxed = kept.relaxed;
   // The bars start after the language's widest "Level N" (the right/wrong column stays put).
   double widest = 0;
-  for (int level = 1; level <= 8; ++level) {
+  for (int level = 1; level <= LevelsData::kLevelCount; ++level) {
     auto probe = eng::newText(nullptr, eng::tr("corner.level", {{"n", std::to_string(level)}}), 0, 0,
                               "Gothm Rounded Medium", ts(22));
     widest = std::max(widest, probe->width());
@@ -115,7 +116,7 @@ void SceneOverlayGrownups::drawFigures() {
   // Two lines a row at a readable size: taller rows on a phone, and the page scrolls.
   const double rowH = std::ceil(kRowHeight + (ts(22) - 22) * 1.2 + (ts(18) - 18) * 1.2);
   double top = kRowsTop;
-  for (int level = 1; level <= 8; ++level) {
+  for (int level = 1; level <= LevelsData::kLevelCount; ++level) {
     const auto& f = levels[static_cast<size_t>(level - 1)];
     const bool open = kept.inProgress[static_cast<size_t>(level - 1)];
     std::string line;

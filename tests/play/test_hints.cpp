@@ -5,6 +5,7 @@
 #include <set>
 
 #include "levelScreens/questionRules.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "libs/tableUtils.hpp"
 #include "modules/play/hintAids.hpp"
 #include "modules/play/uiAnswerObject.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "levelScreens/questionRules.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "engine/engine.hpp"
 #include "libs/tableUtils.hpp"
 

@@ -1,4 +1,5 @@
 #include "libs/playStats.hpp"
+#include "levelScreens/screenRows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,15 @@ TEST(PlayStats, KindsOfEveryScreen) {
       {"level8ScreenA", 1, "addition"},      {"level8ScreenB", 1, "subtraction"},
       {"level8ScreenC", 1, "missing number"},
   };
-  for (const auto& c : cases) EXPECT_EQ(stats::kindOf(c.screen, c.question), c.kind) << c.screen;
+  for (const auto& c : cases) EXPECT_EQ(tf::rules::kindOf(c.screen, c.question), c.kind) << c.screen;
+  // Every row asks a kind the figures list.
+  auto listed = [](const std::string& k) { return std::find(stats::kinds().begin(), stats::kinds().end(), k) != stats::kinds().end(); };
+  for (const auto& row : tf::rules::screenRows()) {
+    EXPECT_TRUE(listed(row.kind)) << row.name();
+    if (row.otherQuestion) {
+      EXPECT_TRUE(listed(row.otherKind)) << row.name();
+    }
+  }
 }
 
 TEST(PlayStats, AnswersCountOnceAndFirstTriesAreRightWithoutAWrongBefore) {

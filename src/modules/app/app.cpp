@@ -1,4 +1,5 @@
 #include "modules/app/app.hpp"
+#include "data/levelsData.hpp"
 #include "engine/locale.hpp"
 
 #include "modules/app/saveNotice.hpp"
@@ -90,7 +91,7 @@ void App::init() {
   currentScene = scenes::SCENE_START;
   json change = {{"sceneName", currentScene}};
   // --level N starts at that level's instructions (developer runs).
-  if (auto level = startOptions.level; level && *level >= 1 && *level <= 8)
+  if (auto level = startOptions.level; level && *level >= 1 && *level <= LevelsData::kLevelCount)
     change = {{"sceneName", scenes::SCENE_INSTRUCTIONS}, {"level", *level}};
   eventManager().dispatchEvent(events::SCENE_CHANGE, change);
   if (hooks().ratingInit) hooks().ratingInit();
@@ -158,7 +159,7 @@ void App::onSceneChange(const Event& e) {
   if (name == scenes::SCENE_INSTRUCTIONS) {
     if (d.contains("level")) {
       const json& lv = d["level"];
-      if (lv.is_number_integer() && lv.get<long long>() >= 1 && lv.get<long long>() <= 8) {
+      if (lv.is_number_integer() && lv.get<long long>() >= 1 && lv.get<long long>() <= LevelsData::kLevelCount) {
         record().setCurrentLevelId(lv.get<int>());
       } else {
         eng::logError("app::onSceneChange level out of range: " + lv.dump());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "engine/locale.hpp"
 #include "libs/record.hpp"
@@ -56,7 +57,7 @@ Sound::Sound() {
   for (const char* key : {"hint_count", "hint_tenframe_add", "hint_tenframe_take", "hint_counton", "hint_countback",
                           "hint_before", "hint_after", "hint_steps", "hint_backwards"})
     catalogue_[key] = SoundEntry{human(key)};
-  for (int level = 1; level <= 8; ++level)
+  for (int level = 1; level <= LevelsData::kLevelCount; ++level)
     catalogue_["level" + std::to_string(level) + "_instructions"] =
         SoundEntry{human("level_" + std::to_string(level))};
 }

@@ -1,4 +1,5 @@
 #include "modules/celebrate/replayNextScore.hpp"
+#include "data/levelsData.hpp"
 #include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
@@ -78,7 +79,7 @@ void ReplayNextScore::onReplay() {
 void ReplayNextScore::onNext() {
   int n = record().currentLevelId() + 1;
   std::string target = scenes::SCENE_INSTRUCTIONS;
-  if (n > 8) {
+  if (n > LevelsData::kLevelCount) {
     n = 1;
     target = scenes::SCENE_CHOOSE_LEVEL;
   }

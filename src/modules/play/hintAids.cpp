@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "libs/grownups.hpp"
 #include "modules/play/practiceRound.hpp"
 
@@ -409,20 +411,22 @@ const char* kindName(Kind k) {
 bool keepQuestion() { return grownupSetting("hints") && !practiceRound().active(); }
 
 Rgb levelColour(int level) {
-  static const Rgb kColours[] = {{246, 146, 30}, {0, 174, 239}, {2, 151, 64},   {235, 183, 1},
+  static const Rgb kColours[LevelsData::kLevelCount] = {{246, 146, 30}, {0, 174, 239}, {2, 151, 64},   {235, 183, 1},
                                  {205, 74, 151}, {154, 106, 176}, {102, 156, 211}, {152, 187, 21}};
-  return kColours[std::clamp(level, 1, 8) - 1];
+  return kColours[std::clamp(level, 1, LevelsData::kLevelCount) - 1];
 }
 
 Plan plan(const std::string& screenName, const DrawnQuestion& q) {
   Plan p;
-  if (screenName == "level1ScreenA") {
+  const rules::ScreenRow* row = rules::findScreenRow(screenName);
+  const rules::Shape shape = row ? row->shape : rules::Shape::Cloud;
+  if (shape == rules::Shape::Counting) {
     p.kind = Kind::Count;
     p.count = q.correctValue;
     p.voice = "hint_count";
     return p;
   }
-  if (screenName == "level1ScreenB") {  // one step before or after the number shown
+  if (shape == rules::Shape::BeforeAfter) {  // one step before or after the number shown
     int shown = q.operands.empty() ? q.correctValue : q.operands[0];
     p.kind = Kind::NumberLine;
     p.units = true;
@@ -434,7 +438,7 @@ Plan plan(const std::string& screenName, const DrawnQuestion& q) {
     p.voice = q.correctValue < shown ? "hint_before" : "hint_after";
     return p;
   }
-  if (rules::findFillInRule(screenName)) return sequence(q);
+  if (shape == rules::Shape::FillIn) return sequence(q);
   if (q.operands.empty()) return p;
   return fitsTenFrames(q) ? tenFrames(q) : numberLine(q);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "levelScreens/levelScreens.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "libs/record.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
@@ -13,12 +14,6 @@
 namespace tf {
 
 using nlohmann::json;
-
-namespace {
-
-const char* const kScreenLetters[] = {"A", "B", "C"};
-
-}  // namespace
 
 LevelGenerator& levelGenerator() {
   static LevelGenerator g;
@@ -69,9 +64,7 @@ void LevelGenerator::addScreen(Level& level, const std::string& screenModuleName
 }
 
 void LevelGenerator::addScreens(Level& level) {
-  if (level.levelId < 1 || level.levelId > 8) return;
-  for (const char* letter : kScreenLetters)
-    addScreen(level, "level" + std::to_string(level.levelId) + "Screen" + letter);
+  for (const rules::ScreenRow* row : rules::levelRows(level.levelId)) addScreen(level, row->name());
 }
 
 LevelPtr LevelGenerator::newLevel(int levelId, const eng::GroupPtr& target) {

@@ -1,7 +1,9 @@
 #include "modules/play/playStatsRecorder.hpp"
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "libs/record.hpp"
+#include "levelScreens/screenRows.hpp"
 #include "libs/facts.hpp"
 #include "modules/app/events.hpp"
 #include "modules/play/practiceRound.hpp"
@@ -65,7 +67,7 @@ void PlayStatsRecorder::onLevelStart(const Event& e) {
 }
 
 void PlayStatsRecorder::onQuestion(const Event& e) {
-  if (level_ < 1 || level_ > 8) return;
+  if (level_ < 1 || level_ > LevelsData::kLevelCount) return;
   std::string key = facts::keyOf(e.data);
   if (practiceRound().active()) {
     // Practice is outside the level's figures, but each of its questions is a showing of a fact.
@@ -94,7 +96,7 @@ void PlayStatsRecorder::recordFact(bool right) {
 }
 
 void PlayStatsRecorder::onAnswer(bool right) {
-  if (level_ < 1 || level_ > 8) return;
+  if (level_ < 1 || level_ > LevelsData::kLevelCount) return;
   if (practiceRound().active()) {
     if (!factOpen_) return;
     if (stats::repair(record().changeStats()))
@@ -110,7 +112,7 @@ void PlayStatsRecorder::onAnswer(bool right) {
   tappedAt_.reset();
   json& s = record().changeStats();
   if (stats::repair(s)) eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
-  std::string kind = stats::kindOf(screenName_, place_.question);
+  std::string kind = rules::kindOf(screenName_, place_.question);
   if (stats::answered(s, place_, kind, right, ms)) recordFact(right);
   if (!right) {
     bool known = false;
@@ -128,7 +130,7 @@ void PlayStatsRecorder::onTapped() {
 void PlayStatsRecorder::onLevelCompleted(const Event& e) {
   if (practiceRound().active()) return;
   int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
-  if (level < 1 || level > 8) return;
+  if (level < 1 || level > LevelsData::kLevelCount) return;
   json& s = record().changeStats();
   stats::levelCompleted(s, level);
   // The best result so far, for the level chooser's stars.

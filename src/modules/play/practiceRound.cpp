@@ -1,4 +1,5 @@
 #include "modules/play/practiceRound.hpp"
+#include "data/levelsData.hpp"
 #include "engine/locale.hpp"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ bool PracticeRound::start(const eng::GroupPtr& layer, std::vector<std::shared_pt
     if (auto f = key.empty() ? std::nullopt : facts::find(statsValue, key)) candidates.push_back(*f);
     else unknown.push_back(m);
   }
-  if (level >= 1 && level <= 8)
+  if (level >= 1 && level <= LevelsData::kLevelCount)
     for (auto& f : facts::due(statsValue, kindsTaught(level), level, facts::today())) {
       // A row with its step belongs to level 1's fill-in screen only.
       if (level != 1 && f.kind == "missing number" && f.key.find(',') != std::string::npos) continue;
@@ -213,7 +214,7 @@ const std::vector<std::string>& kindsTaught(int level) {
       {"addition", "subtraction", "mixed", "missing number"},
       {"addition", "subtraction", "missing number"},
   };
-  return level >= 1 && level <= 8 ? table[static_cast<size_t>(level - 1)] : none;
+  return level >= 1 && level <= LevelsData::kLevelCount ? table[static_cast<size_t>(level - 1)] : none;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "modules/app/app.hpp"
 #include "modules/app/events.hpp"
@@ -79,7 +80,7 @@ long long Score::getCurrentScore(std::optional<int> levelId) {
 
 long long Score::getScoreTotal(std::optional<int> levelId) {
   long long total = 0;
-  for (int id = 1; id <= 8; ++id) {
+  for (int id = 1; id <= LevelsData::kLevelCount; ++id) {
     auto rec = record().level(id);
     if (!rec) continue;
     total += (levelId && *levelId == id) ? rec->scoreOr0() : rec->scorePreviousOr0();
@@ -146,7 +147,7 @@ void Score::saveNewTopScore(int position, long long value, const std::string& na
 }
 
 void Score::saveScore(long long points) {
-  if (currentLevel_ < 1 || currentLevel_ > 8) {
+  if (currentLevel_ < 1 || currentLevel_ > LevelsData::kLevelCount) {
     eng::logError("score::saveScore no current level");
     return;
   }

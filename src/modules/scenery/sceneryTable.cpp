@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/levelsData.hpp"
 #include "engine/log.hpp"
 
 namespace tf {
@@ -113,7 +114,7 @@ std::array<SceneryRow, 9> makeLevelRows() {
 
 const SceneryRow& sceneryRow(int levelId) {
   static const std::array<SceneryRow, 9> rows = makeLevelRows();
-  if (levelId < 1 || levelId > 8) {
+  if (levelId < 1 || levelId > LevelsData::kLevelCount) {
     eng::logError("sceneryTable::sceneryRow no level " + std::to_string(levelId) + ", using level 1");
     levelId = 1;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/levelsData.hpp"
 #include "engine/engine.hpp"
 #include "libs/record.hpp"
 #include "libs/gameUtils.hpp"
@@ -98,9 +99,9 @@ SceneryGroupPtr UiLevel::getBackground(const std::string& sceneName) const {
 }
 
 const UiLevel& uiLevel(int levelId) {
-  static const std::array<UiLevel, 8> levels{UiLevel(1), UiLevel(2), UiLevel(3), UiLevel(4),
+  static const std::array<UiLevel, LevelsData::kLevelCount> levels{UiLevel(1), UiLevel(2), UiLevel(3), UiLevel(4),
                                              UiLevel(5), UiLevel(6), UiLevel(7), UiLevel(8)};
-  if (levelId < 1 || levelId > 8) {
+  if (levelId < 1 || levelId > LevelsData::kLevelCount) {
     eng::logError("uiBackground::uiLevel no level " + std::to_string(levelId) + ", using level 1");
     levelId = 1;
   }
@@ -134,7 +135,7 @@ int UiBackground::currentLevelId() const {
   const nlohmann::json& doc = record().document();
   const auto it = doc.find("currentLevelId");
   if (it != doc.end() && it->is_number_integer())
-    if (int v = record().currentLevelId(); v >= 1 && v <= 8) return v;
+    if (int v = record().currentLevelId(); v >= 1 && v <= LevelsData::kLevelCount) return v;
   eng::logError("uiBackground::currentLevelId unusable currentLevelId " +
                 (it != doc.end() ? it->dump() : std::string("null")) + ", using level 1");
   return 1;
