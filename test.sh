@@ -30,7 +30,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/sanitize/lsan.supp:print_suppression
 half=$(( (jobs + 1) / 2 ))
 (cd build && rc=0 && { ctest --output-on-failure -j"$half" >ctest.log 2>&1 || rc=$?; } && echo $rc >ctest.rc) &
 normal=$!
-(cd build-sanitize && rc=0 && { ctest --output-on-failure -j"$half" --timeout 1500 >ctest.log 2>&1 || rc=$?; } &&
+# The sanitized run is the longer one by far (about 4x): it may use every core, so that the cores
+# the normal run frees when it ends are not left idle.
+(cd build-sanitize && rc=0 && { ctest --output-on-failure -j"$jobs" --timeout 1500 >ctest.log 2>&1 || rc=$?; } &&
   echo $rc >ctest.rc) &
 sanitized=$!
 wait "$normal" "$sanitized"
