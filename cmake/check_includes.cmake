@@ -5,7 +5,6 @@
 #   STAMP    file written when every include is allowed
 #   ROOT     (optional) the folder the layer's rooms stand in (src/): each folder there, and each
 #            of src/modules/, is a room, and no rooms may reach each other round in a circle
-#   JOINED   (optional) rooms still reaching each other both ways, taken as one ("a+b;c+d")
 # Rules: a quoted include with a folder names an allowed folder; SDL headers are included
 # only by the engine's sources and its private sdl/ headers; no public engine header names an
 # SDL type; only the engine itself reaches into engine/sdl/.
@@ -14,8 +13,7 @@ file(STRINGS "${LIST}" files)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 set(errors "")
 
-# The room a path in ROOT stands in ("modules/play", "levelScreens"), or "" outside it; joined
-# rooms answer with their joined name.
+# The room a path in ROOT stands in ("modules/play", "levelScreens"), or "" outside it.
 function(room_of path out)
   set(r "")
   string(LENGTH "${ROOT}/" n)
@@ -31,12 +29,6 @@ function(room_of path out)
       endif()
     endif()
   endif()
-  foreach(j IN LISTS JOINED)
-    string(REPLACE "+" ";" parts "${j}")
-    if(r IN_LIST parts)
-      set(r "${j}")
-    endif()
-  endforeach()
   set(${out} "${r}" PARENT_SCOPE)
 endfunction()
 set(edges "")

@@ -7,7 +7,7 @@
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
 #include "modules/celebrate/replayNextScore.hpp"
-#include "modules/play/hintAids.hpp"
+#include "levelScreens/hintAids.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "libs/record.hpp"
@@ -147,7 +147,7 @@ void startAutoplay(const AutoplayOptions& options) {
   auto bot = std::make_shared<Bot>();
   bot->opt = options;
   bot->rng.seed(options.seed);
-  eventManager().addEventListener(events::QUESTION_SETVALUES, [bot](const Event& ev) {
+  auto question = [bot](const Event& ev) {
     // An event the bot cannot read (a scripted line, say) is ignored.
     if (!ev.data.is_object()) return;
     auto value = ev.data.find("correctValue");
@@ -155,7 +155,9 @@ void startAutoplay(const AutoplayOptions& options) {
     bot->correctValue = value->get<long long>();
     bot->questionAt = eng::engine().now();
     bot->tapped = false;
-  });
+  };
+  eventManager().addEventListener(events::QUESTION_SETVALUES, question);
+  eventManager().addEventListener(events::PRACTICE_QUESTION, question);
   // A hint keeps the question after a wrong tap: the bot taps again, on what is left.
   eventManager().addEventListener(events::ANSWER_WRONG, [bot](const Event&) {
     if (!hints::keepQuestion()) return;

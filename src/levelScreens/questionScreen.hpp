@@ -12,7 +12,7 @@
 #include "engine/display.hpp"
 #include "levelScreens/questionRules.hpp"
 #include "levelScreens/screenRows.hpp"
-#include "modules/play/hintAids.hpp"
+#include "levelScreens/hintAids.hpp"
 #include "levelScreens/questionCloud.hpp"
 
 namespace tf {

@@ -13,7 +13,7 @@
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/practiceRound.hpp"
-#include "modules/play/questionRepeat.hpp"
+#include "levelScreens/questionRepeat.hpp"
 #include "modules/play/uiLevels.hpp"
 #include "modules/play/uiLevelsHeader.hpp"
 

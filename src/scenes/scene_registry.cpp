@@ -21,6 +21,7 @@
 #include "scenes/scene_start.hpp"
 #include "modules/play/playStatsRecorder.hpp"
 #include "modules/play/score.hpp"
+#include "modules/play/uiAnswerObject.hpp"
 
 namespace tf {
 
@@ -57,6 +58,7 @@ void installHooks() {
   h.stopPlay = [] { sceneLevel().stopPlay(); };
   h.menuInitialize = [] { slideoutMenu().initialize(); };
   h.menuIsShown = [] { return slideoutMenu().isShown(); };
+  h.answerInFlight = [] { return answerInFlight(); };
   h.menuHide = [] { slideoutMenu().hide(); };
   h.keepPendingEntry = [] { sceneOverlayScores().keepPendingEntry(); };
   h.reopenPendingEntry = [] { sceneOverlayScores().reopenPendingEntry(); };

@@ -187,11 +187,12 @@ TEST(SettingsRun, PractiseAsksTheWeakestMissedQuestionsForNoScoreThenTheLevelEnd
     std::vector<json> missed, practised;
     json shown;
     bool practice = false;
-    int scoredInPractice = 0, rightInLevel = 0, wrongInLevel = 0;
+    int scoredInPractice = 0, rightInLevel = 0, wrongInLevel = 0, levelAnswersInPractice = 0, practiceAnswers = 0;
     for (const auto& e : events) {
       const std::string name = e["name"];
-      if (name == "question_setvalues") {
-        practice = e["data"]["target"] == "practice";
+      if (name == "question_setvalues" || name == "practice_question") {
+        practice = name == "practice_question";
+        EXPECT_EQ(e["data"]["target"] == "practice", practice) << "the practice round's questions are its own";
         json q = {e["data"]["answers"], e["data"]["correctValue"]};
         if (practice && (practised.empty() || practised.back() != q)) practised.push_back(q);
         if (!practice) shown = q;
@@ -202,6 +203,8 @@ TEST(SettingsRun, PractiseAsksTheWeakestMissedQuestionsForNoScoreThenTheLevelEnd
       }
       if (name == "answer_correct" && !practice) ++rightInLevel;
       if (name == "score_updated" && practice) ++scoredInPractice;
+      if ((name == "answer_correct" || name == "answer_wrong" || name == "answer_tapped") && practice) ++levelAnswersInPractice;
+      if (name == "practice_answer_correct" || name == "practice_answer_wrong") ++practiceAnswers;
       if (name == "levelendanimation_completed") {
         EXPECT_TRUE(practice) << "the bar came after the practice round";
       }
@@ -213,6 +216,8 @@ TEST(SettingsRun, PractiseAsksTheWeakestMissedQuestionsForNoScoreThenTheLevelEnd
     for (const auto& q : practised)
       EXPECT_NE(std::find(missed.begin(), missed.end(), q), missed.end()) << q.dump() << " level " << level;
     EXPECT_EQ(scoredInPractice, 0);
+    EXPECT_EQ(levelAnswersInPractice, 0) << "the practice round's answers travel as its own events";
+    EXPECT_GE(practiceAnswers, 5);
     EXPECT_EQ(countOf(events, "levelendanimation_completed"), 1);
     json saved = readJson(d / "databox_custom.json");
     EXPECT_EQ(saved["stats"]["levels"][std::to_string(level)]["right"], rightInLevel);
@@ -223,11 +228,7 @@ TEST(SettingsRun, PractiseAsksTheWeakestMissedQuestionsForNoScoreThenTheLevelEnd
     RunFolder d;
     writeSettings(d, settings);
     auto trace = playAll(d, 7, 2, "quit", 300000);
-    for (const auto& e : trace) {
-      if (e["name"] == "question_setvalues") {
-        EXPECT_NE(e["data"]["target"], "practice");
-      }
-    }
+    EXPECT_EQ(countOf(trace, "practice_question"), 0);
   }
 }
 
@@ -253,7 +254,7 @@ TEST(SettingsRun, PractiseAsksTheWeakestDueFactsOfEarlierDays) {
               0);
     std::vector<std::string> asked;
     for (const auto& e : readTrace(trace))
-      if (e["name"] == "question_setvalues" && e["data"]["target"] == "practice") {
+      if (e["name"] == "practice_question") {
         asked.push_back(e["data"].value("fact", ""));
         const auto& answers = e["data"]["answers"];
         EXPECT_EQ(answers.size(), 3u);

@@ -134,7 +134,7 @@ std::vector<Row> rows() {
                    bool open = false;
                    for (const auto& e : usual.trace) {
                      const std::string name = e["name"];
-                     if (name == "question_setvalues") open = e["data"]["target"] != "practice";
+                     if (name == "question_setvalues" || name == "practice_question") open = name == "question_setvalues";
                      if ((name == "answer_correct" || name == "answer_wrong") && open) {
                        ++answered;
                        open = false;
@@ -239,7 +239,7 @@ std::vector<Row> rows() {
                  auto practised = [](const Play& p) {
                    std::set<json> q;
                    for (const auto& e : p.trace)
-                     if (e["name"] == "question_setvalues" && e["data"]["target"] == "practice") q.insert(e["data"]["answers"]);
+                     if (e["name"] == "practice_question" && e["data"]["target"] == "practice") q.insert(e["data"]["answers"]);
                    return q.size();
                  };
                  EXPECT_EQ(practised(usual), 0u);

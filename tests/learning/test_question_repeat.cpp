@@ -6,7 +6,7 @@
 #include "levelScreens/questionScreen.hpp"
 #include "libs/grownups.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/play/questionRepeat.hpp"
+#include "levelScreens/questionRepeat.hpp"
 #include "modules/play/score.hpp"
 #include "modules/play/uiAnswerObject.hpp"
 #include "scenes/scene_level.hpp"

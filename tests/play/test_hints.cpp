@@ -7,7 +7,7 @@
 #include "levelScreens/questionRules.hpp"
 #include "levelScreens/screenRows.hpp"
 #include "libs/tableUtils.hpp"
-#include "modules/play/hintAids.hpp"
+#include "levelScreens/hintAids.hpp"
 #include "modules/play/uiAnswerObject.hpp"
 #include "modules/play/uiLevels.hpp"
 #include "playFixture.hpp"

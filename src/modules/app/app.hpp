@@ -37,6 +37,7 @@ struct Hooks {
   std::function<void()> menuInitialize;  // the slide-out menu
   std::function<void()> ratingInit;      // after the first scene: counts the start, may open its prompt
   std::function<bool()> menuIsShown;     // back key
+  std::function<bool()> answerInFlight;  // a fruit's answer is on its way: the question is not read again
   std::function<void()> menuHide;        // back key
   std::function<void()> onShareEmail;    // the share e-mail once its gate is solved
   std::function<void()> stopPlay;        // player switch: the level in play stops now

@@ -16,6 +16,13 @@ inline constexpr char ANSWER_WRONG[] = "answer_wrong";
 // A fruit took a child's tap ({"id": fruit 1..3, "value": its number}); the answer follows
 // once its number has been spoken.
 inline constexpr char ANSWER_TAPPED[] = "answer_tapped";
+// The practice round's own: its question (the payload of "question_setvalues", "target"
+// "practice"), and the fruits' tap and answer to it. The level's score, its figures and its
+// run of screens hear none of them.
+inline constexpr char PRACTICE_QUESTION[] = "practice_question";
+inline constexpr char PRACTICE_ANSWER_TAPPED[] = "practice_answer_tapped";
+inline constexpr char PRACTICE_ANSWER_CORRECT[] = "practice_answer_correct";
+inline constexpr char PRACTICE_ANSWER_WRONG[] = "practice_answer_wrong";
 inline constexpr char QUESTION_NEXT[] = "question_next";
 inline constexpr char ANIMATION_CORRECT_BEGIN[] = "animation_correct_begin";
 inline constexpr char ANIMATION_CORRECT_END[] = "animation_correct_end";

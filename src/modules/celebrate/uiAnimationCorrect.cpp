@@ -137,7 +137,8 @@ void CorrectAnimation::clean() {
   cleaned_ = true;
   cancelSteps();
   if (listener_) eventManager().removeEventListener(events::ANSWER_CORRECT, listener_);
-  listener_ = 0;
+  if (practiceListener_) eventManager().removeEventListener(events::PRACTICE_ANSWER_CORRECT, practiceListener_);
+  listener_ = practiceListener_ = 0;
   pause();
 }
 
@@ -152,9 +153,12 @@ CorrectAnimationPtr UiAnimationCorrect::getAnimation(int levelId) {
   anim->setAnchor(0.5, 0.5);
   anim->isVisible = false;
   std::weak_ptr<eng::DisplayObject> weak = anim;
-  anim->listener_ = eventManager().addEventListener(events::ANSWER_CORRECT, [weak](const Event& e) {
+  auto onCorrect = [weak](const Event& e) {
     if (auto self = std::static_pointer_cast<CorrectAnimation>(weak.lock())) self->onAnswerCorrect(e);
-  });
+  };
+  // The character walks for the practice round's right answers too.
+  anim->listener_ = eventManager().addEventListener(events::ANSWER_CORRECT, onCorrect);
+  anim->practiceListener_ = eventManager().addEventListener(events::PRACTICE_ANSWER_CORRECT, onCorrect);
   return anim;
 }
 

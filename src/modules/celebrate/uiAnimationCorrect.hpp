@@ -38,7 +38,7 @@ class CorrectAnimation : public eng::Sprite {
   void cancelSteps();
   eng::TimerId after(double ms, void (CorrectAnimation::*step)());
 
-  ListenerId listener_ = 0;
+  ListenerId listener_ = 0, practiceListener_ = 0;
   bool cleaned_ = false;
   Phase phase_ = Phase::Idle;
   std::vector<eng::TimerId> timers_;
@@ -50,7 +50,8 @@ using CorrectAnimationPtr = std::shared_ptr<CorrectAnimation>;
 
 class UiAnimationCorrect {
  public:
-  // The character of level `levelId` (1 to 8), hidden and listening for "answer_correct".
+  // The character of level `levelId` (1 to 8), hidden and listening for "answer_correct" and
+  // "practice_answer_correct".
   CorrectAnimationPtr getAnimation(int levelId);
 };
 

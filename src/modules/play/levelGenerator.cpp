@@ -6,8 +6,7 @@
 #include "libs/record.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
-#include "modules/play/hintAids.hpp"
-#include "modules/play/practiceRound.hpp"
+#include "levelScreens/hintAids.hpp"
 #include "modules/play/score.hpp"
 #include "modules/celebrate/uiAnimationCorrect.hpp"
 
@@ -119,7 +118,8 @@ void Level::onScreenCompleted(const Event&) {
 }
 
 void Level::onAnimCorrectCompleted(const Event&) {
-  if (practiceRound().active()) return;  // the practice round moves on by itself
+  // A completed level asks nothing more (the practice round after it moves on by itself).
+  if (completed) return;
   eventManager().dispatchEvent(events::QUESTION_NEXT);
 }
 
@@ -131,14 +131,17 @@ void Level::onNextQuestion(const Event&) {
   }
 }
 
-void Level::onLevelStartRequest(const Event&) { showScreen(); }
+void Level::onLevelStartRequest(const Event&) {
+  completed = false;
+  showScreen();
+}
 
 void Level::onLevelCompleted(const Event&) {
+  completed = true;
   record().changeLevel(levelId, [](LevelProgress& lv) { lv.currentScreenId = 1; });
 }
 
 void Level::onWrongAnswer(const Event&) {
-  if (practiceRound().active()) return;
   if (currentScreenId < 1 || currentScreenId > static_cast<int>(screens.size())) return;
   auto& screen = screens[static_cast<size_t>(currentScreenId - 1)];
   // With hints on the question stays, and a hint comes beside it.

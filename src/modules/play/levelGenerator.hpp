@@ -35,6 +35,7 @@ struct Level {
 
   std::vector<std::pair<std::string, ListenerId>> listeners;
   bool cleaned = false;
+  bool completed = false;  // "level_completed" came: the run of screens is over
 };
 
 using LevelPtr = std::shared_ptr<Level>;

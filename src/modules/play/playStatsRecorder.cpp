@@ -6,7 +6,6 @@
 #include "levelScreens/screenRows.hpp"
 #include "libs/facts.hpp"
 #include "modules/app/events.hpp"
-#include "modules/play/practiceRound.hpp"
 
 namespace tf {
 
@@ -43,9 +42,12 @@ void PlayStatsRecorder::init() {
   };
   add(events::LEVEL_START, [this](const Event& e) { onLevelStart(e); });
   add(events::QUESTION_SETVALUES, [this](const Event& e) { onQuestion(e); });
+  add(events::PRACTICE_QUESTION, [this](const Event& e) { onPracticeQuestion(e); });
   add(events::ANSWER_TAPPED, [this](const Event&) { onTapped(); });
   add(events::ANSWER_CORRECT, [this](const Event&) { onAnswer(true); });
+  add(events::PRACTICE_ANSWER_CORRECT, [this](const Event&) { onPracticeAnswer(true); });
   add(events::ANSWER_WRONG, [this](const Event&) { onAnswer(false); });
+  add(events::PRACTICE_ANSWER_WRONG, [this](const Event&) { onPracticeAnswer(false); });
   add(events::LEVEL_COMPLETED, [this](const Event& e) { onLevelCompleted(e); });
 }
 
@@ -66,15 +68,16 @@ void PlayStatsRecorder::onLevelStart(const Event& e) {
   tappedAt_.reset();
 }
 
+void PlayStatsRecorder::onPracticeQuestion(const Event& e) {
+  if (level_ < 1 || level_ > LevelsData::kLevelCount) return;
+  // Practice is outside the level's figures, but each of its questions is a showing of a fact.
+  factKey_ = facts::keyOf(e.data);
+  factOpen_ = !factKey_.empty();
+}
+
 void PlayStatsRecorder::onQuestion(const Event& e) {
   if (level_ < 1 || level_ > LevelsData::kLevelCount) return;
   std::string key = facts::keyOf(e.data);
-  if (practiceRound().active()) {
-    // Practice is outside the level's figures, but each of its questions is a showing of a fact.
-    factKey_ = key;
-    factOpen_ = !key.empty();
-    return;
-  }
   screenName_ = e.data.is_object() && e.data.contains("target") && e.data["target"].is_string()
                     ? e.data["target"].get<std::string>()
                     : "";
@@ -95,15 +98,15 @@ void PlayStatsRecorder::recordFact(bool right) {
   facts::record(record().changeStats(), factKey_, level_, right, facts::today());
 }
 
+void PlayStatsRecorder::onPracticeAnswer(bool right) {
+  if (level_ < 1 || level_ > LevelsData::kLevelCount || !factOpen_) return;
+  if (stats::repair(record().changeStats()))
+    eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
+  recordFact(right);
+}
+
 void PlayStatsRecorder::onAnswer(bool right) {
   if (level_ < 1 || level_ > LevelsData::kLevelCount) return;
-  if (practiceRound().active()) {
-    if (!factOpen_) return;
-    if (stats::repair(record().changeStats()))
-      eng::logError("playStats::onAnswer the stats of this player were not a record; started afresh");
-    recordFact(right);
-    return;
-  }
   if (screenName_.empty()) return;
   // The time is the child's: from the question on screen to the tap, not to the end of the
   // spoken number and the pop that come before the answer counts.
@@ -123,12 +126,11 @@ void PlayStatsRecorder::onAnswer(bool right) {
 }
 
 void PlayStatsRecorder::onTapped() {
-  if (practiceRound().active() || !shownAt_) return;
+  if (!shownAt_) return;
   tappedAt_ = eng::engine().now();
 }
 
 void PlayStatsRecorder::onLevelCompleted(const Event& e) {
-  if (practiceRound().active()) return;
   int level = e.data.is_object() ? wholeField(e.data, "levelId", level_) : level_;
   if (level < 1 || level > LevelsData::kLevelCount) return;
   json& s = record().changeStats();

@@ -33,6 +33,9 @@ class PlayStatsRecorder {
   void onLevelStart(const Event& e);
   void onQuestion(const Event& e);
   void onAnswer(bool right);
+  // The practice round's questions and answers: facts only, no figures of the level.
+  void onPracticeQuestion(const Event& e);
+  void onPracticeAnswer(bool right);
   void onTapped();
   void onLevelCompleted(const Event& e);
   stats::Place place() const;

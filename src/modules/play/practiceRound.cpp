@@ -13,7 +13,7 @@
 #include "levelScreens/questionRules.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/play/questionRepeat.hpp"
+#include "levelScreens/questionRepeat.hpp"
 #include "modules/play/uiAnswerObject.hpp"
 #include <cmath>
 
@@ -81,7 +81,7 @@ bool PracticeRound::start(const eng::GroupPtr& layer, std::vector<std::shared_pt
     listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
   };
   // A wrong fruit: the same question again. A right one: the character's walk, then the next.
-  add(events::ANSWER_WRONG, [this](const Event&) {
+  add(events::PRACTICE_ANSWER_WRONG, [this](const Event&) {
     if (active_) ask();
   });
   add(events::ANIMATION_CORRECT_END, [this](const Event&) {
@@ -175,7 +175,7 @@ void PracticeRound::ask() {
   });
   json values = {{"target", "practice"}, {"answers", q.values["answers"]}, {"correctValue", q.values["correctValue"]}};
   if (q.values.contains("fact")) values["fact"] = q.values["fact"];
-  eventManager().dispatchEvent(events::QUESTION_SETVALUES, values);
+  eventManager().dispatchEvent(events::PRACTICE_QUESTION, values);
 }
 
 void PracticeRound::finish() {

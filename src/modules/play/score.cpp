@@ -9,8 +9,7 @@
 #include "modules/app/scenes.hpp"
 #include "libs/record.hpp"
 #include "libs/grownups.hpp"
-#include "modules/play/practiceRound.hpp"
-#include "modules/play/questionRepeat.hpp"
+#include "levelScreens/questionRepeat.hpp"
 
 namespace tf {
 
@@ -52,6 +51,7 @@ void Score::init() {
   add(events::LEVEL_START, &Score::onLevelStart);
   add(events::LEVEL_COMPLETED, &Score::onLevelCompleted);
   add(events::QUESTION_SETVALUES, &Score::onQuestionStart);
+  add(events::ANSWER_TAPPED, &Score::onFruitTapped);
   add(events::ANSWER_CORRECT, &Score::onAnswerCorrect);
   add(events::ANSWER_WRONG, &Score::onAnswerWrong);
   add(events::SCENE_CHANGE, &Score::onSceneChange);
@@ -188,7 +188,6 @@ void Score::onLevelStart(const Event& e) {
 }
 
 void Score::onQuestionStart(const Event&) {
-  if (practiceRound().active()) return;  // practice is not scored
   cancelScoreTimer();
   firstTry_ = true;
   elapsed_ = 0;
@@ -200,7 +199,7 @@ void Score::onQuestionStart(const Event&) {
 }
 
 void Score::onQuestionHeard() {
-  if (!waitingForVoice_ || practiceRound().active()) return;
+  if (!waitingForVoice_) return;
   waitingForVoice_ = false;
   elapsed_ = 0;
   timer_ = eng::engine().scheduler().timer(1000, [this] { ++elapsed_; }, 0);
@@ -208,14 +207,13 @@ void Score::onQuestionHeard() {
   if (hooks().menuIsShown && hooks().menuIsShown()) pauseTimer();
 }
 
-void Score::onFruitTapped() {
-  if (practiceRound().active() || !grownupSetting("listenFirst")) return;
+void Score::onFruitTapped(const Event&) {
+  if (!grownupSetting("listenFirst")) return;
   // The seconds counted so far stay for the bonus.
   cancelScoreTimer();
 }
 
 void Score::onAnswerCorrect(const Event&) {
-  if (practiceRound().active()) return;
   cancelScoreTimer();
   // Relaxed play: every right answer is worth the full 100, however long it took.
   int bonus = grownupSetting("relaxed") ? 100 : firstTry_ ? calculateBonus(elapsed_) : 0;
@@ -228,7 +226,6 @@ void Score::onAnswerCorrect(const Event&) {
 }
 
 void Score::onAnswerWrong(const Event&) {
-  if (practiceRound().active()) return;
   firstTry_ = false;
   ++countWrong_;
   if (record().level(currentLevel_))

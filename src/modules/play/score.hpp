@@ -51,9 +51,9 @@ class Score {
   void onAppSuspend(const Event& e);
   // Listen first: the question's voice-over has ended, so its time starts now.
   void onQuestionHeard();
-  // A fruit was tapped: with listen first the time stops here, so the fruit's spoken number
-  // does not count.
-  void onFruitTapped();
+  // A fruit was tapped ("answer_tapped"): with listen first the time stops here, so the
+  // fruit's spoken number does not count.
+  void onFruitTapped(const Event& e);
 
   int currentLevel() const { return currentLevel_; }
   long long elapsedSeconds() const { return elapsed_; }

@@ -9,8 +9,7 @@
 #include "libs/gameUtils.hpp"
 #include "levelScreens/questionRules.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/play/hintAids.hpp"
-#include "modules/play/score.hpp"
+#include "levelScreens/hintAids.hpp"
 
 namespace tf {
 
@@ -112,6 +111,7 @@ AnswerObjectPtr generateAnswerObject(const AnswerImage& answerImage,
         }));
   };
   on(events::QUESTION_SETVALUES, [](AnswerObject& f, const Event& e) { f.onQuestionSetValues(e); });
+  on(events::PRACTICE_QUESTION, [](AnswerObject& f, const Event& e) { f.onQuestionSetValues(e); });
   on(events::ANSWER_WRONG, [](AnswerObject& f, const Event&) {
     if (hints::keepQuestion()) f.onWrongKept();
   });
@@ -181,6 +181,7 @@ void AnswerObject::onQuestionSetValues(const Event& e) {
   long long v = answers[fruitIndex - 1].get<long long>();
   correct = d.contains("correctValue") && d["correctValue"].is_number() &&
             d["correctValue"].get<long long>() == v;
+  practice_ = e.name == events::PRACTICE_QUESTION;
   setValue(v);
 }
 
@@ -228,8 +229,8 @@ bool AnswerObject::myTouchListener(const eng::TouchEvent& e) {
   sch().tweenTo(shared_from_this(), std::move(p));
 
   sound().stopSound();
-  score().onFruitTapped();
-  eventManager().dispatchEvent(events::ANSWER_TAPPED, json{{"id", fruitIndex}, {"value", value}});
+  eventManager().dispatchEvent(practice_ ? events::PRACTICE_ANSWER_TAPPED : events::ANSWER_TAPPED,
+                               json{{"id", fruitIndex}, {"value", value}});
   flow_ = ++nextFlow_;
   g_inFlight = std::static_pointer_cast<AnswerObject>(shared_from_this());
   awaitSound("", correct ? &AnswerObject::afterCorrectNumber : &AnswerObject::afterWrongNumber);
@@ -267,8 +268,8 @@ void AnswerObject::finishCorrect(unsigned wait) {
   if (wait != wait_) return;
   endFlow();
   isVisible = false;
-  eventManager().dispatchEvent(
-      events::ANSWER_CORRECT, json{{"id", fruitIndex}, {"pos", {{"x", contentCentreX}, {"y", designY}}}});
+  eventManager().dispatchEvent(practice_ ? events::PRACTICE_ANSWER_CORRECT : events::ANSWER_CORRECT,
+                               json{{"id", fruitIndex}, {"pos", {{"x", contentCentreX}, {"y", designY}}}});
 }
 
 void AnswerObject::afterWrongNumber(unsigned wait) {
@@ -296,7 +297,7 @@ void AnswerObject::finishWrong(unsigned wait) {
   if (wait != wait_) return;
   endFlow();
   tappedWrong_ = true;
-  eventManager().dispatchEvent(events::ANSWER_WRONG);
+  eventManager().dispatchEvent(practice_ ? events::PRACTICE_ANSWER_WRONG : events::ANSWER_WRONG);
   tappedWrong_ = false;
 }
 

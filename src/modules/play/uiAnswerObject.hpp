@@ -65,6 +65,9 @@ class AnswerObject : public eng::Group {
   std::optional<std::uint64_t> watch_;  // per-frame check of the sound waited for
   bool cleaned_ = false;
   bool spent_ = false, tappedWrong_ = false;
+  // The number on the fruit answers the practice round's question: its tap and answer are
+  // the practice round's events.
+  bool practice_ = false;
   int wrongTaps_ = 0;  // of the question on the fruits, while the question stays
   std::shared_ptr<eng::Group> glow_;
   std::optional<std::uint64_t> glowFrame_;

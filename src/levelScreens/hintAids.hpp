@@ -19,8 +19,8 @@ enum class Kind { TenFrame, NumberLine, Count, Sequence };
 // As the trace names it: "tenFrame", "numberLine", "count", "sequence".
 const char* kindName(Kind k);
 
-// Whether a wrong tap keeps the question for a hint: the player's setting is on and no
-// practice round is asking (it has its own way with a wrong tap).
+// Whether a wrong tap of a level's question keeps the question for a hint: the player's
+// setting is on. (The practice round has its own way with a wrong tap.)
 bool keepQuestion();
 
 struct Hop {

@@ -1,4 +1,4 @@
-#include "modules/play/hintAids.hpp"
+#include "levelScreens/hintAids.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "engine/engine.hpp"
 #include "levelScreens/screenRows.hpp"
 #include "libs/grownups.hpp"
-#include "modules/play/practiceRound.hpp"
 
 namespace tf::hints {
 
@@ -408,7 +407,7 @@ const char* kindName(Kind k) {
   return "";
 }
 
-bool keepQuestion() { return grownupSetting("hints") && !practiceRound().active(); }
+bool keepQuestion() { return grownupSetting("hints"); }
 
 Rgb levelColour(int level) {
   static const Rgb kColours[LevelsData::kLevelCount] = {{246, 146, 30}, {0, 174, 239}, {2, 151, 64},   {235, 183, 1},

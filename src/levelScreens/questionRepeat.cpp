@@ -1,4 +1,4 @@
-#include "modules/play/questionRepeat.hpp"
+#include "levelScreens/questionRepeat.hpp"
 
 #include <utility>
 
@@ -6,7 +6,6 @@
 #include "modules/app/app.hpp"
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
-#include "modules/play/uiAnswerObject.hpp"
 
 namespace tf {
 
@@ -31,11 +30,14 @@ void QuestionRepeat::init() {
     listeners_.emplace_back(name, eventManager().addEventListener(name, std::move(fn)));
   };
   add(events::ANSWER_CORRECT, [this](const Event&) { clear(); });
+  add(events::PRACTICE_ANSWER_CORRECT, [this](const Event&) { clear(); });
   add(events::LEVEL_COMPLETED, [this](const Event&) { clear(); });
   // A wrong tap that leaves the question standing starts the wait afresh.
-  add(events::ANSWER_WRONG, [this](const Event&) {
+  auto wrong = [this](const Event&) {
     if (waiting() && !waitUsed_) startWait();
-  });
+  };
+  add(events::ANSWER_WRONG, wrong);
+  add(events::PRACTICE_ANSWER_WRONG, wrong);
   auto pause = [this](const Event&) {
     if (wait_) eng::engine().scheduler().pauseTimer(*wait_);
   };
@@ -99,7 +101,7 @@ void QuestionRepeat::afterReading(std::function<void()> fn) {
 
 bool QuestionRepeat::canSpeak() const {
   auto& e = eng::engine();
-  if (!reader_ || answerInFlight()) return false;
+  if (!reader_ || (hooks().answerInFlight && hooks().answerInFlight())) return false;
   if (!e.scenes().overlayName().empty() || e.scenes().isTransitioning()) return false;
   if (hooks().menuIsShown && hooks().menuIsShown()) return false;
   return true;
