@@ -1,14 +1,24 @@
 #include "modules/celebrate/resultScreen.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "libs/device.hpp"
 #include "libs/gameUtils.hpp"
 #include "modules/app/eventManager.hpp"
 #include "modules/app/events.hpp"
-#include "modules/celebrate/tweenParams.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/celebrate/particlesGoodWork.hpp"
+#include "modules/celebrate/particlesNeedsWork.hpp"
+#include "modules/celebrate/particlesPerfectScore.hpp"
+#include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
+
+namespace {
+
+const char* kBeeTag = "beeAnimation";
+
+}  // namespace
 
 void ResultScreen::after(double ms, std::function<void()> fn) {
   std::weak_ptr<DisplayObject> weak = shared_from_this();
@@ -47,17 +57,82 @@ StarsGroupPtr placeResultStars(const eng::GroupPtr& parent, int count) {
   return stars;
 }
 
-std::shared_ptr<CelebrationScreen> makeCelebrationScreen(CelebrationSettings settings) {
+const std::vector<CelebrationRow>& celebrationRows() {
+  static const std::vector<CelebrationRow> rows = {
+      {"perfectScore", "images/levels/common/textPerfectScore.png", 511, 61, 3, "perfectScore", "perfect_score",
+       TitleEntrance::FadeIn, 2500, 3000, 6000,
+       [](const eng::GroupPtr& layer) { return particlesPerfectScore().getAnimation(layer); }},
+      {"goodWork", "images/levels/common/textGoodWork.png", 421, 65, 2, "goodScore", "good_work",
+       TitleEntrance::FadeIn, 2500, 3000, 5000,
+       [](const eng::GroupPtr& layer) { return particlesGoodWork().getAnimation(layer); }},
+      {"needsWork", "images/levels/common/textNeedsWork.png", 460, 65, 1, "needsWork", "needs_work",
+       TitleEntrance::Bee, 3800, 4000, 5800,
+       [](const eng::GroupPtr& layer) { return particlesNeedsWork().getAnimation(layer); }},
+  };
+  return rows;
+}
+
+const CelebrationRow* findCelebrationRow(const std::string& name) {
+  for (const auto& r : celebrationRows())
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+std::shared_ptr<CelebrationScreen> makeCelebrationScreen(const std::string& name) {
+  const CelebrationRow* row = findCelebrationRow(name);
+  if (!row) {
+    eng::logError("resultScreen::makeCelebrationScreen no screen named " + name);
+    row = &celebrationRows().front();
+  }
+  return makeCelebrationScreen(*row);
+}
+
+std::shared_ptr<CelebrationScreen> makeCelebrationScreen(const CelebrationRow& row) {
   auto screen = std::make_shared<CelebrationScreen>();
-  screen->settings = std::move(settings);
-  const auto& s = screen->settings;
+  screen->row = row;
   // Particles fly behind the title and the stars.
   screen->particleLayer = eng::newGroup(screen);
-  screen->text = placeResultText(screen, s.textPath, s.textWidth, s.textHeight);
-  screen->text->alpha = 0;
-  screen->stars = placeResultStars(screen, s.stars);
-  if (s.particles) screen->effect = s.particles(screen->particleLayer);
+  if (row.entrance == TitleEntrance::Bee) {
+    screen->beeGroup = eng::newGroup(screen);
+    auto text = placeResultText(screen->beeGroup, row.textPath, row.textWidth, row.textHeight);
+    // A clip the size of the title, shifted left by its whole width: nothing shows until the
+    // bee slides it back.
+    text->setMask(text->width(), text->height());
+    text->maskX = -text->width();
+    screen->text = text;
+    screen->textLeft = text->x;
+    screen->flightY = text->y + text->height() / 2 - 20;
+    auto sheet = eng::loadSpriteSheet("images/levels/spriteBee/sprite.json");
+    auto bee = eng::newSprite(screen->beeGroup, sheet, {{"flying", 1, 6, 600, 0, "bounce"}});
+    bee->setAnchor(0.5, 0.5);
+    bee->play();
+    screen->beeStartX = eng::engine().contentWidth() + bee->width();
+    bee->x = screen->beeStartX;
+    bee->y = screen->flightY + bee->height();
+    screen->bee = bee;
+  } else {
+    screen->text = placeResultText(screen, row.textPath, row.textWidth, row.textHeight);
+    screen->text->alpha = 0;
+  }
+  screen->stars = placeResultStars(screen, row.stars);
+  if (row.particles) screen->effect = row.particles(screen->particleLayer);
   return screen;
+}
+
+void CelebrationScreen::startBee() {
+  auto& sch = eng::engine().scheduler();
+  sch.tweenTo(bee, tweenParams(eng::Prop::X, textLeft, kBeeFlyMs, 0, kBeeTag));
+  sch.tweenTo(bee, tweenParams(eng::Prop::Y, flightY, kBeeRiseMs, kBeeFlyMs, kBeeTag));
+  std::weak_ptr<eng::Sprite> weakBee = bee;
+  std::weak_ptr<eng::Image> weakText = text;
+  sch.tweenTo(bee, tweenParams(eng::Prop::X, beeStartX, kBeeFlyMs, kBeeFlyMs + kBeeRiseMs, kBeeTag, nullptr,
+                               [weakBee] {
+                                 // Turn round to fly back out to the right.
+                                 if (auto b = weakBee.lock()) b->xScale = -std::abs(b->xScale);
+                               }));
+  sch.tweenTo(text, tweenParams(eng::Prop::MaskX, 0, kMaskSlideMs, kBeeFlyMs + kBeeRiseMs, kBeeTag, [weakText] {
+    if (auto t = weakText.lock()) t->clearMask();
+  }));
 }
 
 void CelebrationScreen::play() {
@@ -65,20 +140,27 @@ void CelebrationScreen::play() {
   played_ = true;
   auto& sch = eng::engine().scheduler();
   if (effect) effect->play();
-  sound().playSound(settings.sound);
-  sch.tweenTo(text, tweenParams(eng::Prop::Alpha, 1, 500, kTextInDelay, "levelCompletedAnim"));
-  stars->show(kStarsDelay);
-  after(kFruitsAt, [this] {
+  sound().playSound(row.sound);
+  if (row.entrance == TitleEntrance::Bee) {
+    after(kBeeAt, [this] { startBee(); });
+    after(row.starsAt, [this] { stars->show(); });
+  } else {
+    sch.tweenTo(text, tweenParams(eng::Prop::Alpha, 1, 500, kTextInDelay, "levelCompletedAnim"));
+    stars->show(row.starsAt);
+  }
+  after(row.fruitsAt, [this] {
     eventManager().dispatchEvent(events::SHOW_FRUITS);
-    if (!cleaned_) sound().voiceOver(settings.voiceOver);
+    if (!cleaned_) sound().voiceOver(row.voiceOver);
   });
-  after(settings.finishMs, [this] {
+  after(row.fadeAt, [this] {
     auto& sc = eng::engine().scheduler();
-    sc.tweenTo(text, tweenParams(eng::Prop::Alpha, 0, 200, 1000, "levelCompletedAnim"));
+    // The bee's title fades with the bee.
+    eng::ObjectPtr title = beeGroup ? eng::ObjectPtr(beeGroup) : eng::ObjectPtr(text);
+    sc.tweenTo(title, tweenParams(eng::Prop::Alpha, 0, 200, 1000, "levelCompletedAnim"));
     sc.tweenTo(stars, tweenParams(eng::Prop::Alpha, 0, 200, 1000, "levelCompletedAnim"));
   });
   // The end of the stars' fade, kept on the clock rather than on a frame-rounded tween end.
-  after(settings.finishMs + 1200, [this] {
+  after(row.fadeAt + 1200, [this] {
     timers_.clear();
     dispatchLevelEndAnimationCompleted();
   });
@@ -89,15 +171,18 @@ void CelebrationScreen::clean() {
   cleaned_ = true;
   cancelTimers();
   auto& sch = eng::engine().scheduler();
-  if (text) sch.cancelObject(text.get());
-  if (stars) sch.cancelObject(stars.get());
+  if (bee) sch.cancelTag(kBeeTag);
+  for (eng::ObjectPtr o : {eng::ObjectPtr(text), eng::ObjectPtr(bee), eng::ObjectPtr(beeGroup), eng::ObjectPtr(stars)})
+    if (o) sch.cancelObject(o.get());
   if (effect) effect->clean();
   effect.reset();
   if (stars) {
     stars->clean();
     stars->removeSelf();
   }
+  if (bee) bee->removeSelf();
   if (text) text->removeSelf();
+  if (beeGroup) beeGroup->removeSelf();
   if (particleLayer) particleLayer->removeSelf();
 }
 
