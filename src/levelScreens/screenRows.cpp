@@ -91,28 +91,28 @@ std::string kindOf(const std::string& screenName, int questionId) {
   return r->otherQuestion == questionId && !r->otherKind.empty() ? r->otherKind : r->kind;
 }
 
-std::vector<CloudRule> cloudRules() {
-  std::vector<CloudRule> out;
+namespace {
+
+// The rules of one shape in the rows, and the rule of one screen.
+template <class Rule>
+std::vector<Rule> rulesOf(std::optional<Rule> ScreenRow::*rule) {
+  std::vector<Rule> out;
   for (const auto& r : rowTable())
-    if (r.cloud) out.push_back(*r.cloud);
+    if (r.*rule) out.push_back(*(r.*rule));
   return out;
 }
 
-const CloudRule* findCloudRule(const std::string& name) {
+template <class Rule>
+const Rule* ruleOf(const std::string& name, std::optional<Rule> ScreenRow::*rule) {
   const ScreenRow* r = findScreenRow(name);
-  return r && r->cloud ? &*r->cloud : nullptr;
+  return r && r->*rule ? &*(r->*rule) : nullptr;
 }
 
-std::vector<FillInRule> fillInRules() {
-  std::vector<FillInRule> out;
-  for (const auto& r : rowTable())
-    if (r.fillIn) out.push_back(*r.fillIn);
-  return out;
-}
+}  // namespace
 
-const FillInRule* findFillInRule(const std::string& name) {
-  const ScreenRow* r = findScreenRow(name);
-  return r && r->fillIn ? &*r->fillIn : nullptr;
-}
+std::vector<CloudRule> cloudRules() { return rulesOf(&ScreenRow::cloud); }
+const CloudRule* findCloudRule(const std::string& name) { return ruleOf(name, &ScreenRow::cloud); }
+std::vector<FillInRule> fillInRules() { return rulesOf(&ScreenRow::fillIn); }
+const FillInRule* findFillInRule(const std::string& name) { return ruleOf(name, &ScreenRow::fillIn); }
 
 }  // namespace tf::rules
