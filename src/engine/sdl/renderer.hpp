@@ -5,7 +5,8 @@
 // the processor's), the frame is a surface of the engine's own: SDL's software renderer makes
 // the plain copies and fills, and the engine's rasteriser (engine/soft) the turned, scaled
 // see-through, faded and tinted pictures. A window then gets only the regions that changed.
-// The pictures' textures are made and cached by pictures.hpp, the texts' by texts.hpp.
+// Screenshots are drawn in capture.cpp. The pictures' textures are made and cached by
+// pictures.hpp, the texts' by texts.hpp.
 #include <SDL.h>
 
 #include <cstdint>
