@@ -156,6 +156,12 @@
       placeInput();
       field.focus();
     },
+    // The game's field moved (its panel slides): the input follows it.
+    moveInput(x, y, w, h, contentW) {
+      if (!page.inputBox) return;
+      page.inputBox = { x, y, w, h, contentW };
+      placeInput();
+    },
     hideInput() {
       page.inputBox = null;
       field.style.display = "none";
@@ -237,19 +243,92 @@
   canvas.addEventListener("pointerdown", () => { if (!page.inputBox) canvas.focus(); });
 
   // ---- saved progress on IndexedDB ----
-  let syncing = false, again = false;
+  // The data folder /data lives in memory and is kept in IndexedDB (emscripten's IDBFS, one
+  // record per path). Each file the game writes there is copied on its own, in a transaction
+  // started in the same call as the write, so a browser killed a moment later still has it
+  // (fileWritten). A comparison of the whole folder with the store follows (persist), for what
+  // no write announces: a file kept aside under another name, an undo copy removed. It writes
+  // only the entries whose time differs, so after the direct copies it writes nothing more.
+  const DATA = "/data";
+  let syncing = false, again = false, reconcileQueued = false;
   function persist() {
     if (!window.FS_ready) return;
     rememberLanguage(savedLanguage());
     if (syncing) { again = true; return; }
     syncing = page.saving = true;
     FS.syncfs(false, (err) => {
-      syncing = page.saving = false;
+      syncing = false;
+      page.saving = page.writing > 0;
       if (err) console.error("tallyfruit: cannot keep the saved progress: " + err);
       else page.saves++;
       if (again) { again = false; persist(); }
     });
   }
+  // Once the game's frame is over: a removal that follows a write in the same step is seen.
+  function reconcileSoon() {
+    if (reconcileQueued) return;
+    reconcileQueued = true;
+    Promise.resolve().then(() => { reconcileQueued = false; persist(); });
+  }
+  page.writing = 0;     // single-file copies on their way into IndexedDB
+  page.written = [];    // the latest copies: {path, bytes, at (ms, performance.now), ms to commit}
+  function fileWritten(path) {
+    path = path.replace(/\/+/g, "/");
+    const db = IDBFS.dbs[DATA];
+    if (!db) { reconcileSoon(); return; }  // the store is not open yet: the folder's copy opens it
+    const entries = [];
+    try {
+      // The folders between /data and the file first, as IDBFS keeps them (a start reads them
+      // in order of path and makes each folder before its files).
+      for (let at = path.indexOf("/", DATA.length + 1); at > 0; at = path.indexOf("/", at + 1)) {
+        const dir = path.substring(0, at), st = FS.stat(dir);
+        entries.push([dir, { timestamp: st.mtime, mode: st.mode }]);
+      }
+      const st = FS.stat(path);
+      entries.push([path, { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) }]);
+    } catch (e) {
+      console.error("tallyfruit: cannot read " + path + " to keep it: " + e);
+      reconcileSoon();
+      return;
+    }
+    const started = performance.now();
+    const note = { path: path, bytes: entries[entries.length - 1][1].contents.length, at: started, ms: null };
+    let tx;
+    try {
+      // "relaxed": the copy is in the browser's store once the transaction completes, which is
+      // what a killed browser needs; the operating system writes it to the disk in its time.
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite", { durability: "relaxed" });
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const [key, entry] of entries) store.put(entry, key);
+    } catch (e) {
+      console.error("tallyfruit: cannot keep " + path + ": " + e);
+      reconcileSoon();
+      return;
+    }
+    page.writing++;
+    page.saving = true;
+    const finished = (ok, why) => {
+      page.writing--;
+      page.saving = syncing || page.writing > 0;
+      if (ok) {
+        note.ms = performance.now() - started;
+        page.saves++;
+      } else {
+        console.error("tallyfruit: cannot keep " + path + ": " + why);
+        reconcileSoon();  // the folder's copy tries again
+      }
+    };
+    tx.oncomplete = () => finished(true);
+    tx.onabort = () => finished(false, tx.error || "the copy was cut off");
+    if (tx.commit) tx.commit();  // sent now, not when the page's script next rests
+    page.written.push(note);
+    if (page.written.length > 50) page.written.shift();
+    reconcileSoon();
+  }
+  page.fileWritten = fileWritten;
+  // The page going out of sight or away: the game saves what it holds (its suspend), each file
+  // copied as it is written; what the folder's comparison still has to do starts now. A page
+  // cannot hold its own unloading, so nothing is left to wait for: the copies are already sent.
   document.addEventListener("visibilitychange", () => {
     const visible = document.visibilityState === "visible";
     if (window.FS_ready) Module.ccall("tf_web_visibility", null, ["number"], [visible ? 1 : 0]);

@@ -61,6 +61,9 @@ EM_JS(void, tf_page_first_frame, (), {
 EM_JS(void, tf_page_persist, (), {
   if (Module.tfPage) Module.tfPage.persist();
 });
+EM_JS(void, tf_page_file_written, (const char* path), {
+  if (Module.tfPage && Module.tfPage.fileWritten) Module.tfPage.fileWritten(UTF8ToString(path));
+});
 // Asks the page for a language's files; the answer comes back through tf_web_language_fetched.
 // 0 when there is no page to ask.
 EM_JS(int, tf_page_fetch_language, (const char* code, int id), {
@@ -136,8 +139,9 @@ void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
   g_loop.work.reserve(kWorkFrames);
   // What the first scene makes likely next (it was shown before the loop began).
   if (scenes_.assetsAhead && scenes_.fetchAhead) scenes_.fetchAhead(scenes_.assetsAhead(scenes_.currentSceneName()));
+  // Each file written into the data folder is copied to lasting storage on its own, at once.
   setFileWrittenHook([](const std::string& path) {
-    if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::persistData();
+    if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::dataFileWritten(path);
   });
   // What start-up wrote before the hook (a mended record and the backup of the file as it
   // was, mended settings, a fresh record) goes to lasting storage now, not at the next save.
@@ -170,6 +174,7 @@ void Engine::browserFrame() {
     g_loop.waiting = waits;
     tf_page_waiting(waits ? 1 : 0);
   }
+  web::followInputField();
   // The page draws the whole frame straight onto the canvas on every animation frame.
   bool urgent = input_.eventCount() != g_loop.events;
   g_loop.events = input_.eventCount();
@@ -219,6 +224,7 @@ bool assetComing(const std::string& path) { return tf_page_asset_coming(path.c_s
 void sendTraceLine(const std::string& line) { tf_page_trace(line.c_str()); }
 void pageEnded(int status) { tf_page_ended(status); }
 void persistData() { tf_page_persist(); }
+void dataFileWritten(const std::string& path) { tf_page_file_written(path.c_str()); }
 void fetchLanguage(const std::string& code, std::function<void(bool)> ready) {
   int id = ++g_languages.lastId;
   g_languages.waiting[id] = std::move(ready);
@@ -281,6 +287,8 @@ bool assetComing(const std::string&) { return false; }
 void sendTraceLine(const std::string&) {}
 void pageEnded(int) {}
 void persistData() {}
+void dataFileWritten(const std::string&) {}
+void followInputField() {}
 void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
   if (ready) ready(true);
 }

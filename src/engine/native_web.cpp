@@ -7,15 +7,20 @@
 #include <emscripten.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "engine.hpp"
 #include "log.hpp"
+#include "web.hpp"
 
 // clang-format off
 EM_JS(void, tf_page_show_input, (double x, double y, double w, double h, double contentW,
                                  int numeric, const char* text), {
   if (Module.tfPage) Module.tfPage.showInput(x, y, w, h, contentW, !!numeric, UTF8ToString(text));
+});
+EM_JS(void, tf_page_move_input, (double x, double y, double w, double h, double contentW), {
+  if (Module.tfPage && Module.tfPage.moveInput) Module.tfPage.moveInput(x, y, w, h, contentW);
 });
 EM_JS(void, tf_page_hide_input, (), {
   if (Module.tfPage) Module.tfPage.hideInput();
@@ -109,6 +114,8 @@ class WebNative : public HeadlessNative {
     changeFocus(focus_, field);
     if (field && focus_ == field) {
       auto b = field->view()->contentBounds();
+      shown_ = b;
+      sentText_ = field->text();
       tf_page_show_input(b.xMin, b.yMin, b.xMax - b.xMin, b.yMax - b.yMin, engine().contentWidth(),
                          field->input() == TextField::Input::Number, field->text().c_str());
     } else {
@@ -159,11 +166,35 @@ class WebNative : public HeadlessNative {
       field->notify("editing");
     else
       field->typed(value);
-    tf_page_set_input_text(field->text().c_str());
+    sentText_ = field->text();
+    tf_page_set_input_text(sentText_.c_str());
   }
   void inputSubmitted() {
     if (focus_) focus_->submit();
   }
+
+  // The page's input stays over the game's field while the field moves (a panel sliding up
+  // when typing begins, so the keyboard leaves the rows free), and shows the field's text when
+  // the game set it after the focus (a name box opened again after a suspend, with what had
+  // been typed): the next key then adds to it rather than starting afresh.
+  void followField() {
+    if (!focus_ || !focus_->view()) return;
+    if (focus_->text() != sentText_) {
+      sentText_ = focus_->text();
+      tf_page_set_input_text(sentText_.c_str());
+    }
+    auto b = focus_->view()->contentBounds();
+    auto moved = [](double a, double c) { return std::abs(a - c) > 0.01; };
+    if (!moved(b.xMin, shown_.xMin) && !moved(b.yMin, shown_.yMin) && !moved(b.xMax, shown_.xMax) &&
+        !moved(b.yMax, shown_.yMax))
+      return;
+    shown_ = b;
+    tf_page_move_input(b.xMin, b.yMin, b.xMax - b.xMin, b.yMax - b.yMin, engine().contentWidth());
+  }
+
+ private:
+  DisplayObject::Box shown_{};  // where the page's input was put last, in content units
+  std::string sentText_;         // the text the page's input was given last
 };
 
 WebNative* g_native = nullptr;
@@ -175,6 +206,13 @@ std::unique_ptr<Native> makeWebNative() {
   g_native = n.get();
   return n;
 }
+
+namespace web {
+void followInputField() {
+  auto& e = engine();
+  if (e.initialized() && &e.native() == g_native) g_native->followField();
+}
+}  // namespace web
 
 }  // namespace eng
 

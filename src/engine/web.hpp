@@ -24,8 +24,14 @@ void waitForPageFiles(SceneManager& scenes);
 void sendTraceLine(const std::string& line);
 // The game stopped with this status; the page logs a last line.
 void pageEnded(int status);
-// Copy the data folder to the browser's lasting storage (coalesced with a copy under way).
+// Copy the data folder to the browser's lasting storage (coalesced with a copy under way):
+// what changed in it, removals and renames too.
 void persistData();
+// A whole file was just written into the data folder: the page copies that one file to
+// lasting storage at once, then reconciles the folder (for removals and renames).
+void dataFileWritten(const std::string& path);
+// Moves the page's text input to where the focused field is now, when it moved (once a frame).
+void followInputField();
 // The files of language `code` (assets/lang/<code>/...) are fetched into the file system
 // before the game switches to it; `ready(true)` runs once they are in, `ready(false)` when
 // they could not be fetched. In the browser the page fetches them (and keeps them for offline

@@ -49,15 +49,16 @@ function startServer(dir = SITE, { log = false } = {}) {
   });
 }
 
-// A browser with a profile of its own (so service workers and IndexedDB start empty).
-async function launch({ autoplaySound = true } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-chromium-"));
+// A browser with a profile of its own (so service workers and IndexedDB start empty), or with
+// the profile folder given (kept when the browser closes: the kill tests start it again).
+async function launch({ autoplaySound = true, userDataDir = null } = {}) {
+  const profile = userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-chromium-"));
   const args = ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
     "--disable-background-timer-throttling", "--disable-renderer-backgrounding"];
   args.push(autoplaySound ? "--autoplay-policy=no-user-gesture-required" : "--autoplay-policy=document-user-activation-required");
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, userDataDir: profile });
   const close = browser.close.bind(browser);
-  browser.close = async () => { await close(); fs.rmSync(profile, { recursive: true, force: true }); };
+  browser.close = async () => { await close(); if (!userDataDir) fs.rmSync(profile, { recursive: true, force: true }); };
   return browser;
 }
 
