@@ -175,17 +175,18 @@ void Engine::browserFrame() {
     tf_page_waiting(waits ? 1 : 0);
   }
   web::followInputField();
-  // The page draws the whole frame straight onto the canvas on every animation frame.
+  // As in a window: a frame is drawn (whole, straight onto the canvas) only when the picture
+  // changed, and slow drifts wait a few frames; the canvas keeps showing the last one meanwhile.
   bool urgent = input_.eventCount() != g_loop.events;
   g_loop.events = input_.eventCount();
-  drawFrame(urgent, true);
+  bool drawn = renderer_ && (steps > 0 || urgent || !g_loop.drawn) && drawFrame(urgent);
   double work = wallMs() - t0;
   if (g_loop.work.size() < kWorkFrames)
     g_loop.work.push_back(work);
   else
     g_loop.work[g_loop.next] = work;
   g_loop.next = (g_loop.next + 1) % kWorkFrames;
-  if (!g_loop.drawn) {
+  if (drawn && !g_loop.drawn) {
     g_loop.drawn = true;
     tf_page_first_frame();
   }
@@ -254,6 +255,12 @@ EMSCRIPTEN_KEEPALIVE double tf_web_frame_work_median(int reset) {
     eng::g_loop.next = 0;
   }
   return median;
+}
+
+// Frames drawn so far (a frame equal to the one on screen is not drawn), for the page's bench.
+EMSCRIPTEN_KEEPALIVE double tf_web_frames_drawn() {
+  auto& e = eng::engine();
+  return e.initialized() ? static_cast<double>(e.stats().framesDrawn) : 0;
 }
 
 // The browser's back button: the back key on Android-like profiles. 1 when the game took it.
