@@ -18,9 +18,11 @@ const delays = opt("--delays", "0,25,50,100,200").split(",").map(Number);
 const RECORD = "/data/databox_custom.json";
 
 // The record as the page's IndexedDB keeps it (the data folder's store), read from a page of
-// the same origin that does not start the game.
+// the same origin that does not start the game (files.json, the service worker bypassed: see
+// keptRecord in tests/kills.test.js).
 async function keptRecord(page, url) {
-  await page.goto(url + "BUILD");
+  await page.setBypassServiceWorker(true);
+  await page.goto(url + "files.json");
   return page.evaluate((key) => new Promise((resolve) => {
     const req = indexedDB.open("/data");
     req.onerror = () => resolve(null);

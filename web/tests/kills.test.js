@@ -43,11 +43,14 @@ async function armKill(page, predicate) {
 }
 
 // The record IndexedDB keeps for the data folder, read from a page of the origin that does not
-// start the game.
+// start the game: files.json, shown as text, with the service worker bypassed (it answers
+// every navigation with the game's page once it holds it; before that a navigation goes to the
+// network, where a file the browser cannot show is a download, not a page).
 async function keptRecord(browser) {
   const page = await browser.newPage();
   try {
-    await page.goto(server.url + "BUILD");
+    await page.setBypassServiceWorker(true);
+    await page.goto(server.url + "files.json");
     return await page.evaluate((key) => new Promise((resolve, reject) => {
       const req = indexedDB.open("/data");
       req.onerror = () => reject(req.error);
@@ -81,7 +84,9 @@ async function killAfterSave(profile, address, { reach, predicate, act }) {
     await reach(page);
     await armKill(page, predicate);
     if (act) await act(page);
-    await Promise.race([gone, new Promise((r) => setTimeout(r, 120000))]);
+    let timer;
+    await Promise.race([gone, new Promise((r) => { timer = setTimeout(r, 120000); })]);
+    clearTimeout(timer);  // (a timer left running holds the test run open)
   } catch (e) {
     if (!noted) {
       browser.process().kill("SIGKILL");
@@ -155,7 +160,12 @@ test("killed 100 ms after a save, the browser keeps it: an answer, a screen's en
             assert.ok(Math.abs(field[side] - frame[side]) <= 5, `the input's ${side} ${field[side]} against the box's ${frame[side]}`);
           await page.type("#field", "e");
         },
-        act: (page) => page.keyboard.press("Enter"),
+        // The name is taken at once; the game writes its record at the end of the step that
+        // took it, the first once it runs again.
+        act: async (page) => {
+          await page.keyboard.press("Enter");
+          await page.evaluate(() => Module.resumeMainLoop());
+        },
       },
     ];
     const kept = [];
