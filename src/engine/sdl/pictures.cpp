@@ -6,7 +6,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -216,7 +219,30 @@ static DecodedPicture decodePicture(const std::string& file, double scale) {
   DecodedPicture d;
   SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
   if (!s) return d;
-  // The renderer's own pixel format keeps blits on SDL's fast paths.
+  // The renderer's own pixel format keeps blits on SDL's fast paths. The two formats PNG
+  // pictures come in are turned here, a row at a time (the same pixels as SDL's conversion,
+  // which goes texel by texel through masks and shifts): red and blue swapped, or each texel
+  // widened with an opaque alpha. Others go through SDL.
+  const Uint32 fmt = s->format->format;
+  if ((fmt == SDL_PIXELFORMAT_ABGR8888 || fmt == SDL_PIXELFORMAT_RGB24) && !SDL_MUSTLOCK(s)) {
+    if (SDL_Surface* conv = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      for (int y = 0; y < s->h; ++y) {
+        const auto* in = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch);
+        if (fmt == SDL_PIXELFORMAT_RGB24) {
+          for (int x = 0; x < s->w; ++x, in += 3) out[x] = 0xFF000000u | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
+        } else {
+          for (int x = 0; x < s->w; ++x) {
+            Uint32 c;
+            std::memcpy(&c, in + 4 * x, 4);
+            out[x] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+          }
+        }
+      }
+      SDL_FreeSurface(s);
+      s = conv;
+    }
+  }
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
       SDL_FreeSurface(s);
@@ -281,7 +307,7 @@ std::shared_ptr<TextureRef> Pictures::image(const std::string& path) {
   }
   bool opaque = d.opaque;
   auto t = std::make_shared<TextureRef>();
-  t->tex = makeTexture(s);
+  t->tex = d.texture ? d.texture : makeTexture(s);
   t->w = s->w;
   t->h = s->h;
   t->scale = d.scale;
@@ -329,21 +355,42 @@ void Pictures::decodeAhead(const DisplayObject& o) {
   if (workers < 2) return;  // decoded one by one as they are made
   std::vector<std::string> files;
   for (const auto& p : paths) files.push_back(pictureFile(p));
-  // Largest first, so that one big background does not come last on a thread of its own.
+  // Largest first, so that one big background does not come last on a thread of its own. The
+  // size is the texels a PNG's header names (a smooth sky is a small file but the most work),
+  // or the file's bytes.
   std::vector<size_t> order(files.size());
   std::vector<std::uintmax_t> bytes(files.size(), 0);
   for (size_t i = 0; i < files.size(); ++i) {
     order[i] = i;
+    if (files[i].empty()) continue;
+    unsigned char head[24] = {};
+    if (std::FILE* f = std::fopen(files[i].c_str(), "rb")) {
+      bool png = std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "\x89PNG", 4) == 0;
+      std::fclose(f);
+      auto be = [&](int at) { return (std::uintmax_t{head[at]} << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+      if (png) bytes[i] = be(16) * be(20) * 4;
+    }
     std::error_code ec;
-    if (!files[i].empty()) bytes[i] = std::filesystem::file_size(files[i], ec);
+    if (!bytes[i]) bytes[i] = std::filesystem::file_size(files[i], ec);
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bytes[a] > bytes[b]; });
   std::vector<double> scales;
   for (const auto& f : files) scales.push_back(loadScale(f));
   std::vector<DecodedPicture> out(files.size());
   std::atomic<size_t> next{0};
+  // Where the engine draws its own frame, a texture is a surface of SDL's software renderer:
+  // each thread also makes its pictures' textures (one at a time: the renderer keeps a list of
+  // them), while nothing else uses the renderer. A GPU's textures are made on this thread.
+  std::mutex making;
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < order.size();) out[order[i]] = decodePicture(files[order[i]], scales[order[i]]);
+    for (size_t i; (i = next.fetch_add(1)) < order.size();) {
+      DecodedPicture d = decodePicture(files[order[i]], scales[order[i]]);
+      if (frame_ && d.surface) {
+        std::lock_guard<std::mutex> lk(making);
+        d.texture = makeTexture(d.surface);
+      }
+      out[order[i]] = d;
+    }
   };
   std::vector<std::thread> pool;
   for (int i = 1; i < workers; ++i) pool.emplace_back(work);
@@ -353,8 +400,10 @@ void Pictures::decodeAhead(const DisplayObject& o) {
 }
 
 void Pictures::dropDecoded() {
-  for (auto& [path, d] : decoded_)
+  for (auto& [path, d] : decoded_) {
+    if (d.texture) SDL_DestroyTexture(d.texture);
     if (d.surface) SDL_FreeSurface(d.surface);
+  }
   decoded_.clear();
 }
 

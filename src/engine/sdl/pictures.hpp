@@ -26,6 +26,7 @@ struct Premultiplied;
 // A picture read from its file and put in the frame's pixel format, not yet a texture.
 struct DecodedPicture {
   SDL_Surface* surface = nullptr;
+  SDL_Texture* texture = nullptr;  // made of surface by the decoding thread (engine's own frame)
   bool opaque = false;
   double scale = 1;
 };
