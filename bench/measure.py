@@ -43,10 +43,11 @@ def stop(proc):
             proc.wait()
 
 
-def window_run(cmd, env, settle, window, cwd=None, tries=3):
+def window_run(cmd, env, settle, window, cwd=None, tries=3, cores=None):
     """CPU in % of one core from `settle` to `settle + window` seconds, and RSS at the end."""
     log = tempfile.TemporaryFile()
-    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
+    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
+                            preexec_fn=(lambda: os.sched_setaffinity(0, cores)) if cores else None)
     try:
         time.sleep(settle)
         if proc.poll() is not None:
@@ -55,7 +56,7 @@ def window_run(cmd, env, settle, window, cwd=None, tries=3):
             if tries > 1:  # TuxMath now and then fails to reach a display that is there
                 print(f"# {os.path.basename(cmd[0])} exited early ({' / '.join(tail)}); again",
                       flush=True)
-                return window_run(cmd, env, settle, window, cwd, tries - 1)
+                return window_run(cmd, env, settle, window, cwd, tries - 1, cores)
             raise RuntimeError(f"{cmd[0]} exited early with status {proc.returncode}: {tail}")
         t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
         time.sleep(window)
@@ -115,6 +116,7 @@ def main():
     ap.add_argument("--quick", type=int, default=0)
     ap.add_argument("--build", type=int, default=0)
     ap.add_argument("--frames", type=int, default=0)
+    ap.add_argument("--two-cores", default="")
     a = ap.parse_args()
     binp = os.path.abspath(a.bin)
     builddir = os.path.dirname(binp)
@@ -140,12 +142,15 @@ def main():
 
         drawn_by = {}
         window_stats = {}
+        pinned = {int(c) for c in a.two_cores.split(",")} if a.two_cores else None
 
         def tf(args, env, key):
             def run(i):
                 data = os.path.join(tmp, f"data-{len(os.listdir(tmp))}-{i}")
                 st = data + "-stats.json"
-                r = window_run([binp, "--data-dir", data, "--stats", st] + args, env, 5, 10)
+                # The drift on the two cores named (--two-cores), else where the script runs.
+                r = window_run([binp, "--data-dir", data, "--stats", st] + args, env, 5, 10,
+                               cores=pinned)
                 try:
                     with open(st) as f:
                         js = json.load(f)
@@ -191,7 +196,7 @@ def main():
         # window draws a celebration), on two cores and on all of them. "All cores" shares the
         # machine with whatever else runs, so it is the noisier of the two.
         allowed = sorted(os.sched_getaffinity(0))
-        two = set(allowed[:2])
+        two = {int(c) for c in a.two_cores.split(",")} if a.two_cores else set(allowed[:2])
         plays = {  # name: the bot's runs in one data folder, the last one measured
             "perfect level 1": [["--autoplay", "correct"]],
             "nice try (level 1)": [["--autoplay", "random"]],

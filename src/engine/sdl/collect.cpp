@@ -160,6 +160,9 @@ void Renderer::settleScaled(const std::shared_ptr<TextureRef>& tex, DrawItem& it
   float w = it.p[2].x - it.p[0].x, h = it.p[2].y - it.p[0].y;
   int W = static_cast<int>(std::lround(w)), H = static_cast<int>(std::lround(h));
   if (W < 1 || H < 1 || (std::fabs(w - it.tw) < 0.5f && std::fabs(h - it.th) < 0.5f)) return;
+  // Small pictures only: filtering a large one afresh at each size it stays at for two frames
+  // (a glow swelling slowly) would cost more than drawing it filtered.
+  if (static_cast<long>(W) * H * 16 > static_cast<long>(surface_->w) * surface_->h) return;
   if (!live_) {
     // A capture or a whole draw between frames uses the copies of the frame on screen and
     // changes nothing, so that two of them in a row give the same pixels.

@@ -232,6 +232,15 @@ TF_AVX2_FN __m256i mixQuad(__m256i c0, __m256i c1, __m256i c2, __m256i c3, __m25
   return p;
 }
 
+// The texel pairs at a, b, c and d (each a texel and its right neighbour) in one register.
+TF_AVX2_FN __m256i texelPairs(const Uint32* src, int a, int b, int c, int d) {
+  auto two = [src](int i, int j) {
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i))),
+                                         reinterpret_cast<const double*>(src + j)));
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(two(a, b)), two(c, d), 1);
+}
+
 // Eight pixels of a row at a time, with the same integer steps as blendTexel, so every pixel
 // comes out exactly as the one-pixel path gives it: bilinear with 7-bit weights, tint, source
 // over. Texels outside the picture's rectangle read as clear; a pixel whose four texels are all
@@ -282,15 +291,14 @@ __attribute__((target("avx2"))) void quadRowAvx2(Uint32* row, int k, int k1, lon
       // loads (cheaper than gathering texel by texel), sorted into the four corners.
       alignas(32) int idx[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-      long long top[8], bot[8];
-      for (int i = 0; i < 8; ++i) {
-        std::memcpy(&top[i], q.src + idx[i], 8);
-        std::memcpy(&bot[i], q.src + idx[i] + q.stride, 8);
-      }
       // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: taking the even and the
-      // odd texels of both gives the corners of pixels 0 to 7 in order.
-      __m256i ta = _mm256_set_epi64x(top[5], top[4], top[1], top[0]), tb = _mm256_set_epi64x(top[7], top[6], top[3], top[2]);
-      __m256i ba = _mm256_set_epi64x(bot[5], bot[4], bot[1], bot[0]), bb = _mm256_set_epi64x(bot[7], bot[6], bot[3], bot[2]);
+      // odd texels of both gives the corners of pixels 0 to 7 in order. Each pair goes straight
+      // from the picture into its register half.
+      const Uint32* src = q.src;
+      const int below = q.stride;
+      __m256i ta = texelPairs(src, idx[0], idx[1], idx[4], idx[5]), tb = texelPairs(src, idx[2], idx[3], idx[6], idx[7]);
+      __m256i ba = texelPairs(src, idx[0] + below, idx[1] + below, idx[4] + below, idx[5] + below);
+      __m256i bb = texelPairs(src, idx[2] + below, idx[3] + below, idx[6] + below, idx[7] + below);
       c0 = evenTexels(ta, tb);
       c1 = oddTexels(ta, tb);
       c2 = evenTexels(ba, bb);
