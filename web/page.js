@@ -388,6 +388,26 @@
     }
     return new Uint8Array(body);
   }
+  // The code as a response, for a compile that reads it while it is still arriving: from the
+  // page's cache, else the network (counted, and kept as fetchFile keeps what it fetches).
+  async function fetchResponse(url) {
+    await cacheReady;
+    if (cache && !cacheEmpty) {
+      const hit = await cache.match(url);
+      if (hit) return hit;
+    }
+    const res = await fetch(url);
+    if (!res.ok) throw new Error(url + ": " + res.status);
+    res.clone().arrayBuffer().then((body) => {
+      page.bytesFetched += body.byteLength;
+      performance.mark("tf-code-fetched");
+    }, () => {});
+    if (cache) {
+      const kept = res.clone();
+      if (heldPuts) { page.caching++; heldPuts.push([url, kept]); } else keep(url, kept);
+    }
+    return res;
+  }
   function releasePuts() {
     const held = heldPuts || [];
     heldPuts = null;
@@ -552,7 +572,7 @@
   const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] !== "");
 
   const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
-  const wasmPromise = fetchFile(CODE_WASM);
+  const wasmPromise = fetchResponse(CODE_WASM);
   const codePromise = fetchFile(CODE_JS);
   // The shell of the page goes into the cache too, so it starts with no network: the copies
   // the browser already holds from loading the page (no second fetch), else the network.
@@ -626,9 +646,21 @@
     tfPage: page,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    // The code compiles while it downloads (off the main thread); where the browser cannot
+    // (no streaming compile, or a host that does not send .wasm as application/wasm), once it
+    // is in.
     instantiateWasm(imports, receive) {
       wasmPromise
-        .then((bytes) => { performance.mark("tf-code-fetched"); return WebAssembly.instantiate(bytes, imports); })
+        .then(async (res) => {
+          if (!WebAssembly.instantiateStreaming) return WebAssembly.instantiate(await res.arrayBuffer(), imports);
+          const spare = res.clone();
+          try {
+            return await WebAssembly.instantiateStreaming(res, imports);
+          } catch (e) {
+            console.warn("tallyfruit: the code compiles after its download: " + e);
+            return WebAssembly.instantiate(await spare.arrayBuffer(), imports);
+          }
+        })
         .then((result) => { performance.mark("tf-code-ready"); receive(result.instance); })
         .catch((e) => console.error("tallyfruit: cannot start the game: " + e));
       return {};

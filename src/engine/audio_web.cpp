@@ -83,6 +83,11 @@ class WebAudio : public Audio {
       int ch = channel - kMutedBase;
       loopsWaiting_.erase(ch);
       muted_->stop(ch);
+      if (auto wait = movedToWait_.find(ch); wait != movedToWait_.end()) {
+        int id = wait->second;
+        movedToWait_.erase(wait);
+        stop(id);
+      }
       auto moved = moved_.find(ch);
       if (moved != moved_.end()) {
         real_->stop(moved->second);
@@ -96,6 +101,7 @@ class WebAudio : public Audio {
   void stopAll() override {
     loopsWaiting_.clear();
     moved_.clear();
+    movedToWait_.clear();
     waiting_.clear();
     waitedTo_.clear();
     muted_->stopAll();
@@ -109,6 +115,7 @@ class WebAudio : public Audio {
       return it != waitedTo_.end() && real_->isPlaying(it->second);
     }
     if (channel < kMutedBase) return real_->isPlaying(channel);
+    if (auto wait = movedToWait_.find(channel - kMutedBase); wait != movedToWait_.end()) return isPlaying(wait->second);
     auto moved = moved_.find(channel - kMutedBase);
     return moved != moved_.end() ? real_->isPlaying(moved->second) : muted_->isPlaying(channel - kMutedBase);
   }
@@ -129,6 +136,7 @@ class WebAudio : public Audio {
     muted_->setVolume(channel - kMutedBase, volume);
     auto moved = moved_.find(channel - kMutedBase);
     if (moved != moved_.end()) real_->setVolume(moved->second, volume);
+    if (auto wait = movedToWait_.find(channel - kMutedBase); wait != movedToWait_.end()) setVolume(wait->second, volume);
   }
 
   double volume(int channel) const override {
@@ -196,10 +204,18 @@ class WebAudio : public Audio {
     loopsWaiting_.clear();
     for (auto& [ch, sound] : loops) {
       if (!muted_->isPlaying(ch)) continue;
+      double volume = muted_->volume(ch);
       muted_->stop(ch);  // a loop never completes, so no completion is lost here
-      loadInto(sound);
+      if (!loadInto(sound) && web::assetComing(real_->pathOf(sound))) {
+        // Its file is not in yet (the start music comes after the start screen): it starts
+        // as soon as it is, as any sound on its way does.
+        int id = kWaitBase + (++lastWait_ % 1000000);
+        waiting_[id] = Waiting{sound, -1, nullptr, volume};
+        movedToWait_[ch] = id;
+        continue;
+      }
       int real = real_->play(sound, -1, nullptr);
-      if (real >= 0) real_->setVolume(real, muted_->volume(ch));
+      if (real >= 0) real_->setVolume(real, volume);
       if (real >= 0) moved_[ch] = real;
     }
   }
@@ -208,6 +224,7 @@ class WebAudio : public Audio {
   bool hasDevice_ = false, unlocked_ = false;
   std::map<int, SoundHandle> loopsWaiting_;
   std::map<int, int> moved_;  // muted channel of a loop -> the mixer channel it went on to
+  std::map<int, int> movedToWait_;  // ... or the play that waits for its file
   std::map<int, Waiting> waiting_;  // plays whose file is on its way, by their own channel
   std::map<int, int> waitedTo_;     // ... and the mixer channel each went on to
   int lastWait_ = 0;

@@ -27,13 +27,18 @@ ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "web"
 ASSETS = ROOT / "assets"
 PAGE_FILES = ["index.html", "page.js", "sw.js", "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"]
-# Fetched before the game starts: what the start screen draws and says (its pictures, the
-# characters and scenery it borrows from the levels, the menu its button opens, its music and the
-# effects the game loads at start, the word and font tables and the fonts they name). Every
-# other picture and sound follows, each scene's when the game asks for it (page.js).
-START_PICTURES = re.compile(r"^images/(sceneStart/|clouds/|android/|slideoutMenu/|uiButtons/btnHamburger|"
-                            r"levels/(spriteLevel\d/|level2/(base|flower1|flower2)[@.]))")
-START_SOUNDS = re.compile(r"^sounds/snd-")
+# Fetched before the game starts: what the start screen draws and says (its pictures, the two
+# characters that jump on it (levels 1 and 3, scene_start.cpp) and the scenery it borrows from
+# the levels, the menu its button opens, the effects the game loads at start, the word and font
+# tables and the fonts they name). Every other picture and sound follows, each scene's when the
+# game asks for it (page.js). Not before the start screen: the other levels' characters, the
+# share picture (copied when it is in, and a page's mail cannot attach it anyway), the sheets'
+# @2x descriptors (the game reads only the plain one, in units) and the start music: sound is
+# locked until the first tap, and a sound not in yet is fetched first and starts when it is.
+START_PICTURES = re.compile(r"^images/(sceneStart/|clouds/|slideoutMenu/|uiButtons/btnHamburger|"
+                            r"levels/(spriteLevel[13]/|level2/(base|flower1|flower2)[@.]))")
+START_SOUNDS = re.compile(r"^sounds/snd-(?!gameAndStageStart\.)")
+SHEET_TWIN = re.compile(r"@2x\.json$")
 PLACEHOLDER = "__TALLYFRUIT_BUILD__"
 # The code's content hashes in page.js, which asks for tallyfruit.js?v=HASH and tallyfruit.wasm?v=HASH.
 CODE_PLACEHOLDERS = {"tallyfruit.js": "__TALLYFRUIT_JS_HASH__", "tallyfruit.wasm": "__TALLYFRUIT_WASM_HASH__"}
@@ -80,6 +85,8 @@ def fonts_drawn(files: list) -> set:
 
 
 def start_group(base: str, drawn_fonts: set) -> bool:
+    if SHEET_TWIN.search(base):
+        return False
     if base.startswith("images/"):
         return bool(START_PICTURES.match(base))
     if base.startswith("voiceovers/"):

@@ -31,6 +31,13 @@ function lighthouseBin() {
   return bin;
 }
 
+function lcpElementOf(audit) {
+  const items = audit && audit.details && audit.details.items;
+  const first = items && items[0] && (items[0].items ? items[0].items[0] : items[0]);
+  const node = first && (first.node || first);
+  return node && node.snippet ? node.snippet.slice(0, 80) : null;
+}
+
 function run(bin, url) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tallyfruit-lh-")), "report.json");
   execFileSync(bin, [url, "--quiet", "--output=json", "--output-path=" + out, "--only-categories=performance,accessibility",
@@ -51,6 +58,13 @@ function run(bin, url) {
     speedIndexMs: Math.round(a["speed-index"].numericValue),
     totalBytes: a["total-byte-weight"] ? Math.round(a["total-byte-weight"].numericValue) : null,
     failed,
+    // What the largest paint was, and where the main thread's time went (the biggest scripts
+    // and kinds of work), to see what blocks it.
+    lcpElement: lcpElementOf(a["largest-contentful-paint-element"]),
+    bootup: ((a["bootup-time"] && a["bootup-time"].details && a["bootup-time"].details.items) || []).slice(0, 4)
+      .map((i) => [String(i.url).replace(/^https?:\/\/[^/]+/, "").split("?")[0], Math.round(i.total), Math.round(i.scripting || 0)]),
+    mainThread: ((a["mainthread-work-breakdown"] && a["mainthread-work-breakdown"].details && a["mainthread-work-breakdown"].details.items) || [])
+      .slice(0, 5).map((i) => [i.groupLabel || i.group, Math.round(i.duration)]),
   };
 }
 

@@ -6,8 +6,11 @@
 // Per profile (a tablet at 1x, a phone at 3x) and run: the time from the navigation to the
 // start screen drawn (tfPage.firstFrameAt: it takes taps from then on) and the bytes that
 // crossed the line before it. Prints one JSON object with the medians; `--check` exits 1 when
-// a target is missed: the start screen within 10 s, at most 2.5 MB before it.
-//   node web/bench/slow-line.js [--runs N] [--check]      (after tools/web/build-page.sh)
+// a target is missed: the start screen within 10 s, at most 2.5 MB before it. `--requests`
+// adds each run's list of what crossed the line before the start screen: every address with
+// its bytes and the times (ms from the navigation) of its first and last bytes, in order.
+// `--query` adds address options to the visit (e.g. "lang=ar").
+//   node web/bench/slow-line.js [--runs N] [--check] [--requests] [--query Q]   (after tools/web/build-page.sh)
 "use strict";
 const http = require("node:http");
 const h = require("../tests/harness");
@@ -15,6 +18,8 @@ const h = require("../tests/harness");
 const argv = process.argv.slice(2);
 const runs = Number(argv[argv.indexOf("--runs") + 1]) || 3;
 const check = argv.includes("--check");
+const requests = argv.includes("--requests");
+const query = argv.includes("--query") ? argv[argv.indexOf("--query") + 1] : "";
 const LINE = { bitsPerSecond: 1.6e6, latencyMs: 150 };
 const PROFILES = [
   { name: "tablet", width: 768, height: 1024, scale: 1 },
@@ -71,7 +76,7 @@ async function visit(origin, profile) {
   const browser = await h.launch();
   try {
     const page = await h.openPage(browser, profile);
-    await page.goto(line.url, { waitUntil: "domcontentloaded", timeout: 180000 });
+    await page.goto(line.url + (query ? "?" + query : ""), { waitUntil: "domcontentloaded", timeout: 180000 });
     await h.waitForStart(page, 180000);
     const ms = await page.evaluate(() => tfPage.firstFrameAt);
     const until = line.docAt + ms;
@@ -80,7 +85,21 @@ async function visit(origin, profile) {
     const byFile = new Map();
     for (const [, b, url] of before) byFile.set(url.split("?")[0], (byFile.get(url.split("?")[0]) || 0) + b);
     const biggest = [...byFile].sort((a, b) => b[1] - a[1]).slice(0, 6);
-    return { ms: Math.round(ms), bytes, files: byFile.size, biggest };
+    const out = { ms: Math.round(ms), bytes, files: byFile.size, biggest };
+    // The page's own marks (ms from the navigation): the start screen's files in, the code
+    // downloaded, compiled and instantiated.
+    out.marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark")
+      .filter((m) => m.name.startsWith("tf-")).map((m) => [m.name, Math.round(m.startTime)])));
+    if (requests) {
+      const each = new Map();  // address -> [bytes, first byte, last byte]
+      for (const [at, b, url] of before) {
+        const e = each.get(url) || [0, at, at];
+        each.set(url, [e[0] + b, Math.min(e[1], at), Math.max(e[2], at)]);
+      }
+      out.requests = [...each].sort((a, b) => a[1][1] - b[1][1])
+        .map(([url, [b, first, last]]) => [url, b, Math.round(first - line.docAt), Math.round(last - line.docAt)]);
+    }
+    return out;
   } finally {
     await browser.close();
     await line.stop();

@@ -2,6 +2,7 @@
 #include "engine/locale.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/web.hpp"
 #include "libs/fileUtils.hpp"
 #include "modules/app/settings.hpp"
 
@@ -12,7 +13,11 @@ Sharing& sharing() {
   return s;
 }
 
-void Sharing::init() { prepareSharingImage(); }
+// A page has the picture only once its background files are in, and its mail cannot attach
+// it: there it is copied at the first share rather than fetched before the start screen.
+void Sharing::init() {
+  if (!eng::web::inBrowser()) prepareSharingImage();
+}
 
 // The language's own share picture (its words are the language's), else the English one.
 std::string Sharing::sharingImageSource() {
@@ -20,11 +25,14 @@ std::string Sharing::sharingImageSource() {
 }
 
 bool Sharing::prepareSharingImage() {
-  preparedFor_ = eng::locale().generation();
   bool ok = fileUtils().copyFile(sharingImageSource(), Folder::Resource, settings().appImageFileName,
                                  Folder::Documents);
-  // Not reported to the player; the mail then goes without its picture.
-  if (!ok) eng::logInfo("sharing::prepareSharingImage not copied from " + sharingImageSource());
+  // Not reported to the player; the mail then goes without its picture, and the next share
+  // tries again.
+  if (ok)
+    preparedFor_ = eng::locale().generation();
+  else
+    eng::logInfo("sharing::prepareSharingImage not copied from " + sharingImageSource());
   return ok;
 }
 
