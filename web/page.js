@@ -367,7 +367,7 @@
       cache = c;
       if (c) cacheEmpty = !(await c.match("files.json"));
     });
-  let heldPuts = [];
+  let heldPuts = [], heldDone = Promise.resolve();
   function keep(url, res) {
     page.caching++;
     cache.put(url, res).catch(() => {}).finally(() => { page.caching--; });
@@ -384,7 +384,9 @@
     const body = await res.clone().arrayBuffer();
     if (!mode) page.bytesFetched += body.byteLength;  // (the browser's own copy is no fetch)
     if (cache) {
-      if (heldPuts) { page.caching++; heldPuts.push([url, res]); } else keep(url, res);
+      if (heldPuts) { page.caching++; heldPuts.push([url, res]); }
+      else if (url === "files.json") { page.caching++; heldDone.then(() => { page.caching--; keep(url, res); }); }
+      else keep(url, res);
     }
     return new Uint8Array(body);
   }
@@ -413,7 +415,8 @@
     heldPuts = null;
     // files.json last: a cache that has it holds everything fetched before it.
     held.sort((a, b) => (a[0] === "files.json") - (b[0] === "files.json"));
-    for (const [url, res] of held) { page.caching--; keep(url, res); }
+    // (each was counted in page.caching when it was held)
+    heldDone = Promise.all(held.map(([url, res]) => cache.put(url, res).catch(() => {}).finally(() => { page.caching--; })));
   }
 
   // ---- the assets: the start screen's first, then each scene's as it is asked for ----
@@ -461,7 +464,7 @@
       const next = background.shift();
       if (!asked.has(next[0])) fetchAsset(next, true);
     }
-    if (!running && !urgent.length && !background.length && !page.assetsReady && backgroundOn) {
+    if (!running && !urgent.length && !background.length && !page.assetsReady && backgroundOn && listIn) {
       page.assetsReady = true;
       performance.mark("tf-all-files");
       keepShell();
@@ -485,7 +488,7 @@
     : plain(baseOf(f)) === p || plain(f[0]) === p));
   const matched = new Map();   // memo: the list's key -> its files
   function filesUnder(paths) {
-    const key = page.lang + "|" + paths.join("|");
+    const key = page.lang + "|" + fileList.files.length + "|" + paths.join("|");
     if (!matched.has(key)) matched.set(key, visitFiles().filter((f) => under(f, paths)));
     return matched.get(key);
   }
@@ -503,6 +506,7 @@
   // is in (a file that could not be fetched counts, the game logs it as missing); otherwise
   // they are fetched before anything else.
   page.assetsIn = (paths) => {
+    if (!listIn) return false;  // the whole list is on its way (it comes right after the start screen)
     const files = filesUnder(paths).filter((f) => !written.has(f[0]) && !lost.has(f[0]));
     if (!files.length) return true;
     const fresh = files.filter((f) => !asked.has(f[0]) && !urgent.includes(f));
@@ -515,6 +519,7 @@
   };
   // What the child will probably want next: to the front of the background.
   page.fetchAhead = (paths) => {
+    if (!listIn) { aheadLater.push(paths); return; }
     const ahead = filesUnder(paths).filter((f) => !asked.has(f[0]));
     if (!ahead.length) return;
     const set = new Set(ahead);
@@ -525,6 +530,10 @@
     if (written.has(path) || lost.has(path)) return false;
     visitFiles();
     const f = visit.byPath.get(path);
+    if (!f && !listIn && laterNames.has(path)) {
+      comingLater.push(path);  // fetched first once the whole list says which file it is
+      return true;
+    }
     if (!f) return false;
     if (!asked.has(path) && !urgent.includes(f)) {
       urgent.unshift(f);
@@ -571,7 +580,13 @@
   }
   const ownFiles = (list, lang) => listFor(list.files, null, page.hiRes, lang).filter((f) => f[4] !== "");
 
-  const listPromise = fetchFile("files.json").then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
+  // The list of files in two steps: start.json (what the start screen needs, and only the names
+  // of the rest) before the start screen, files.json (every file with its hash) right after.
+  const parseList = (bytes) => JSON.parse(new TextDecoder().decode(bytes));
+  const listPromise = fetchFile("start.json").then(parseList).catch((e) => {
+    console.warn("tallyfruit: no start.json (" + e.message + "): the whole list first");
+    return fetchFile("files.json").then(parseList).then((list) => Object.assign(list, { whole: true }));
+  });
   const wasmPromise = fetchResponse(CODE_WASM);
   const codePromise = fetchFile(CODE_JS);
   // The shell of the page goes into the cache too, so it starts with no network: the copies
@@ -587,7 +602,38 @@
   // The content area is at least 768 x 1024 units; pictures double at 1.5 pixels per unit.
   page.hiRes = Math.min(pixels[0] / 768, pixels[1] / 1024) >= 1.5;
 
-  let fileList = { files: [] };
+  let fileList = { files: [] };  // start.json's files until files.json is in
+  let listIn = false;            // fileList is the whole list
+  let laterNames = new Set();    // until then: the paths of the other files
+  const aheadLater = [], comingLater = [];  // what the game asked for before the whole list
+  let wholeList = null;          // resolves once files.json is in (or could not be read)
+  function readWholeList() {
+    if (wholeList) return wholeList;
+    wholeList = (listIn ? Promise.resolve() : fetchFile("files.json").then(parseList).then((list) => {
+      if (!Array.isArray(list.files)) throw new Error("files.json lists no files");
+      fileList = list;
+      matched.clear();
+      listIn = true;
+      laterNames = new Set();
+      background = backgroundOf(list);
+      for (const paths of aheadLater.splice(0)) page.fetchAhead(paths);
+      visitFiles();
+      for (const p of comingLater.splice(0).reverse()) {
+        const f = visit.byPath.get(p);
+        if (!f) lost.add(p);
+        else if (!asked.has(p) && !urgent.includes(f)) urgent.unshift(f);
+      }
+    })).catch((e) => {
+      console.error("tallyfruit: cannot read the list of files: " + e);
+      for (const p of comingLater.splice(0)) lost.add(p);
+    }).finally(() => pump());
+    return wholeList;
+  }
+  // The visit's files after the start screen's: the start music first, then the rest in order.
+  function backgroundOf(list) {
+    const rest = listFor(list.files, null, page.hiRes, page.lang).filter((f) => f[2] !== "start" && !asked.has(f[0]));
+    return [...rest.filter((f) => f[2] === "soon"), ...rest.filter((f) => f[2] !== "soon")];
+  }
   // The page's own words (the text field) follow the language too.
   function playing(lang) {
     page.lang = lang;
@@ -597,7 +643,7 @@
   // each scene's files first when the game asks for them.
   function planFiles(list, lang) {
     playing(lang);
-    background = listFor(list.files, null, page.hiRes, lang).filter((f) => f[2] !== "start" && !asked.has(f[0]));
+    if (listIn) background = backgroundOf(list);
     return listFor(list.files, "start", page.hiRes, lang);
   }
   // Fetched before the data folder is mounted: held until the file system is there.
@@ -605,6 +651,8 @@
   into = (path, data) => early.push([path, data]);
   const firstFiles = listPromise.then(async (list) => {
     fileList = list;
+    listIn = !!list.whole;
+    if (Array.isArray(list.names)) laterNames = new Set(list.names);
     if (Array.isArray(list.languages)) page.languages = list.languages.filter((c) => typeof c === "string");
     await fetchAll(planFiles(list, chooseLanguage(page.languages, rememberedLanguage())));
     performance.mark("tf-start-files");
@@ -631,6 +679,7 @@
   // it. Resolves true once all are in, false when one could not be fetched.
   async function fetchLanguage(code) {
     await firstFiles;
+    await readWholeList();
     if (!page.languages.includes(code)) {
       console.error("tallyfruit: no language '" + code + "' to fetch");
       return false;
@@ -687,6 +736,7 @@
     postRun: [function () {
       // The rest in the background; a scene change waits only for its own (engine_web.cpp).
       backgroundOn = true;
+      readWholeList();
       pump();
     }],
   };

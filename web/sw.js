@@ -125,7 +125,13 @@ async function install() {
   // The check: every file of the list is in (a put that failed would have thrown, but a
   // browser short of room may drop entries).
   for (const [key] of todo) if (!(await cache.match(key))) throw new Error(key + " is not in the new copy");
-  // files.json last: a cache that has it holds everything.
+  // The start screen's part of the list, then files.json last: a cache that has it holds
+  // everything.
+  const first = await fetch("start.json", { cache: "no-store" });
+  if (!first.ok) throw new Error("start.json: " + first.status);
+  const firstBytes = await first.arrayBuffer();
+  if (JSON.parse(new TextDecoder().decode(firstBytes)).build !== BUILD) throw new Error("start.json is of another build");
+  await cache.put(new URL("start.json", SCOPE).href, new Response(firstBytes, { headers: { "Content-Type": "application/json" } }));
   await cache.put(new URL("files.json", SCOPE).href, new Response(listBytes, { headers: { "Content-Type": "application/json" } }));
   log(`build ${BUILD} installed: ${todo.length} files, ${counts.copied} unchanged and copied, ${counts.fetched} fetched`);
 }

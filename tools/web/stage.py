@@ -7,7 +7,8 @@ a file under assets/lang/<code>/ belongs to <code>; a font that only some langua
 name, not the English one, belongs to the list of those codes), and the codes of the languages
 the game has (assets/lang/languages.json). Each file carries the hash of its content, and so do
 the page's own files ("page"): the offline copy is keyed by them, so an update fetches only what
-changed. The build id (a hash of everything served) names the page's cache.
+changed. The build id (a hash of everything served) names the page's cache. start.json is the
+part of the list a first visit reads before its start screen (see below).
 
 Files that compress (the code, the JSON, the fonts) get a brotli (.br) and a gzip (.gz) twin
 beside them when that saves at least a tenth: tools/web/serve.py, or any static host set up
@@ -39,6 +40,8 @@ START_PICTURES = re.compile(r"^images/(sceneStart/|clouds/|slideoutMenu/|uiButto
                             r"levels/(spriteLevel[13]/|level2/(base|flower1|flower2)[@.]))")
 START_SOUNDS = re.compile(r"^sounds/snd-(?!gameAndStageStart\.)")
 SHEET_TWIN = re.compile(r"@2x\.json$")
+# Right after the start screen, before the rest: the music it plays.
+START_MUSIC = re.compile(r"^sounds/snd-gameAndStageStart\.")
 PLACEHOLDER = "__TALLYFRUIT_BUILD__"
 # The code's content hashes in page.js, which asks for tallyfruit.js?v=HASH and tallyfruit.wasm?v=HASH.
 CODE_PLACEHOLDERS = {"tallyfruit.js": "__TALLYFRUIT_JS_HASH__", "tallyfruit.wasm": "__TALLYFRUIT_WASM_HASH__"}
@@ -136,7 +139,7 @@ def asset_list() -> list:
         # A language's file is fetched in the group of the English file it stands for.
         m = LANG_FOLDER.match(f)
         lang, base = (m.group(1), m.group(2)) if m else (fonts.get(f, ""), f)
-        group = "start" if start_group(base, drawn) else "rest"
+        group = "start" if start_group(base, drawn) else "soon" if START_MUSIC.match(base) else "rest"
         out.append([f, size, group, res, lang, content_hash(ASSETS / f)])
     return out
 
@@ -248,12 +251,21 @@ def main() -> int:
     # The page's own files as served; sw.js is not in the offline copy (the browser keeps it).
     shell = {rel: content_hash(site / rel) for rel in PAGE_FILES if rel != "sw.js"}
     shell.update(code)
-    listing = json.dumps({"build": build_id, "languages": language_codes(files), "page": shell, "files": files},
+    codes = language_codes(files)
+    listing = json.dumps({"build": build_id, "languages": codes, "page": shell, "files": files},
                          separators=(",", ":"))
     (site / "files.json").write_text(listing + "\n", encoding="utf-8")
+    # What a first visit needs of the list before its start screen (a fiftieth of it): the
+    # entries of the start and soon groups, and only the paths of the rest, so that the page
+    # knows a file is on its way before files.json is in.
+    first = [f for f in files if f[2] in ("start", "soon")]
+    names = [f[0] for f in files if f[2] not in ("start", "soon")]
+    start_listing = json.dumps({"build": build_id, "languages": codes, "files": first, "names": names},
+                               separators=(",", ":"))
+    (site / "start.json").write_text(start_listing + "\n", encoding="utf-8")
 
     brotli = brotli_module()
-    served = ["tallyfruit.js", "tallyfruit.wasm", "files.json", *PAGE_FILES] + ["assets/" + f[0] for f in files]
+    served = ["tallyfruit.js", "tallyfruit.wasm", "files.json", "start.json", *PAGE_FILES] + ["assets/" + f[0] for f in files]
     for rel in served:
         compress_twins(site / rel, brotli)
     (site / "BUILD").write_text(build_id + "\n", encoding="utf-8")

@@ -1,6 +1,7 @@
-// The page's files arrive scene by scene: the chooser does not wait for the levels' files, a
-// seeded run goes exactly as on the desktop however long the files take (the game clock stands
-// still while a scene waits), and a voice asked for before its file is in is fetched and heard.
+// The page's files arrive scene by scene: the start screen and its menu need nothing fetched
+// after them, the chooser does not wait for the levels' files, a seeded run goes exactly as on
+// the desktop however long the files take (the game clock stands still while a scene waits),
+// and a sound asked for before its file is in is fetched and heard.
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
@@ -152,6 +153,59 @@ test("a spoken number asked for before its file is in is fetched and heard to it
     // The pop follows the number's end: its file's wait plus its own length, not at once.
     assert.ok(next.t - events[said].t >= 1000, `the sound after ${first} came ${next.t - events[said].t} ms later`);
     assert.deepEqual(h.errors(page), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the start screen and its menu draw only what came before them; the start music, fetched after, plays once it is in", { timeout: 180000 }, async () => {
+  const browser = await h.launch({ autoplaySound: false });
+  try {
+    const page = await h.openPage(browser);
+    // A phone's browser keeps sound suspended until a tap: the music is asked for while muted.
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext || window.webkitAudioContext;
+      class Policed extends Real {
+        constructor(...a) { super(...a); this.tfAllowed = false; super.suspend(); }
+        get state() { return this.tfAllowed ? super.state : "suspended"; }
+        resume() {
+          if (!navigator.userActivation.isActive) return Promise.resolve();
+          this.tfAllowed = true;
+          return super.resume();
+        }
+      }
+      window.AudioContext = window.webkitAudioContext = Policed;
+    });
+    const music = "/assets/sounds/snd-gameAndStageStart.mp3";
+    const later = new Set(listing.files.filter((f) => f[2] !== "start").map((f) => "/assets/" + f[0]));
+    assert.ok(later.has(music));
+    const held = await holdRequests(page, { test: (p) => later.has(p) });
+    await page.goto(server.url);
+    await h.waitForStart(page);
+    await page.touchscreen.tap(60, 700);  // the lawn: sound unlocks while the music is still out
+    await h.waitFor(page, () => Module.SDL2.audioContext.state === "running", undefined, 10000);
+    // How many of 20 looks over two seconds find the mixer playing (the music never stops; the
+    // squeaks of a jump last under a second, every three to five seconds).
+    const playingLooks = () => page.evaluate(async () => {
+      let n = 0;
+      for (let i = 0; i < 20; i++) {
+        if (Module.ccall("tf_web_mixer_playing", "number", [], []) > 0) n++;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return n;
+    });
+    assert.ok(held.held.has(music), "the start music is fetched after the start screen");
+    assert.ok((await playingLooks()) < 20, "no music before its file is in");
+    held.release(music);
+    await h.waitFor(page, () => Module.ccall("tf_web_mixer_playing", "number", [], []) > 0, undefined, 10000);
+    assert.equal(await playingLooks(), 20, "the start music plays once it is in");
+    // The menu opens on what the start screen fetched: no picture or text of it is missing.
+    await page.keyboard.press("m");
+    await h.waitForEvent(page, "e.name === 'slideout menu show end'");
+    await new Promise((r) => setTimeout(r, 500));
+    assert.ok(held.held.size > 0, "the other files were still out");
+    assert.deepEqual(h.errors(page), []);
+    for (const p of [...held.held.keys()]) held.release(p);
   } finally {
     await browser.close();
   }

@@ -266,7 +266,7 @@ test("an update fills its copy before it takes over, fetching only what changed;
     const next = "0123456789abcdef";
     const changed = "manifest.json";
     const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 16);
-    for (const f of ["page.js", "sw.js", "files.json"]) {
+    for (const f of ["page.js", "sw.js", "files.json", "start.json"]) {
       const p = path.join(site, f);
       fs.writeFileSync(p, fs.readFileSync(p, "utf8").split(old).join(next));
     }
@@ -277,6 +277,11 @@ test("an update fills its copy before it takes over, fetching only what changed;
     const entry = list.files.find((f) => f[0] === changed);
     [entry[1], entry[5]] = [bytes.length, hashOf(bytes)];
     fs.writeFileSync(path.join(site, "files.json"), JSON.stringify(list));
+    // The start screen's part of the list names the changed asset too.
+    const first = JSON.parse(fs.readFileSync(path.join(site, "start.json"), "utf8"));
+    const firstEntry = first.files.find((f) => f[0] === changed);
+    [firstEntry[1], firstEntry[5]] = [bytes.length, hashOf(bytes)];
+    fs.writeFileSync(path.join(site, "start.json"), JSON.stringify(first));
     own.requests.length = 0;
 
     // Half a site: the list is new, the asset is not yet. The new worker must not take over;
