@@ -464,6 +464,11 @@
       const next = background.shift();
       if (!asked.has(next[0])) fetchAsset(next, true);
     }
+    if (sharper && backgroundOn && sharper.every((f) => written.has(f[0]) || lost.has(f[0]))) {
+      sharper = null;
+      performance.mark("tf-sharper");
+      Module.ccall("tf_web_pictures_sharper", null, [], []);
+    }
     if (!running && !urgent.length && !background.length && !page.assetsReady && backgroundOn && listIn) {
       page.assetsReady = true;
       performance.mark("tf-all-files");
@@ -631,8 +636,9 @@
   }
   // The visit's files after the start screen's: the start music first, then the rest in order.
   function backgroundOf(list) {
+    const first = (sharper || []).filter((f) => !asked.has(f[0]));
     const rest = listFor(list.files, null, page.hiRes, page.lang).filter((f) => f[2] !== "start" && !asked.has(f[0]));
-    return [...rest.filter((f) => f[2] === "soon"), ...rest.filter((f) => f[2] !== "soon")];
+    return [...first, ...rest.filter((f) => f[2] === "soon"), ...rest.filter((f) => f[2] !== "soon")];
   }
   // The page's own words (the text field) follow the language too.
   function playing(lang) {
@@ -641,10 +647,20 @@
   }
   // What the start screen draws and says, before the game starts; the rest in the background,
   // each scene's files first when the game asks for them.
+  // A first visit at double resolution shows its start screen from the plain pictures (about
+  // half the bytes on a slow line), fetches their @2x twins first after it, and then has the
+  // game make its pictures again from those (a later visit has its files in its cache).
+  let sharper = null;  // those twins, until they are all in
+  let plainFirst = false;
   function planFiles(list, lang) {
     playing(lang);
+    if (!plainFirst) {
+      if (listIn) background = backgroundOf(list);
+      return listFor(list.files, "start", page.hiRes, lang);
+    }
+    sharper = listFor(list.files, "start", true, lang).filter((f) => f[3] === "2x");
     if (listIn) background = backgroundOf(list);
-    return listFor(list.files, "start", page.hiRes, lang);
+    return listFor(list.files, "start", false, lang);
   }
   // Fetched before the data folder is mounted: held until the file system is there.
   const early = [];
@@ -654,6 +670,7 @@
     listIn = !!list.whole;
     if (Array.isArray(list.names)) laterNames = new Set(list.names);
     if (Array.isArray(list.languages)) page.languages = list.languages.filter((c) => typeof c === "string");
+    plainFirst = page.hiRes && cacheEmpty;
     await fetchAll(planFiles(list, chooseLanguage(page.languages, rememberedLanguage())));
     performance.mark("tf-start-files");
   }).catch((e) => {
@@ -736,6 +753,7 @@
     postRun: [function () {
       // The rest in the background; a scene change waits only for its own (engine_web.cpp).
       backgroundOn = true;
+      if (!listIn && sharper) background = sharper.filter((f) => !asked.has(f[0]));
       readWholeList();
       pump();
     }],

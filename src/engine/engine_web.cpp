@@ -277,6 +277,13 @@ EMSCRIPTEN_KEEPALIVE void tf_web_language_fetched(int id, int ok) {
   eng::g_languages.answered.emplace_back(id, ok != 0);
 }
 
+// The start screen's @2x pictures are in (the page fetched the plain ones first, for a
+// sooner start): the pictures on screen are made again from them.
+EMSCRIPTEN_KEEPALIVE void tf_web_pictures_sharper() {
+  auto& e = eng::engine();
+  if (e.initialized() && e.renderer()) e.renderer()->reloadPictures();
+}
+
 // The page went out of sight or came back (another tab, the home screen).
 EMSCRIPTEN_KEEPALIVE void tf_web_visibility(int visible) {
   auto& e = eng::engine();

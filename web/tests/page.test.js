@@ -43,7 +43,8 @@ test("the start screen comes up with no console error, at one resolution, within
       { scale: 2, hiRes: true, maxBytes: 22e6 },
     ];
     for (const c of cases) {
-      const page = await h.openPage(browser, { scale: c.scale });
+      const context = await browser.createBrowserContext();  // a first visit each
+      const page = await h.openPage(context, { scale: c.scale });
       await page.goto(server.url);
       await h.waitForStart(page);
       await new Promise((r) => setTimeout(r, 1500));  // the start scene's fade and first moves
@@ -58,13 +59,21 @@ test("the start screen comes up with no console error, at one resolution, within
       const pictures = paths.filter((p) => p.startsWith("/assets/images/") && p.endsWith(".png"));
       const doubles = pictures.filter((p) => p.includes("@2x"));
       if (c.hiRes) {
+        // A first visit draws its start screen from the plain pictures, then from their @2x
+        // twins, fetched first after it: no other plain twin of a fetched picture.
         const twins = new Set(doubles.map((p) => p.replace("@2x", "")));
-        assert.deepEqual(pictures.filter((p) => twins.has(p)), [], "no single-resolution twin of a fetched picture");
+        const start = new Set(listing.files.filter((f) => f[2] === "start" && f[3] === "1x" && f[4] === "").map((f) => "/assets/" + f[0]));
+        const plainTwins = pictures.filter((p) => twins.has(p));
+        assert.deepEqual(plainTwins.filter((p) => !start.has(p)), [], "no single-resolution twin of a fetched picture but the start screen's");
+        assert.ok(plainTwins.length > 0, "the start screen came from its plain pictures");
+        await h.waitFor(page, () => performance.getEntriesByName("tf-sharper").length > 0, undefined, 30000);
+        const fetched = new Set(await fetchedPaths(page));
+        assert.deepEqual([...start].filter((p) => !fetched.has(p.replace(/(\.[a-z]+)$/, "@2x$1"))), [], "every start picture's @2x twin came after it");
       } else {
         assert.deepEqual(doubles, [], "no double-resolution picture at 1x");
       }
       assert.deepEqual(h.errors(page), []);
-      await page.close();
+      await context.close();
     }
     const code = ["tallyfruit.js", "tallyfruit.wasm"].reduce((n, f) => n + fs.statSync(path.join(h.SITE, f)).size, 0);
     assert.ok(code <= 4 * 1024 * 1024, `the code is ${code} bytes`);

@@ -40,6 +40,9 @@ class Renderer {
   long preloaded() const { return preloaded_; }
   // Draw the whole frame (no present).
   void draw(const GroupPtr& stage);
+  // Sharper files of the pictures came in (a page shows its start screen from the plain ones
+  // first): every picture is made again from its best file at its next draw.
+  void reloadPictures() { dropTextures(); }
   // Draw what changed since the frame on screen and present it; a frame equal to the one on
   // screen is not drawn at all. Moves of under kSlowPxPerFrame pixels a frame wait up to
   // kSlowFrames frames unless `urgent` (input arrived). Returns whether it drew.
