@@ -42,7 +42,11 @@ class Renderer {
   void draw(const GroupPtr& stage);
   // Sharper files of the pictures came in (a page shows its start screen from the plain ones
   // first): every picture is made again from its best file at its next draw.
-  void reloadPictures() { dropTextures(); }
+  // (A new texture may take a dropped one's address: the next frame is drawn whole.)
+  void reloadPictures() {
+    pictures_.dropTextures();
+    needFull_ = true;
+  }
   // Draw what changed since the frame on screen and present it; a frame equal to the one on
   // screen is not drawn at all. Moves of under kSlowPxPerFrame pixels a frame wait up to
   // kSlowFrames frames unless `urgent` (input arrived). Returns whether it drew.
