@@ -61,6 +61,9 @@ test("a tap on Start brings the chooser within a second, warm or with the levels
     await cold.goto(server.url);
     await h.waitForStart(cold);
     await new Promise((r) => setTimeout(r, 800));
+    // The tap comes once the background has asked for some of the levels' pictures (it does
+    // so after the whole list of files and the start screen's music).
+    for (let i = 0; i < 100 && levels.held.size === 0; i++) await new Promise((r) => setTimeout(r, 100));
     const coldWait = await tapStart(cold);
     assert.ok(coldWait < 1000, `the chooser came ${coldWait} ms after the tap`);
     assert.ok(levels.held.size > 0, "the levels' pictures were still out");
