@@ -629,7 +629,12 @@
         else if (!asked.has(p) && !urgent.includes(f)) urgent.unshift(f);
       }
     })).catch((e) => {
+      // The game goes on with the files it has (a scene no longer waits for the list; what it
+      // lacks it logs as missing), as with no list at all.
       console.error("tallyfruit: cannot read the list of files: " + e);
+      listIn = true;
+      matched.clear();
+      aheadLater.length = 0;
       for (const p of comingLater.splice(0)) lost.add(p);
     }).finally(() => pump());
     return wholeList;

@@ -213,3 +213,22 @@ test("the start screen and its menu draw only what came before them; the start m
     await browser.close();
   }
 });
+
+test("with files.json unreadable after the start screen, a tap on Start still changes the scene and the page says why", { timeout: 120000 }, async () => {
+  const browser = await h.launch();
+  try {
+    const page = await h.openPage(browser);
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    page.on("request", (r) => (new URL(r.url()).pathname === "/files.json" ? r.respond({ status: 404, body: "" }) : r.continue()));
+    await page.goto(server.url);
+    await h.waitForStart(page);
+    await h.waitFor(page, () => tfPage.events.length > 0);
+    await page.touchscreen.tap(384, 392);
+    await h.waitForEvent(page, `e.name === 'scene_change' && e.data.sceneName === '${CHOOSER}'`, 20000);
+    await h.waitFor(page, (name) => tfPage.shown[name] !== undefined, CHOOSER, 20000);
+    assert.ok(h.errors(page).some((e) => /cannot read the list of files/.test(e)), "the page said it has no list");
+  } finally {
+    await browser.close();
+  }
+});
