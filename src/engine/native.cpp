@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine.hpp"
+#include "locale.hpp"
 #include "log.hpp"
 
 #ifndef __EMSCRIPTEN__
@@ -47,7 +48,15 @@ void TextField::refresh() {
   label_->setText(text_);
   label_->y = (box_->height() - label_->height()) / 2;
   caret_->setSize(std::max(2.0, fontSize / 14), std::min(box_->height() * 0.8, fontSize * 1.05));
-  caret_->x = label_->x + label_->width() + 2;
+  // In a language read from the right the text starts at the box's right edge and the caret
+  // stands where the next letter comes, left of it.
+  if (locale().info().rtl) {
+    label_->x = box_->width() - 10 - label_->width();
+    caret_->x = label_->x - 2 - caret_->width();
+  } else {
+    label_->x = 10;
+    caret_->x = label_->x + label_->width() + 2;
+  }
   caret_->y = (box_->height() - caret_->height()) / 2;
   caret_->fill.r = label_->color.r;
   caret_->fill.g = label_->color.g;

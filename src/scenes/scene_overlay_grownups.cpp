@@ -26,6 +26,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 #include "scenes/scene_overlay_players.hpp"
 #include "scenes/scene_overlay_grownups_drawing.hpp"
@@ -59,9 +60,17 @@ void SceneOverlayGrownups::create(eng::Scene& s) {
   scroller->isVisible = false;
   scroller->isHitTestable = true;
   scroller->addTouchListener([this](const eng::TouchEvent& ev) { return onScrollTouch(ev); });
-  tapArea(panel, kPanelWidth - 60 - 41, 55 - 41, 82, 82, [] { sceneOverlayGrownups().close(); });
+  closeArea = tapArea(panel, kPanelWidth - 60 - 41, 55 - 41, 82, 82, [] { sceneOverlayGrownups().close(); });
   tabs = eng::newGroup(panel);
   status = label(panel, "", 40, kStatusY, ts(19), kBlue);
+}
+
+void SceneOverlayGrownups::placeFrame() {
+  if (closeArea) closeArea->x = mirroredLeft(kPanelWidth - 60 - 41, 82, kPanelWidth);
+  if (status) {
+    status->anchorX = readsFromRight() ? 1 : 0;
+    status->x = mirroredX(40, kPanelWidth);
+  }
 }
 
 void SceneOverlayGrownups::showWill(eng::Scene&) {
@@ -69,6 +78,7 @@ void SceneOverlayGrownups::showWill(eng::Scene&) {
   selected = players().current();
   shown = Page::Figures;
   setStatus("");
+  placeFrame();
   drawTabs();
   drawPage();
   auto& input = eng::engine().input();
@@ -174,6 +184,7 @@ void SceneOverlayGrownups::drawTabs() {
     int number = p.number;
     tapArea(slot, 0, 0, kTabWidth, 122, [number] { sceneOverlayGrownups().select(number); });
   }
+  mirrorChildren(tabs, kPanelWidth);
 }
 
 void SceneOverlayGrownups::drawPage() {
@@ -185,6 +196,12 @@ void SceneOverlayGrownups::drawPage() {
   page = eng::newGroup(viewport);
   if (shown == Page::Figures) drawFigures();
   else drawSettings();
+  // Laid out from the left; a language read from the right has it mirrored, the name field
+  // moved whole (it places its own text), then the sliders' knobs set on their mirrored tracks.
+  std::vector<eng::ObjectPtr> whole;
+  if (nameField) whole.push_back(nameField->view());
+  mirrorChildren(page, kPanelWidth, whole);
+  for (size_t i = 0; i < sliders.size(); ++i) showVolume(i);
   if (statusText.empty()) setStatus("");  // the times' note belongs to the figures
   // How far the page reaches below its window.
   auto b = page->contentBounds();

@@ -53,8 +53,10 @@ struct SceneOverlayGrownups {
 
   eng::GroupPtr panel, tabs, viewport, page, confirm;  // confirm: the start-over question or the CSV's card
   bool askingStartOver = false;
-  std::shared_ptr<eng::Rect> dim;
+  std::shared_ptr<eng::Rect> dim, closeArea;
   std::shared_ptr<eng::Text> status;
+  // The close area and the status line, made once, on the side the language reads from.
+  void placeFrame();
   std::string statusText;  // what the status line reports (empty: nothing)
   std::shared_ptr<eng::TextField> nameField;
   std::optional<eng::ListenerHandle> keyHandle;

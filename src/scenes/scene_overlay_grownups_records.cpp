@@ -25,6 +25,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "scenes/scene_overlay_players.hpp"
@@ -153,6 +154,7 @@ void SceneOverlayGrownups::showCsvCard(const std::string& path) {
     });
   }
   textButton(eng::tr("alert.ok"), x + cardW - 30 - 200, 200, [] { sceneOverlayGrownups().closeConfirm(); });
+  mirrorLayout(confirm, kPanelWidth);
 }
 
 void SceneOverlayGrownups::askStartOver() {
@@ -175,6 +177,7 @@ void SceneOverlayGrownups::askStartOver() {
   button(confirm, "images/sceneGrownups/btnStartOver", left, 280 + 290, [] { sceneOverlayGrownups().startOver(); });
   button(confirm, "images/sceneGrownups/btnCancel", left + 300 + kButtonGap, 280 + 287,
          [] { sceneOverlayGrownups().closeConfirm(); });
+  mirrorLayout(confirm, kPanelWidth);
 }
 
 void SceneOverlayGrownups::closeConfirm() {

@@ -25,6 +25,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 #include "modules/scenery/uiBackground.hpp"
 #include "scenes/scene_overlay_players.hpp"
@@ -193,6 +194,7 @@ void SceneOverlayGrownups::useLanguage(const std::string& code) {
   eng::logInfo("scene_overlay_grownups::useLanguage " + code);
   eventManager().dispatchEvent(events::LANGUAGE_CHANGED, {{"lang", code}});
   if (eng::engine().scenes().overlayName() != scenes::SCENE_OVERLAY_GROWNUPS || !page) return;
+  placeFrame();
   drawTabs();
   drawPage();
 }
@@ -226,12 +228,11 @@ double SceneOverlayGrownups::drawVolumes(double top) {
       if (e.phase == eng::TouchPhase::Began) in.setFocus(sliders[index].area.lock(), e.id);
       if (e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled) in.setFocus(nullptr, e.id);
       if (e.phase != eng::TouchPhase::Cancelled)
-        setVolume(index, (e.x - panel->x - kSliderLeft) / kSliderWidth);
+        setVolume(index, (mirroredX(e.x - panel->x, kPanelWidth) - kSliderLeft) / kSliderWidth);
       return true;
     });
     s.area = area;
-    sliders.push_back(s);
-    showVolume(i);
+    sliders.push_back(s);  // drawPage shows each volume once the page is laid out
   }
   markSlider();
   return top + pitch(44) * 2;
@@ -242,7 +243,7 @@ void SceneOverlayGrownups::showVolume(size_t index) {
   Slider& s = sliders[index];
   double v = sound().volume(s.kind);
   s.fill->setSize(std::max(1.0, v * kSliderWidth), 10);
-  s.knob->x = kSliderLeft + v * kSliderWidth;
+  s.knob->x = mirroredX(kSliderLeft + v * kSliderWidth, kPanelWidth);
   s.value->setText(percent(v));
 }
 

@@ -12,6 +12,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/celebrate/tweenParams.hpp"
+#include "modules/scenery/mirroring.hpp"
 
 namespace tf {
 
@@ -97,11 +98,13 @@ void SceneOverlayParental::createNumericField() {
 }
 
 void SceneOverlayParental::placeQuestionAndField() {
-  // The sum and the answer box beside it, centred together on the chalkboard.
+  // The sum and the answer box beside it, centred together on the chalkboard; the box after
+  // the sum's "=" as the language reads, so at its left where it reads from the right.
   double total = questionText->width() + kFieldGap + kFieldWidth;
-  questionText->x = std::round((kPanelWidth - total) / 2);
+  const double left = std::round((kPanelWidth - total) / 2);
+  questionText->x = mirroredLeft(left, questionText->width(), kPanelWidth);
   auto view = answerField->view();
-  view->x = questionText->x + questionText->width() + kFieldGap;
+  view->x = mirroredLeft(left + questionText->width() + kFieldGap, kFieldWidth, kPanelWidth);
   // Both on the board's middle line, whatever the height of the language's face.
   questionText->y = kBoardMiddle - questionText->height() / 2;
   view->y = kBoardMiddle - kFieldHeight / 2;
@@ -113,6 +116,7 @@ void SceneOverlayParental::showWill(eng::Scene& s) {
     category = s.params["parentalCategory"].get<std::string>();
   startY = (eng::engine().contentHeight() - kPanelHeight) / 3;
   panel->y = startY;
+  btnClose->x = mirroredLeft(kPanelWidth - btnClose->width() - 18, btnClose->width(), kPanelWidth);
   refreshQuestion();
   focusNumericField();
 }

@@ -11,6 +11,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
@@ -59,6 +60,8 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     if (p.exists) shown.push_back(p);
   double left = (kPanelWidth - kSlotWidth * static_cast<double>(shown.size())) / 2;
   keyIndex = 0;
+  // The close mark stands at the top corner the language reads from the other end of.
+  closeArea->x = mirroredLeft(kPanelWidth - 62 - 41, 82, kPanelWidth);
   for (size_t i = 0; i < shown.size(); ++i) {
     const PlayerProfile& p = shown[i];
     Slot slot;
@@ -93,6 +96,7 @@ void SceneOverlayPlayers::showWill(eng::Scene&) {
     }
     int number = p.number;
     slot.touchArea = tapArea(slot.group, 0, 0, kSlotWidth, 230, [number] { sceneOverlayPlayers().choose(number); });
+    mirrorLayout(slot.group, kPanelWidth);  // the first player at the right where the language reads from there
     slots.push_back(slot);
   }
   if (shown.size() < 2) {
@@ -127,7 +131,9 @@ bool SceneOverlayPlayers::onKey(const eng::KeyEvent& k) {
   }
   if (slots.empty()) return false;
   if (k.keyName == "left" || k.keyName == "right" || k.keyName == "tab") {
-    keyIndex = k.keyName == "left" ? (keyIndex + slots.size() - 1) % slots.size() : (keyIndex + 1) % slots.size();
+    // The arrow moves the mark the way it points, the row's order read from the right or not.
+    const bool back = k.keyName == "left" ? !readsFromRight() : k.keyName == "right" && readsFromRight();
+    keyIndex = back ? (keyIndex + slots.size() - 1) % slots.size() : (keyIndex + 1) % slots.size();
     markKeyIndex();
     return true;
   }

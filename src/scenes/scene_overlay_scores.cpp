@@ -9,6 +9,7 @@
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
 #include "modules/play/score.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/celebrate/tweenParams.hpp"
 
 namespace tf {
@@ -78,6 +79,17 @@ void SceneOverlayScores::create(eng::Scene& s) {
 
 void SceneOverlayScores::showWill(eng::Scene& s) {
   position.reset();
+  closeArea->x = mirroredX(465, kPanelWidth);
+  showRows(s);
+  // The rows are laid out from the left; where the language reads from the right they are
+  // mirrored with the panel's picture: the rank at the right, then the score, then the name.
+  std::vector<eng::ObjectPtr> fresh(valueTexts.begin(), valueTexts.end());
+  fresh.insert(fresh.end(), nameTexts.begin(), nameTexts.end());
+  if (nameField) fresh.insert(fresh.end(), {fieldFrame, nameField->view(), prompt, btnOk});
+  for (const auto& o : fresh) mirrorLayout(o, kPanelWidth, {nameField ? nameField->view() : nullptr});
+}
+
+void SceneOverlayScores::showRows(eng::Scene& s) {
   const json& params = s.params;
   const json* data = params.is_object() && params.contains("data") ? &params["data"] : nullptr;
   if (data && data->is_object()) {

@@ -27,6 +27,7 @@ struct SceneOverlayScores {
 
   eng::GroupPtr panel;
   std::shared_ptr<eng::Rect> dim, closeArea;
+  void showRows(eng::Scene& s);  // the five rows, with the name box on a new top score's
   std::vector<std::shared_ptr<eng::Text>> valueTexts, nameTexts;  // one per row, while shown
   std::shared_ptr<eng::TextField> nameField;
   std::shared_ptr<eng::Rect> fieldFrame;

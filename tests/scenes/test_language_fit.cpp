@@ -126,7 +126,9 @@ TEST_F(LanguageFit, EveryTextTheCodeWritesStaysInsideItsPanelInEveryLanguage) {
       EXPECT_EQ(touching(corner.tabs, 8), "") << "corner tabs";
     }
     ASSERT_TRUE(corner.languageName);
-    EXPECT_EQ(outside(corner.languageName, x0 + 40 + 40, y0, x0 + 40 + Corner::kLanguageWidth - 40, y0 + 2000), "")
+    // The language row stands at the margin the language reads from.
+    const double row = eng::locale().info().rtl ? Corner::kPanelWidth - 40 - Corner::kLanguageWidth : 40;
+    EXPECT_EQ(outside(corner.languageName, x0 + row + 40, y0, x0 + row + Corner::kLanguageWidth - 40, y0 + 2000), "")
         << "the language row's arrows";
     sm().hideOverlay();
     settle();

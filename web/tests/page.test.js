@@ -376,9 +376,12 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
     // The start screen, its language's other files in the background.
     { q: "?seed=3", browser: ["fr-CA", "en"], lang: "fr" },
     { q: "?seed=3", browser: ["sw-KE", "de-AT", "fr"], lang: "de" },
-    // A language that draws with a font of its own.
-    ...(ownFont ? [{ q: `?lang=${ownFont}&seed=3`, lang: ownFont }] : []),
+    // Arabic, read from the right in a font of its own: a whole level played, shaped and spoken.
+    { q: "?lang=ar&level=1&seed=2&autoplay=correct", lang: "ar", until: "e.name === 'level_completed' && e.data.scores.countCorrect === 7" },
+    // Another language that draws with a font of its own.
+    ...(ownFont && ownFont !== "ar" ? [{ q: `?lang=${ownFont}&seed=3`, lang: ownFont }] : []),
   ];
+  assert.ok(listing.languages.includes("ar"), "the site has Arabic");
   const browser = await h.launch();
   try {
     for (const c of cases) {
@@ -388,7 +391,7 @@ test("the language comes from ?lang= or the browser's languages, and only its fi
       if (c.browser) await setBrowserLanguages(page, c.browser);
       await page.goto(server.url + c.q);
       if (c.q.includes("level=")) {
-        await h.waitForEvent(page, "e.name === 'score_updated' && e.data.countCorrect === 2", 90000);
+        await h.waitForEvent(page, c.until || "e.name === 'score_updated' && e.data.countCorrect === 2", c.until ? 120000 : 90000);
         assertSpokenIn(await page.evaluate(() => tfPage.events), c.lang, what);
         await h.waitFor(page, () => tfPage.assetsReady, undefined, 60000);  // the rest of its files
       } else {

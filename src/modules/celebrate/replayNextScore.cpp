@@ -9,6 +9,7 @@
 #include "modules/app/events.hpp"
 #include "modules/app/scenes.hpp"
 #include "modules/app/sound.hpp"
+#include "modules/scenery/mirroring.hpp"
 
 namespace tf {
 
@@ -35,7 +36,7 @@ ReplayNextScore::ReplayNextScore() {
   row->insert(replayButton);
   row->insert(nextButton);
   nextButton->x = 273 + 30;
-  row->x = std::round((w - (273 + 30 + 218)) / 2);
+  row->x = std::round((w - kRowWidth) / 2);
   row->y = 100;
   group_->y = gameUtils().getY(device().isTall ? 240 : 300);
   hide();
@@ -62,6 +63,10 @@ void ReplayNextScore::onLevelCompleted(const Event& e) {
   }
   totalText->setText(eng::tr("result.totalScore") + gameUtils().formatScore(total));
   centreTotal();
+  // "Play again" first as the language reads, "next" after it (to the left of it where the
+  // language reads from the right, where its arrow points).
+  replayButton->x = mirroredLeft(0, 273, kRowWidth);
+  nextButton->x = mirroredLeft(273 + 30, 218, kRowWidth);
 }
 
 void ReplayNextScore::onLevelEndAnimationCompleted(const Event&) {

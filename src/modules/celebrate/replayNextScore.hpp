@@ -11,6 +11,8 @@ namespace tf {
 
 class ReplayNextScore {
  public:
+  // The two buttons' row: "play again" (273 wide), a gap, "next" (218 wide).
+  static constexpr double kRowWidth = 273 + 30 + 218;
   ReplayNextScore();
   eng::GroupPtr group() const { return group_; }
   void hide();

@@ -6,6 +6,7 @@
 #include "libs/device.hpp"
 #include "libs/grownups.hpp"
 #include "modules/app/events.hpp"
+#include "modules/scenery/mirroring.hpp"
 #include "modules/scenery/uiAppControls.hpp"
 
 namespace tf {
@@ -64,30 +65,39 @@ std::shared_ptr<HitCounter> UiLevelsHeader::getCounterHits(const std::string& ki
 eng::GroupPtr UiLevelsHeader::getHeader() {
   auto g = eng::newGroup();
   g->name = "levelHeader";
-  g->insert(uiAppControls().getBtnHamburger());
+  auto menuButton = uiAppControls().getBtnHamburger();
+  g->insert(menuButton);
+  row = eng::newGroup(g);
+  rowWidth = menuButton->x;
   double y = headerY();
   scoreLabel = getCounterScore();
   scoreLabel->x = 25;
   scoreLabel->y = y;
-  g->insert(scoreLabel);
+  row->insert(scoreLabel);
   wrongCounter = getCounterHits("wrong");
   wrongCounter->x = 450;
   wrongCounter->y = y;
-  g->insert(wrongCounter);
+  row->insert(wrongCounter);
   correctCounter = getCounterHits("correct");
   correctCounter->x = 570;
   correctCounter->y = y;
-  g->insert(correctCounter);
-  relaxedSign = eng::newImage(g, "images/uiButtons/relaxedSign.png", 120, 38);
+  row->insert(correctCounter);
+  relaxedSign = eng::newImage(row, "images/uiButtons/relaxedSign.png", 120, 38);
   relaxedSign->x = 262;
   relaxedSign->y = y + 4;
   relaxedSign->isVisible = grownupSetting("relaxed");
   showScore(0);
+  mirrorChildren(row, rowWidth);
+  rowMirrored_ = readsFromRight();
   if (listener_) eventManager().removeEventListener(events::SCORE_UPDATED, listener_);
   listener_ = eventManager().addEventListener(events::SCORE_UPDATED, [this](const Event& e) { onScoreUpdated(e); });
   if (languageListener_) eventManager().removeEventListener(events::LANGUAGE_CHANGED, languageListener_);
   languageListener_ =
-      eventManager().addEventListener(events::LANGUAGE_CHANGED, [this](const Event&) { showScore(score_); });
+      eventManager().addEventListener(events::LANGUAGE_CHANGED, [this](const Event&) {
+        showScore(score_);
+        if (row && rowMirrored_ != readsFromRight()) flipChildren(row, rowWidth);
+        rowMirrored_ = readsFromRight();
+      });
   return g;
 }
 

@@ -32,12 +32,17 @@ class UiLevelsHeader {
   std::shared_ptr<HitCounter> wrongCounter, correctCounter;
   // Shown while the player plays relaxed (no time bonus, no penalty).
   std::shared_ptr<eng::Image> relaxedSign;
+  // The score, the sign and the counters, in the room left of the menu button: read from the
+  // right, the score starts beside the button and the counters follow it to the left.
+  eng::GroupPtr row;
+  double rowWidth = 0;
   // The widest the score may be: it ends before the relaxed sign.
   static constexpr double kScoreRoom = 262 - 25 - 8;
 
  private:
   void showScore(long long score);
   ListenerId listener_ = 0, languageListener_ = 0;
+  bool rowMirrored_ = false;  // laid out for a language read from the right
   long long score_ = 0;
 };
 

@@ -73,6 +73,12 @@ def ribbon(ctx, x0, x1, y, hgt, text, colour=RIBBON, what=""):
                    (255, 255, 255), rim=rim, border=rim, shadow=False, what=what)
 
 
+def side(x, w):
+    """Where a mark drawn at x (from the left) stands: mirrored across the panel in a language
+    read from the right, where the game mirrors its rows and its close button."""
+    return w - x if C.right_to_left() else x
+
+
 def star(ctx, cx, cy, r, colour=(255, 200, 40)):
     C.paint(ctx, lambda c: C.star_path(c, cx, cy, r, r * 0.5, round_r=r * 0.14), colour,
             outline=style.darker(colour, 0.62), light_alpha=0.7)
@@ -80,19 +86,9 @@ def star(ctx, cx, cy, r, colour=(255, 200, 40)):
 
 def scores_panel(ctx, w, h):
     card(ctx, w, h)
-    ribbon(ctx, 64, 372, 22, 66, C.label("scoresTitle"), colour=(214, 84, 160), what="scores")
-    # close "X" where the game's invisible close area is
-    cx, cy = 465, 55
-    C.paint(ctx, lambda c: C.ellipse(c, cx, cy, 32, 32), (232, 60, 50),
-            outline=(130, 28, 22), light_alpha=0.5)
-    for sign in (1, -1):
-        for width, col in ((14, (130, 28, 22)), (9, (255, 255, 255))):
-            ctx.new_path()
-            ctx.move_to(cx - 12, cy - 12 * sign)
-            ctx.line_to(cx + 12, cy + 12 * sign)
-            ctx.set_line_width(width)
-            C.rgb(ctx, col)
-            ctx.stroke()
+    x0, x1 = sorted((side(64, w), side(372, w)))
+    ribbon(ctx, x0, x1, 22, 66, C.label("scoresTitle"), colour=(214, 84, 160), what="scores")
+    close_mark(ctx, side(465, w), 55)
     # five calm row stripes; the game writes value and name on them
     medals = [(255, 196, 30), (190, 200, 214), (222, 140, 70), (0, 174, 239), (96, 186, 56)]
     for i in range(5):
@@ -101,9 +97,10 @@ def scores_panel(ctx, w, h):
         C.paint(ctx, lambda c, y=y: C.rounded_rect(c, 28, y - 34, w - 56, 68, 26), tone,
                 outline=(226, 196, 150), shade=False, light=False)
         m = medals[i]
-        C.paint(ctx, lambda c, y=y: C.ellipse(c, 52, y, 21, 21), m,
+        mx = side(52, w)
+        C.paint(ctx, lambda c, y=y, mx=mx: C.ellipse(c, mx, y, 21, 21), m,
                 outline=style.darker(m, 0.6), light_alpha=0.6)
-        C.flat_words(ctx, [str(i + 1)], 31, y - 21, 42, 42, 30, (255, 255, 255),
+        C.flat_words(ctx, [str(i + 1)], mx - 21, y - 21, 42, 42, 30, (255, 255, 255),
                      outline=style.darker(m, 0.55), outline_w=1.6, what="rank")
     for x, y, r in ((120, 610, 16), (w / 2, 618, 20), (w - 120, 610, 16)):
         star(ctx, x, y, r)
@@ -255,9 +252,10 @@ def players_panel(ctx, w, h):
     """Who is playing: the game puts four fruit characters with their names in a row
     between y 130 and 390."""
     card(ctx, w, h, frame=(96, 186, 56))
-    ribbon(ctx, 110, w - 150, 24, 70, C.label("playersTitle"), colour=(246, 146, 30),
+    x0, x1 = sorted((side(110, w), side(w - 150, w)))
+    ribbon(ctx, x0, x1, 24, 70, C.label("playersTitle"), colour=(246, 146, 30),
            what="players title")
-    close_mark(ctx, w - 62, 58)
+    close_mark(ctx, side(w - 62, w), 58)
     for x, y, r in ((110, h - 50, 14), (w / 2, h - 44, 18), (w - 110, h - 50, 14)):
         star(ctx, x, y, r)
 
@@ -266,9 +264,10 @@ def corner_panel(ctx, w, h):
     """The grown-ups' corner: the game writes the players, the figures, the charts and
     the settings on the calm face below the ribbon."""
     card(ctx, w, h, frame=(0, 164, 230), radius=40)
-    ribbon(ctx, 90, w - 150, 22, 66, C.label("cornerTitle"), colour=(150, 104, 178),
+    x0, x1 = sorted((side(90, w), side(w - 150, w)))
+    ribbon(ctx, x0, x1, 22, 66, C.label("cornerTitle"), colour=(150, 104, 178),
            what="corner title")
-    close_mark(ctx, w - 60, 55)
+    close_mark(ctx, side(w - 60, w), 55)
 
 
 def confirm_panel(ctx, w, h):
