@@ -80,13 +80,15 @@ struct System {
   char32_t zero;   // the digits are zero..zero+9, unless listed
   const char32_t* list;
   char32_t decimal;  // 0: keeps "."
+  char32_t group;    // between thousands; 0: keeps ","
 };
 
 constexpr char32_t kHanidec[10] = {0x3007, 0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94, 0x516D, 0x4E03, 0x516B, 0x4E5D};
 constexpr System kSystems[] = {
-    {"arab", 0x0660, nullptr, 0x066B},    {"arabext", 0x06F0, nullptr, 0x066B}, {"deva", 0x0966, nullptr, 0},
-    {"beng", 0x09E6, nullptr, 0},         {"thai", 0x0E50, nullptr, 0},         {"fullwide", 0xFF10, nullptr, 0},
-    {"hanidec", 0, kHanidec, 0},
+    {"arab", 0x0660, nullptr, 0x066B, 0x066C}, {"arabext", 0x06F0, nullptr, 0x066B, 0x066C},
+    {"deva", 0x0966, nullptr, 0, 0},           {"beng", 0x09E6, nullptr, 0, 0},
+    {"thai", 0x0E50, nullptr, 0, 0},           {"fullwide", 0xFF10, nullptr, 0, 0},
+    {"hanidec", 0, kHanidec, 0, 0},
 };
 
 const System* systemNamed(const std::string& name) {
@@ -174,9 +176,9 @@ std::string localDigits(const std::string& text, const std::string& system) {
       char32_t c = in[k];
       if (!literal && c >= '0' && c <= '9') {
         appendUtf8(out, s->list ? s->list[c - '0'] : s->zero + (c - '0'));
-      } else if (!literal && c == '.' && s->decimal && k > i && k + 1 < end && in[k - 1] >= '0' && in[k - 1] <= '9' &&
-                 in[k + 1] >= '0' && in[k + 1] <= '9') {
-        appendUtf8(out, s->decimal);
+      } else if (!literal && (c == '.' || c == ',') && (c == '.' ? s->decimal : s->group) && k > i && k + 1 < end &&
+                 in[k - 1] >= '0' && in[k - 1] <= '9' && in[k + 1] >= '0' && in[k + 1] <= '9') {
+        appendUtf8(out, c == '.' ? s->decimal : s->group);  // "2,400" as "٢٬٤٠٠"
       } else {
         appendUtf8(out, c);
       }

@@ -18,8 +18,8 @@ namespace eng {
 // "beng", "thai", "fullwide", "hanidec"); empty for "latn" and for a system it does not know.
 std::vector<std::string> digitsOf(const std::string& system);
 
-// text with its numbers in the digits of system: each ASCII digit, and a "." between two of
-// them becomes the system's decimal mark where it has one. A number inside a word that holds
+// text with its numbers in the digits of system: each ASCII digit, and a "." or "," between
+// two of them becomes the system's decimal mark or thousands separator where it has one. A number inside a word that holds
 // ASCII letters or / \ @ _ (a file name, an address, "CSV2") keeps its ASCII digits.
 std::string localDigits(const std::string& text, const std::string& system);
 

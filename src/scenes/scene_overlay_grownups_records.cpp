@@ -171,11 +171,13 @@ void SceneOverlayGrownups::askStartOver() {
   auto who = label(confirm, players().profile(selected).displayName(), 0, 0, ts(26), kBrown, "Gothm Rounded Medium");
   fitWidth(*who, 560);
   who->setAnchor(0.5, 0.5);
+  // The name between the card's words (three or four lines in most languages, down to 258)
+  // and the buttons, clear of both.
   who->x = kPanelWidth / 2;
-  who->y = 280 + 240;
+  who->y = 280 + 274;
   double left = (kPanelWidth - 300 - 240 - kButtonGap) / 2;
-  button(confirm, "images/sceneGrownups/btnStartOver", left, 280 + 290, [] { sceneOverlayGrownups().startOver(); });
-  button(confirm, "images/sceneGrownups/btnCancel", left + 300 + kButtonGap, 280 + 287,
+  button(confirm, "images/sceneGrownups/btnStartOver", left, 280 + 303, [] { sceneOverlayGrownups().startOver(); });
+  button(confirm, "images/sceneGrownups/btnCancel", left + 300 + kButtonGap, 280 + 300,
          [] { sceneOverlayGrownups().closeConfirm(); });
   mirrorLayout(confirm, kPanelWidth);
 }

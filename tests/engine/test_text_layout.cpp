@@ -81,6 +81,8 @@ TEST(LocalDigits, NumbersTakeTheLanguagesDigitsFileNamesAndAddressesKeepTheirs) 
   const Case cases[] = {
       {"3 + 12 = 15", "arab", "٣ + ١٢ = ١٥"},
       {"23.5", "arab", "٢٣٫٥"},
+      {"2,400 28, 40", "arab", "٢٬٤٠٠ ٢٨, ٤٠"},  // a thousands' comma, not one between numbers
+      {"2,400", "deva", "२,४००"},
       {"Level 7", "arab", "Level ٧"},
       {"CSV2 3", "arab", "CSV2 ٣"},  // a word with Latin letters keeps its digits
       {"المستوى 7", "arab", "المستوى ٧"},
