@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,10 +12,12 @@
 #include "cli/commandLine.hpp"
 #include "cli/scriptedInput.hpp"
 #include "demo/demoScene.hpp"
+#include "engine/folders.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/locale.hpp"
 #include "cli/autoplay.hpp"
+#include "libs/earlierDataFolder.hpp"
 #include "modules/app/app.hpp"
 #include "scenes/startup.hpp"
 #include "modules/app/eventManager.hpp"
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
   cfg.exePath = argv[0];
   cfg.lang = opt.lang == "list" ? "" : opt.lang;
   if (opt.lang == "list") cfg.headless = true;  // only the assets are needed
+  if (cfg.dataDir.empty()) {
+    // The per-user folder the engine is about to read: an earlier version's data comes over first.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    tf::adoptEarlierDataFolder(eng::userDataFolder(xdg, home), xdg, home);
+  }
   auto& e = eng::engine();
   std::string err;
   if (!e.init(cfg, &err)) {

@@ -6,8 +6,9 @@
 #   ROOT     (optional) the folder the layer's rooms stand in (src/): each folder there, and each
 #            of src/modules/, is a room, and no rooms may reach each other round in a circle
 # Rules: a quoted include with a folder names an allowed folder; SDL headers are included
-# only by the engine's sources and its private sdl/ headers; no public engine header names an
-# SDL type; only the engine itself reaches into engine/sdl/.
+# only by the engine's sources, its private sdl/ headers and its platforms (desktop/, web/,
+# headless/); no public engine header names an SDL type; only the engine itself reaches into
+# engine/sdl/.
 cmake_policy(VERSION 3.16)
 file(STRINGS "${LIST}" files)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
@@ -37,7 +38,7 @@ foreach(f IN LISTS files)
     continue()
   endif()
   file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
-  string(REGEX MATCH "/src/engine/sdl/[^/]*$" is_engine_private "${f}")
+  string(REGEX MATCH "/src/engine/(sdl|desktop|web|headless)/[^/]*$" is_engine_private "${f}")
   string(REGEX MATCH "/src/engine/[^/]*\\.cpp$" is_engine_source "${f}")
   string(REGEX MATCH "/src/engine/[^/]*\\.hpp$" is_engine_header "${f}")
   foreach(line IN LISTS lines)

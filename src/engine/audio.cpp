@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 #include <dlfcn.h>
 #endif
 
@@ -385,7 +385,7 @@ class HeadlessAudio : public Audio {
 
 }  // namespace
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 // ALSA's error hook is variadic; the game has nothing to add to its lines.
 extern "C" {
 static void dropAlsaLine(const char*, int, const char*, int, const char*, ...) {}

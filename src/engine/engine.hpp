@@ -21,8 +21,9 @@
 
 namespace eng {
 
+class Platform;
 class Renderer;
-struct Window;  // the platform window (engine.cpp)
+class StepLoop;
 
 struct Config {
   bool headless = false;
@@ -97,8 +98,12 @@ class Engine {
   bool sceneWaits();
   // Advance the clock by ms in fixed steps without drawing (tests).
   void advance(double ms);
-  // The main loop; returns the exit status. Stops after runMs of game time when >= 0.
+  // The main loop, in fixed steps of 1000/60 ms, until the game quits (or runMs of game time
+  // passed, when >= 0); returns the exit status. In a web page the browser's animation frames
+  // drive the loop: run() returns at once and the end hook gets the status when the game ends.
   int run(double runMs = -1);
+  // Called with the exit status when run()'s loop ends (one hook, replaced by the next call).
+  void setRunEndHook(std::function<void(int status)> fn) { runEnd_ = std::move(fn); }
   void requestQuit(int status = 0);
   bool quitRequested() const { return quit_; }
   // Called before each step with the time the step starts (scripted input, bots).
@@ -114,30 +119,30 @@ class Engine {
   // the settings file when they change and when the engine shuts down.
   void toggleFullscreen();
   bool fullscreen() const;
-  WindowGeometry windowGeometry() const { return windowed_; }
+  WindowGeometry windowGeometry() const;
   std::uint32_t windowId() const;  // SDL's id of the window, 0 headless
   // Minimised: the game clock stops (timers, tweens, the question timer), sounds
   // hold, nothing is drawn, and the game gets the suspend notice; showing it again resumes.
   bool suspended() const { return suspended_; }
-  // In the browser: the page's animation frames drive the fixed steps; returns at once and
-  // calls onEnd with the exit status when the game quits (or runMs of game time passed).
-  void runInBrowser(double runMs, std::function<void(int status)> onEnd);
-  void browserFrameEntry();  // one animation frame (the loop's callback)
+
+  // What the platforms' loops (platform.hpp) call on each pass.
+  // SDL's events since the last pass, as touches, keys, text and window events.
+  void pumpSdlEvents();
+  // A SIGTERM or SIGINT caught during run() ends it.
+  void stopOnSignal();
+  // Draws the frame when it changed (always: whole, whatever changed); whether it drew.
+  bool drawFrame(bool urgent, bool always = false);
+  int exitStatus() const { return exitStatus_; }
+  // run()'s loop ended with this status: the end hook is called.
+  void loopEnded(int status);
 
   ~Engine();
 
  private:
   Engine() = default;
-  void pumpSdlEvents();
   void afterTimers();  // sprites, audio completions and the caret after a step's timers
-  void stopOnSignal();  // a SIGTERM or SIGINT caught during run() ends it
-  // The desktop window at its remembered or fitted place; false (with *error) when none opens.
-  bool openWindow(const DeviceProfile& prof, std::string* error);
-  void rememberWindow();
   void setSuspended(bool on);
   void fingerEvent(TouchPhase phase, long long id, double fx, double fy);
-  void browserFrame();
-  bool drawFrame(bool urgent, bool always = false);
   Point windowToContent(double wx, double wy) const;
   bool initialized_ = false;
   bool languageRejected_ = false;
@@ -151,8 +156,6 @@ class Engine {
   System system_;
   Files files_;
   LocalSettings localSettings_;
-  WindowGeometry windowed_;
-  int frameTop_ = 0, frameLeft_ = 0;  // the window manager's frame around the windowed window
   bool suspended_ = false;
   GroupPtr stage_;
   ContentArea content_;
@@ -161,11 +164,13 @@ class Engine {
   int exitStatus_ = 0;
   std::vector<std::function<void(double)>> preStep_;
   std::function<void()> stepEnd_;
+  std::function<void(int)> runEnd_;
   FrameStats stats_;
   bool mouseDown_ = false;
   bool fingerDown_ = false;  // a finger is playing: finger_ is its id
   long long finger_ = 0;
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<Platform> platform_;  // the window, the canvas or none; drives run()'s loop
+  std::unique_ptr<StepLoop> loop_;
 
  public:
   // Headless runs draw only for captures unless this is set (benchmarks, --stats).

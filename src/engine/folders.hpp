@@ -13,12 +13,12 @@ std::string locateAssets(const std::string& asked, const std::string& programDir
 // The folder of the program itself (the real file, links resolved), "" if unknown.
 std::string programFolder();
 
+// <data home>, the folder the XDG rules name for per-user data: $XDG_DATA_HOME when it is an
+// absolute path, else $HOME/.local/share; "" when neither is known.
+std::string userDataHome(const char* xdgDataHome, const char* home);
+
 // The per-user data folder: $XDG_DATA_HOME/tallyfruit when XDG_DATA_HOME is an absolute
 // path, else $HOME/.local/share/tallyfruit; "" when neither is known.
 std::string userDataFolder(const char* xdgDataHome, const char* home);
-
-// Earlier versions kept the data in <data home>/Tallyfruit/tallyfruit. When `folder` holds
-// no saved record and that old folder does, its files are moved over (once, logged).
-void adoptEarlierDataFolder(const std::string& folder, const char* xdgDataHome, const char* home);
 
 }  // namespace eng

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/folders.hpp"
 
@@ -16,11 +15,6 @@ fs::path freshDir(const std::string& name) {
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -52,26 +46,4 @@ TEST(Folders, DataFolderFollowsTheXdgRules) {
     SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
     EXPECT_EQ(userDataFolder(c.xdg, c.home), c.expected);
   }
-}
-
-TEST(Folders, AnEarlierDataFolderIsAdoptedOnceAndNeverOverANewerRecord) {
-  fs::path home = freshDir("home");
-  fs::path xdg = home / "data";
-  fs::path old = xdg / "Tallyfruit" / "tallyfruit";
-  fs::create_directories(old);
-  std::ofstream(old / "databox_custom.json") << R"({"scoreTotal": 740})";
-  std::ofstream(old / "databox_custom.json.bad") << "kept";
-  std::string now = userDataFolder(xdg.c_str(), home.c_str());
-
-  adoptEarlierDataFolder(now, xdg.c_str(), home.c_str());
-  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json"), R"({"scoreTotal": 740})");
-  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json.bad"), "kept");
-  EXPECT_FALSE(fs::exists(old));
-
-  // A record in the new folder is never replaced by an old one.
-  fs::create_directories(old);
-  std::ofstream(old / "databox_custom.json") << R"({"scoreTotal": 1})";
-  adoptEarlierDataFolder(now, xdg.c_str(), home.c_str());
-  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json"), R"({"scoreTotal": 740})");
-  EXPECT_TRUE(fs::exists(old / "databox_custom.json"));
 }

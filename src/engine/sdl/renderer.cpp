@@ -19,13 +19,15 @@ PixelRect pixelRect(const SDL_Rect& r) { return PixelRect{r.x, r.y, r.w, r.h}; }
 SDL_Texture* sdlTexture(const DrawItem& it) { return static_cast<SDL_Texture*>(it.tex); }
 }  // namespace
 
-Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir)
+Renderer::Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir,
+                   bool keepsFrame)
     : window_(window),
       pw_(pixelW),
       ph_(pixelH),
       area_(area),
       pictures_(renderer_, surface_, scale_, assetsDir, area.useHiRes()),
-      texts_(pictures_, scale_, assetsDir) {
+      texts_(pictures_, scale_, assetsDir),
+      keepsFrame_(keepsFrame) {
   ppu_ = area_.pixelsPerUnit;
   if (window_) {
     // A window drawn in software sends its frame through the window's own memory: SDL would
@@ -447,11 +449,11 @@ void Renderer::updateOutput() {
   }
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (target_ && w == winW_ && h == winH_) return;
-#ifdef __EMSCRIPTEN__
-  // The page redraws every frame onto its canvas (which the page scales): no frame kept.
-  if (w != winW_ || h != winH_) fitWindow(w, h);
-  return;
-#endif
+  if (!keepsFrame_) {
+    // The page redraws every frame onto its canvas (which the page scales): no frame kept.
+    if (w != winW_ || h != winH_) fitWindow(w, h);
+    return;
+  }
   fitWindow(w, h);
   if (target_) SDL_DestroyTexture(target_);
   target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow_, oh_);

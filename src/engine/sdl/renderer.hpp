@@ -32,7 +32,10 @@ class Rasteriser;
 class Renderer {
  public:
   // With window == nullptr the renderer draws into an offscreen surface of the pixel size.
-  Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir);
+  // Without keepsFrame (a page's canvas, redrawn whole every animation frame) no frame is kept
+  // between frames.
+  Renderer(SDL_Window* window, int pixelW, int pixelH, ContentArea area, std::string assetsDir,
+           bool keepsFrame = true);
   ~Renderer();
   bool ok() const { return renderer_ != nullptr; }
   // Make the textures of every picture and text under o (hidden ones too).
@@ -124,6 +127,7 @@ class Renderer {
   double scale_ = 1;  // output pixels per content unit
   SDL_Texture* target_ = nullptr;
   bool softWindow_ = false;  // a window drawn through a software frame of our own
+  bool keepsFrame_ = true;
   std::vector<DrawItem> next_, shown_;
   bool needFull_ = true;
   long preloaded_ = 0;

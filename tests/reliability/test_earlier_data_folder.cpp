@@ -1,16 +1,20 @@
-// An earlier data folder brought over when a rename cannot do it: on another file system the
-// files are copied, read back and only then removed; a move that stopped half way is taken
+// An earlier version's data folder brought over: once, never over a newer record, by the
+// program before anything reads the folder; when a rename cannot do it (another file system)
+// the files are copied, read back and only then removed; a move that stopped half way is taken
 // up again at the next start, the record last.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "engine/folders.hpp"
 #include "engine/log.hpp"
+#include "libs/earlierDataFolder.hpp"
+#include "support/programRun.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +49,7 @@ struct Folders {
     fs::create_directories(now.parent_path());
     return stat(home.c_str(), &a) == 0 && stat(now.parent_path().c_str(), &b) == 0 && a.st_dev != b.st_dev;
   }
-  void adopt() const { eng::adoptEarlierDataFolder(now.string(), xdg.c_str(), home.c_str()); }
+  void adopt() const { tf::adoptEarlierDataFolder(now.string(), xdg.c_str(), home.c_str()); }
 };
 
 const std::map<std::string, std::string> kFiles = {
@@ -54,6 +58,50 @@ const std::map<std::string, std::string> kFiles = {
     {"settings.json", "{\n  \"volume\": 0.5\n}\n"},
     {"databox_custom.json.bad", std::string("kept\0bytes", 10)},
 };
+
+TEST(Folders, AnEarlierDataFolderIsAdoptedOnceAndNeverOverANewerRecord) {
+  tftest::RunFolder dir;
+  fs::path home = dir.path;
+  fs::path xdg = home / "data";
+  fs::path old = xdg / "Tallyfruit" / "tallyfruit";
+  fs::create_directories(old);
+  std::ofstream(old / "databox_custom.json") << R"({"scoreTotal": 740})";
+  std::ofstream(old / "databox_custom.json.bad") << "kept";
+  std::string now = eng::userDataFolder(xdg.c_str(), home.c_str());
+
+  tf::adoptEarlierDataFolder(now, xdg.c_str(), home.c_str());
+  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json"), R"({"scoreTotal": 740})");
+  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json.bad"), "kept");
+  EXPECT_FALSE(fs::exists(old));
+
+  // A record in the new folder is never replaced by an old one.
+  fs::create_directories(old);
+  std::ofstream(old / "databox_custom.json") << R"({"scoreTotal": 1})";
+  tf::adoptEarlierDataFolder(now, xdg.c_str(), home.c_str());
+  EXPECT_EQ(readAll(fs::path(now) / "databox_custom.json"), R"({"scoreTotal": 740})");
+  EXPECT_TRUE(fs::exists(old / "databox_custom.json"));
+}
+
+// The program brings the earlier folder over before the engine reads settings.json (the
+// language a grown-up picked) and before the game writes a fresh record.
+TEST(Folders, TheProgramStartsFromTheEarlierFoldersSettingsAndRecord) {
+  tftest::RunFolder dir;
+  fs::path old = fs::path(dir.path) / "data" / "Tallyfruit" / "tallyfruit";
+  fs::create_directories(old);
+  std::ofstream(old / "settings.json") << R"({"lang": "de"})";
+  std::ofstream(old / "databox_custom.json") << R"({"scoreTotal": 740})";
+  ASSERT_EQ(tftest::runProgram({"--headless", "--run-ms", "300", "--trace", dir / "trace.jsonl"},
+                               {"HOME=" + dir.path, "XDG_DATA_HOME=" + dir / "data"}),
+            0);
+  auto record = tftest::readJson(dir / "data/tallyfruit/databox_custom.json");
+  ASSERT_TRUE(record.is_object());
+  EXPECT_EQ(record.value("scoreTotal", 0), 740);
+  EXPECT_FALSE(fs::exists(old));
+  auto trace = tftest::readTrace(dir / "trace.jsonl");
+  auto sound = std::find_if(trace.begin(), trace.end(), [](const auto& e) { return e["name"] == "sound"; });
+  ASSERT_NE(sound, trace.end());
+  EXPECT_EQ((*sound)["data"]["lang"], "de");
+}
 
 TEST(FolderResume, AnEarlierFolderOnAnotherFileSystemIsCopiedVerifiedAndRemoved) {
   Folders f;
