@@ -49,7 +49,7 @@ std::unique_ptr<Audio> makeHeadlessAudio(std::function<bool(const std::string&)>
 SoundHandle emptySound(const std::string& path);
 bool loadInto(const SoundHandle& s);
 bool hasSamples(const SoundHandle& s);
-// The browser: the mixer once the page may sound, game-clock plays until then (audio_web.cpp).
+// The browser: the mixer once the page may sound, game-clock plays until then (web/audio_web.cpp).
 std::unique_ptr<Audio> makeWebAudio();
 
 }  // namespace eng

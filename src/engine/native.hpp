@@ -130,9 +130,9 @@ class HeadlessNative : public Native {
   std::shared_ptr<TextField> focus_;
 };
 
-std::unique_ptr<Native> makeDesktopNative();
+std::unique_ptr<Native> makeDesktopNative();  // the desktop's services (desktop/native_desktop.cpp)
 std::unique_ptr<Native> makeHeadlessNative();
-std::unique_ptr<Native> makeWebNative();  // the browser page's own controls (native_web.cpp)
+std::unique_ptr<Native> makeWebNative();  // the browser page's own controls (web/native_web.cpp)
 // Drop the focus and tell the field (shared by both backends).
 void changeFocus(std::shared_ptr<TextField>& current, const std::shared_ptr<TextField>& next);
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the engine asks of the web page it runs in (browser builds; the page is web/index.html).
-// Every function is a harmless no-op outside the browser, so callers need no platform test.
+// What the engine asks of the web page it runs in (browser builds; the page is web/index.html,
+// and engine/web/ answers). Every function is a harmless no-op outside the browser
+// (engine/desktop/no_page.cpp), so callers need no platform test.
 #include <functional>
 #include <string>
 
@@ -11,9 +12,6 @@ namespace eng::web {
 
 // True in a browser build.
 bool inBrowser();
-// The profile keeps its shape (and so its letterbox) and takes the page's pixel size: the
-// largest rectangle of the profile's aspect that fits the viewport at the device pixel ratio.
-void fitProfileToPage(DeviceProfile& profile);
 // A file under the assets folder that the page has not written yet but will (it is fetched
 // before the rest from this call on); false outside the browser and for a file it cannot fetch.
 bool assetComing(const std::string& path);

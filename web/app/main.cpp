@@ -118,11 +118,12 @@ int main(int argc, char** argv) {
   tf::startup({opt.seed, opt.level, opt.sound, opt.player, opt.today});
   if (!opt.autoplay.empty())
     tf::startAutoplay({opt.autoplay, opt.autoplayEnd, opt.seed.value_or(1), "Bot"});
-  e.runInBrowser(opt.runMs, [](int status) {
+  e.setRunEndHook([](int status) {
     trace.flush();
     std::printf("tallyfruit: the game ended with status %d\n", status);
     std::fflush(stdout);
     eng::web::pageEnded(status);
   });
+  e.run(opt.runMs);  // returns at once: the page's animation frames drive the game from now on
   return 0;
 }

@@ -10,6 +10,8 @@ bool assetComing(const std::string&) { return false; }
 void sendTraceLine(const std::string&) {}
 void pageEnded(int) {}
 void persistData() {}
+void dataFileWritten(const std::string&) {}
+void followInputField() {}
 void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
   if (ready) ready(true);
 }

@@ -1,8 +1,6 @@
-// The engine inside a web page: the animation-frame main loop, the page's pixel size, and
-// the small calls between the game and the page's script (web/index.html, web/page.js).
-#include "web.hpp"
-
-#ifdef __EMSCRIPTEN__
+// The web page's platform: the canvas at the page's pixel size, the main loop driven by the
+// browser's animation frames, and the small calls between the game and the page's script
+// (web/index.html, web/page.js). Built for the page only.
 #include <emscripten.h>
 
 #include <SDL.h>
@@ -16,10 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.hpp"
-#include "files.hpp"
-#include "log.hpp"
-#include "engine/sdl/renderer.hpp"
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/sdl/platform.hpp"
+#include "engine/step_loop.hpp"
+#include "engine/web.hpp"
 
 // clang-format off
 EM_JS(int, tf_page_pixels, (int* w, int* h), {
@@ -81,16 +81,16 @@ EM_JS(int, tf_page_fetch_language, (const char* code, int id), {
 namespace eng {
 
 namespace {
-constexpr double kStepMs = 1000.0 / 60.0;
 
 double wallMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-struct BrowserLoop {
-  double last = 0, acc = 0, endMs = -1;
-  std::function<void(int)> onEnd;
+// The page's loop between two animation frames.
+struct PageLoop {
+  StepLoop* loop = nullptr;
+  double last = 0;
   bool running = false;
   bool drawn = false;  // the first frame is on the screen
   bool waiting = false;  // a scene change waits for its files
@@ -99,7 +99,7 @@ struct BrowserLoop {
   size_t next = 0;
   std::uint64_t events = 0;  // input seen by the latest frame
 };
-BrowserLoop g_loop;
+PageLoop g_page;
 constexpr size_t kWorkFrames = 600;
 
 // Languages asked of the page, by request, and the answers that came back; the answers are
@@ -124,92 +124,116 @@ void deliverLanguageFetches() {
   }
 }
 
-void loopCallback(void* arg) { static_cast<Engine*>(arg)->browserFrameEntry(); }
-}  // namespace
+class WebPlatform : public Platform {
+ public:
+  explicit WebPlatform(Engine& e) : engine_(e) {}
+  ~WebPlatform() override { close(); }
 
-void Engine::browserFrameEntry() { browserFrame(); }
+  // The profile keeps its shape (and so its letterbox) and takes the page's pixel size: the
+  // largest rectangle of the profile's aspect that fits the viewport at the device pixel ratio.
+  void prepare(DeviceProfile& profile) override {
+    int w = 0, h = 0;
+    if (!tf_page_pixels(&w, &h) || w <= 0 || h <= 0) return;
+    double s = std::min(static_cast<double>(w) / profile.pixelWidth,
+                        static_cast<double>(h) / profile.pixelHeight);
+    profile.pixelWidth = std::max(1, static_cast<int>(std::lround(profile.pixelWidth * s)));
+    profile.pixelHeight = std::max(1, static_cast<int>(std::lround(profile.pixelHeight * s)));
+  }
+  // In a page the canvas has the pixel size; the page scales and letterboxes it.
+  bool open(const DeviceProfile& profile, std::string* error) override {
+    window_ = SDL_CreateWindow("Tallyfruit", 0, 0, profile.pixelWidth, profile.pixelHeight, 0);
+    if (!window_ && error) *error = std::string("cannot make the canvas: ") + SDL_GetError();
+    return window_ != nullptr;
+  }
+  SDL_Window* window() const override { return window_; }
+  void close() override {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  // The canvas is drawn whole, straight from the draw list: no frame is kept between frames.
+  bool keepsFrame() const override { return false; }
+  // The page fetches a scene's pictures itself and holds the change until they are in.
+  bool preloadsPictures() const override { return false; }
+  std::unique_ptr<Audio> makeAudio(bool) override { return makeWebAudio(); }
+  std::unique_ptr<Native> makeNative() override { return makeWebNative(); }
 
-void Engine::runInBrowser(double runMs, std::function<void(int)> onEnd) {
-  input_.systemEvent("applicationStart");
-  g_loop = BrowserLoop{};
-  g_loop.last = wallMs();
-  g_loop.endMs = runMs;
-  g_loop.onEnd = std::move(onEnd);
-  g_loop.running = true;
-  g_loop.work.reserve(kWorkFrames);
-  // What the first scene makes likely next (it was shown before the loop began).
-  if (scenes_.assetsAhead && scenes_.fetchAhead) scenes_.fetchAhead(scenes_.assetsAhead(scenes_.currentSceneName()));
-  // Each file written into the data folder is copied to lasting storage on its own, at once.
-  setFileWrittenHook([](const std::string& path) {
-    if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::dataFileWritten(path);
-  });
-  // What start-up wrote before the hook (a mended record and the backup of the file as it
-  // was, mended settings, a fresh record) goes to lasting storage now, not at the next save.
-  web::persistData();
-  // 0 fps: the browser's animation frames; do not simulate an endless loop, main returns.
-  emscripten_set_main_loop_arg(loopCallback, this, 0, 0);
-}
+  std::optional<int> run(StepLoop& loop) override {
+    g_page = PageLoop{};
+    g_page.loop = &loop;
+    g_page.last = wallMs();
+    g_page.running = true;
+    g_page.work.reserve(kWorkFrames);
+    SceneManager& scenes = engine_.scenes();
+    // What the first scene makes likely next (it was shown before the loop began).
+    if (scenes.assetsAhead && scenes.fetchAhead) scenes.fetchAhead(scenes.assetsAhead(scenes.currentSceneName()));
+    // Each file written into the data folder is copied to lasting storage on its own, at once.
+    setFileWrittenHook([](const std::string& path) {
+      if (path.rfind(engine().files().documentsDir + "/", 0) == 0) web::dataFileWritten(path);
+    });
+    // What start-up wrote before the hook (a mended record and the backup of the file as it
+    // was, mended settings, a fresh record) goes to lasting storage now, not at the next save.
+    web::persistData();
+    // 0 fps: the browser's animation frames; do not simulate an endless loop, main returns.
+    emscripten_set_main_loop_arg(frameCallback, this, 0, 0);
+    return std::nullopt;
+  }
 
-void Engine::browserFrame() {
-  if (!g_loop.running) return;
-  pumpSdlEvents();
+ private:
+  static void frameCallback(void* self) { static_cast<WebPlatform*>(self)->frame(); }
+  void frame();
+  Engine& engine_;
+  SDL_Window* window_ = nullptr;
+};
+
+void WebPlatform::frame() {
+  if (!g_page.running) return;
+  Engine& e = engine_;
+  StepLoop& loop = *g_page.loop;
+  e.pumpSdlEvents();
   deliverLanguageFetches();
   double t = wallMs();
-  g_loop.acc += std::min(250.0, t - g_loop.last);  // a hidden tab does not fast-forward
-  g_loop.last = t;
+  loop.elapse(t - g_page.last);  // a hidden tab does not fast-forward
+  g_page.last = t;
   double t0 = wallMs();
-  int steps = 0;
   // While a scene waits for its files the game clock stands still, so a seeded run goes
   // exactly as on the desktop however long the files take.
-  bool waits = sceneWaits();
-  while (!waits && g_loop.acc >= kStepMs && steps < 8 && !quit_) {
-    step(kStepMs, false);
-    g_loop.acc -= kStepMs;
-    ++steps;
-    waits = scenes_.waiting();
-    if (g_loop.endMs >= 0 && scheduler_.now() + 1e-9 >= g_loop.endMs) requestQuit(0);
-  }
-  if (steps == 8 || waits) g_loop.acc = 0;
-  if (waits != g_loop.waiting) {
-    g_loop.waiting = waits;
-    tf_page_waiting(waits ? 1 : 0);
+  int steps = loop.pass();
+  if (!e.quitRequested() && loop.endReached()) e.requestQuit(0);
+  if (loop.waiting() != g_page.waiting) {
+    g_page.waiting = loop.waiting();
+    tf_page_waiting(g_page.waiting ? 1 : 0);
   }
   web::followInputField();
   // As in a window: a frame is drawn (whole, straight onto the canvas) only when the picture
   // changed, and slow drifts wait a few frames; the canvas keeps showing the last one meanwhile.
-  bool urgent = input_.eventCount() != g_loop.events;
-  g_loop.events = input_.eventCount();
-  bool drawn = renderer_ && (steps > 0 || urgent || !g_loop.drawn) && drawFrame(urgent);
+  bool urgent = e.input().eventCount() != g_page.events;
+  g_page.events = e.input().eventCount();
+  bool drawn = e.renderer() && (steps > 0 || urgent || !g_page.drawn) && e.drawFrame(urgent);
   double work = wallMs() - t0;
-  if (g_loop.work.size() < kWorkFrames)
-    g_loop.work.push_back(work);
+  if (g_page.work.size() < kWorkFrames)
+    g_page.work.push_back(work);
   else
-    g_loop.work[g_loop.next] = work;
-  g_loop.next = (g_loop.next + 1) % kWorkFrames;
-  if (drawn && !g_loop.drawn) {
-    g_loop.drawn = true;
+    g_page.work[g_page.next] = work;
+  g_page.next = (g_page.next + 1) % kWorkFrames;
+  if (drawn && !g_page.drawn) {
+    g_page.drawn = true;
     tf_page_first_frame();
   }
-  if (quit_) {
-    g_loop.running = false;
+  if (e.quitRequested()) {
+    g_page.running = false;
     emscripten_cancel_main_loop();
-    auto fn = std::move(g_loop.onEnd);
-    if (fn) fn(exitStatus_);
+    e.loopEnded(e.exitStatus());
   }
 }
+
+}  // namespace
+
+std::unique_ptr<Platform> makeScreenPlatform(Engine& e) { return std::make_unique<WebPlatform>(e); }
 
 namespace web {
 
 bool inBrowser() { return true; }
 
-void fitProfileToPage(DeviceProfile& profile) {
-  int w = 0, h = 0;
-  if (!tf_page_pixels(&w, &h) || w <= 0 || h <= 0) return;
-  double s = std::min(static_cast<double>(w) / profile.pixelWidth,
-                      static_cast<double>(h) / profile.pixelHeight);
-  profile.pixelWidth = std::max(1, static_cast<int>(std::lround(profile.pixelWidth * s)));
-  profile.pixelHeight = std::max(1, static_cast<int>(std::lround(profile.pixelHeight * s)));
-}
 
 void waitForPageFiles(SceneManager& scenes) {
   scenes.assetsIn = [](const SceneManager::AssetList& paths) {
@@ -243,7 +267,7 @@ extern "C" {
 
 // Median update plus render time of the latest frames (ms); resets the record when asked.
 EMSCRIPTEN_KEEPALIVE double tf_web_frame_work_median(int reset) {
-  auto& w = eng::g_loop.work;
+  auto& w = eng::g_page.work;
   double median = 0;
   if (!w.empty()) {
     std::vector<double> v = w;
@@ -252,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE double tf_web_frame_work_median(int reset) {
   }
   if (reset) {
     w.clear();
-    eng::g_loop.next = 0;
+    eng::g_page.next = 0;
   }
   return median;
 }
@@ -290,22 +314,3 @@ EMSCRIPTEN_KEEPALIVE void tf_web_visibility(int visible) {
   if (e.initialized()) e.input().systemEvent(visible ? "applicationResume" : "applicationSuspend");
 }
 }
-
-#else  // not a browser build
-
-namespace eng::web {
-bool inBrowser() { return false; }
-void fitProfileToPage(DeviceProfile&) {}
-void waitForPageFiles(SceneManager&) {}
-bool assetComing(const std::string&) { return false; }
-void sendTraceLine(const std::string&) {}
-void pageEnded(int) {}
-void persistData() {}
-void dataFileWritten(const std::string&) {}
-void followInputField() {}
-void fetchLanguage(const std::string&, std::function<void(bool)> ready) {
-  if (ready) ready(true);
-}
-}  // namespace eng::web
-
-#endif

@@ -1,18 +1,17 @@
 // The phone services inside a web page: a real HTML input over a focused text field (so a
 // tablet's own keyboard opens), links in a new tab, the share e-mail as a mailto: draft, the
 // browser's own alert and confirm boxes.
-#include "native.hpp"
+#include "engine/native.hpp"
 
-#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "engine.hpp"
-#include "log.hpp"
-#include "web.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/web.hpp"
 
 // clang-format off
 EM_JS(void, tf_page_show_input, (double x, double y, double w, double h, double contentW,
@@ -226,5 +225,3 @@ EMSCRIPTEN_KEEPALIVE void tf_web_submit() {
   if (e.initialized() && &e.native() == eng::g_native) eng::g_native->inputSubmitted();
 }
 }
-
-#endif

@@ -5,9 +5,8 @@
 // unlock; a finite one just finishes its silent run. A sound whose file the page has not
 // fetched yet is fetched before anything else: muted, it runs for its manifest length all the
 // same; heard, it starts once the file is in.
-#include "audio.hpp"
+#include "engine/audio.hpp"
 
-#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <SDL_mixer.h>
@@ -17,10 +16,10 @@
 #include <set>
 #include <vector>
 
-#include "engine.hpp"
-#include "files.hpp"
-#include "log.hpp"
-#include "web.hpp"
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/web.hpp"
 
 // clang-format off
 EM_JS(int, tf_audio_running, (), {
@@ -239,5 +238,3 @@ std::unique_ptr<Audio> makeWebAudio() { return std::make_unique<WebAudio>(); }
 
 // How many sounds the mixer is playing (the page's tests: none before the unlock).
 extern "C" EMSCRIPTEN_KEEPALIVE int tf_web_mixer_playing() { return Mix_Playing(-1); }
-
-#endif
