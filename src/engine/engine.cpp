@@ -165,6 +165,8 @@ bool Engine::init(const Config& cfg, std::string* error) {
   exitStatus_ = 0;
   preStep_.clear();
   stepEnd_ = nullptr;
+  runEnd_ = nullptr;
+  loop_.reset();
   stats_ = FrameStats{};
   stats_.renderer = renderer_ ? renderer_->rendererName() : "none";
   stats_.startupMs = wallMs() - t0;
