@@ -18,6 +18,7 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/sdl/platform.hpp"
+#include "engine/sdl/renderer.hpp"
 #include "engine/step_loop.hpp"
 #include "engine/web.hpp"
 
