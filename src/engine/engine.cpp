@@ -130,7 +130,7 @@ bool Engine::init(const Config& cfg, std::string* error) {
   std::string data = cfg.dataDir.empty() ? platform_->dataFolder() : cfg.dataDir;
   if (data.empty()) {
     logError("engine::init neither XDG_DATA_HOME nor HOME is set: saving in the current folder");
-    data = ".";
+    data.push_back('.');  // (an assignment from "." trips a false stringop-overflow in GCC 12)
   }
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
