@@ -62,6 +62,24 @@ async function launch({ autoplaySound = true, userDataDir = null } = {}) {
   return browser;
 }
 
+// Headless chromium lets any page sound; a phone's browser keeps an audio context suspended
+// until a tap resumes it. Stands in for that policy in the page's next documents.
+function soundOnlyAfterATap(page) {
+  return page.evaluateOnNewDocument(() => {
+    const Real = window.AudioContext || window.webkitAudioContext;
+    class Policed extends Real {
+      constructor(...a) { super(...a); this.tfAllowed = false; super.suspend(); }
+      get state() { return this.tfAllowed ? super.state : "suspended"; }
+      resume() {
+        if (!navigator.userActivation.isActive) return Promise.resolve();
+        this.tfAllowed = true;
+        return super.resume();
+      }
+    }
+    window.AudioContext = window.webkitAudioContext = Policed;
+  });
+}
+
 // A page at a viewport, with every console line and page error kept in page.logs.
 async function openPage(browser, { width = 768, height = 1024, scale = 1 } = {}) {
   const page = await browser.newPage();
@@ -116,4 +134,4 @@ async function colourCount(browser, png) {
   }
 }
 
-module.exports = { ROOT, SITE, startServer, launch, openPage, errors, waitFor, waitForEvent, waitForStart, colourCount };
+module.exports = { ROOT, SITE, startServer, launch, openPage, errors, waitFor, waitForEvent, waitForStart, colourCount, soundOnlyAfterATap };

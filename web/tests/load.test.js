@@ -166,19 +166,7 @@ test("the start screen and its menu draw only what came before them; the start m
   try {
     const page = await h.openPage(browser);
     // A phone's browser keeps sound suspended until a tap: the music is asked for while muted.
-    await page.evaluateOnNewDocument(() => {
-      const Real = window.AudioContext || window.webkitAudioContext;
-      class Policed extends Real {
-        constructor(...a) { super(...a); this.tfAllowed = false; super.suspend(); }
-        get state() { return this.tfAllowed ? super.state : "suspended"; }
-        resume() {
-          if (!navigator.userActivation.isActive) return Promise.resolve();
-          this.tfAllowed = true;
-          return super.resume();
-        }
-      }
-      window.AudioContext = window.webkitAudioContext = Policed;
-    });
+    await h.soundOnlyAfterATap(page);
     const music = "/assets/sounds/snd-gameAndStageStart.mp3";
     const later = new Set(listing.files.filter((f) => f[2] !== "start").map((f) => "/assets/" + f[0]));
     assert.ok(later.has(music));

@@ -213,21 +213,7 @@ test("sound is muted until the first tap, then plays", { timeout: 180000 }, asyn
   const browser = await h.launch({ autoplaySound: false });
   try {
     const page = await h.openPage(browser);
-    // Headless chromium lets any page sound; a phone's browser keeps an audio context
-    // suspended until a tap resumes it. Stand in for that policy.
-    await page.evaluateOnNewDocument(() => {
-      const Real = window.AudioContext || window.webkitAudioContext;
-      class Policed extends Real {
-        constructor(...a) { super(...a); this.tfAllowed = false; super.suspend(); }
-        get state() { return this.tfAllowed ? super.state : "suspended"; }
-        resume() {
-          if (!navigator.userActivation.isActive) return Promise.resolve();
-          this.tfAllowed = true;
-          return super.resume();
-        }
-      }
-      window.AudioContext = window.webkitAudioContext = Policed;
-    });
+    await h.soundOnlyAfterATap(page);
     await page.goto(server.url);
     await h.waitForStart(page);
     await new Promise((r) => setTimeout(r, 500));
